@@ -1,0 +1,16 @@
+# zumbrel_add_test(NAME SOURCES... [LIBS libs...]): one GoogleTest executable, registered with CTest.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+function(zumbrel_add_test name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} zumbrel_test_support GTest::gtest)
+    target_compile_definitions(${name} PRIVATE
+        ZUMBREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+        ZUMBREL_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+    gtest_discover_tests(${name}
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        DISCOVERY_TIMEOUT 60
+        DISCOVERY_MODE PRE_TEST)
+endfunction()

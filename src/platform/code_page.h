@@ -1,0 +1,20 @@
+// Conversion between text and code page 932 (Windows Shift-JIS) bytes.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace zumbrel::platform {
+
+// Encodes text; a character the code page cannot hold becomes "?" (one byte).
+QByteArray toCodePage(QStringView text);
+
+// Decodes bytes; a byte sequence that is not a character becomes U+FFFD, one per byte.
+QString fromCodePage(QByteArrayView bytes);
+
+// Byte length of one character (a surrogate pair counts as the one character it is): 1 or 2.
+int codePageWidth(char32_t ch);
+
+} // namespace zumbrel::platform

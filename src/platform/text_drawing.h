@@ -1,0 +1,29 @@
+// Measuring and drawing text in lines split at CR LF, and the darkness count of palette units.
+#pragma once
+
+#include <QFont>
+#include <QPoint>
+#include <QSize>
+#include <QStringList>
+
+class QPainter;
+
+namespace zumbrel::platform {
+
+// The view font: a face and a size in points at 96 dots per inch, never bold or italic,
+// rasterised without smoothing so that measuring and counting pixels are repeatable.
+QFont viewFont(const QString& family, int pointSize);
+
+// Lines of a text: the pieces between CR LF.
+QStringList textLines(const QString& text);
+
+// Widest line's advance and lines times line height, in pixels.
+QSize measureText(const QFont& font, const QString& text);
+
+// Draws line i at origin moved down i line heights; only glyph pixels are painted.
+void drawText(QPainter& painter, const QFont& font, const QString& text, QPoint origin = {});
+
+// Count of exactly black pixels of unit drawn black on white at its measured size.
+qint64 darknessOf(const QFont& font, const QString& unit);
+
+} // namespace zumbrel::platform

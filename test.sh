@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test, headless.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/deps.sh
+./scripts/build.sh build -DZUMBREL_WERROR=ON
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build --output-on-failure -j2

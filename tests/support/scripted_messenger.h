@@ -1,0 +1,28 @@
+// A Messenger for tests: records every message and answers from a script.
+#pragma once
+
+#include "platform/messenger.h"
+
+#include <QList>
+#include <QString>
+
+namespace zumbrel::test {
+
+struct ShownMessage {
+    QString text;
+    platform::MsgIcon icon;
+    platform::MsgButtons buttons;
+};
+
+class ScriptedMessenger : public platform::Messenger {
+public:
+    // Answers given in order; when the script runs out, Ok (or Yes/No default No as No).
+    QList<platform::MsgAnswer> answers;
+    QList<ShownMessage> shown;
+
+    platform::MsgAnswer show(const QString& text, platform::MsgIcon icon,
+                             platform::MsgButtons buttons) override;
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+};
+
+} // namespace zumbrel::test
