@@ -64,6 +64,7 @@ const Tables& tables() {
                 t.encode[u] = (1u << 16) | quint32(u);
                 continue;
             }
+            if (u == kInvalid) continue; // the converter writes its own substitution mark for it
             const QChar ch{char16_t(u)};
             const QByteArray b = enc.encode(QStringView(&ch, 1));
             quint32 code = 0;

@@ -86,6 +86,7 @@ bool bmpComplete(const QByteArray& d) {
         compression = le32(d, 30);
     }
     if (compression != 0 && compression != 3) return true; // RLE and others: the decoder checks
+    if (qAbs(w) > 65535 || qAbs(h) > 65535) return false;   // far beyond what is supported
     const qint64 stride = ((qAbs(w) * bits + 31) / 32) * 4;
     return qint64(offBits) + stride * qAbs(h) <= d.size();
 }

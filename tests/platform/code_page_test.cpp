@@ -27,6 +27,8 @@ TEST(CodePage, MapsBothWays) {
 
 TEST(CodePage, UnmappableCharactersBecomeOneQuestionMark) {
     EXPECT_EQ(toCodePage(QString::fromUtf8("a¥é😀b")), QByteArray("a???b"));
+    // The replacement character too: it once came out as two bytes that decode as two of them.
+    EXPECT_EQ(toCodePage(QString::fromUtf16(u"\uFFFD")), QByteArray("?"));
     EXPECT_EQ(codePageWidth(U'a'), 1);
     EXPECT_EQ(codePageWidth(U'国'), 2);
     EXPECT_EQ(codePageWidth(U'é'), 1);

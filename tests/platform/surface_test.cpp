@@ -37,7 +37,8 @@ TEST(Surface, LoadsEveryFormatByContent) {
 
 TEST(Surface, RefusesDamagedAndForeignFiles) {
     for (const char* name : {"bad/truncated.jpg", "bad/truncated.gif", "bad/truncated.bmp",
-                             "bad/text.bmp", "bad/empty.jpg", "bad/does-not-exist.png"}) {
+                             "bad/text.bmp", "bad/empty.jpg", "bad/does-not-exist.png",
+                             "bad/bmp_huge_dimensions_overflow.bmp"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(loadPicture(data(name)).has_value());
     }
