@@ -38,7 +38,9 @@ TEST(Surface, LoadsEveryFormatByContent) {
 TEST(Surface, RefusesDamagedAndForeignFiles) {
     for (const char* name : {"bad/truncated.jpg", "bad/truncated.gif", "bad/truncated.bmp",
                              "bad/text.bmp", "bad/empty.jpg", "bad/does-not-exist.png",
-                             "bad/bmp_huge_dimensions_overflow.bmp"}) {
+                             "bad/bmp_huge_dimensions_overflow.bmp", "bad/bmp_65535_square.bmp",
+                             "bad/gif_65535_square.gif", "bad/ico_65535_square.ico",
+                             "bad/bmp_40000_wide.bmp"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(loadPicture(data(name)).has_value());
     }
