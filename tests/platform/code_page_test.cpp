@@ -14,8 +14,8 @@ TEST(CodePage, MapsBothWays) {
         {"圏国", QByteArray("\x8C\x97\x8D\x91")},
         {"　", QByteArray("\x81\x40")},
         {"ｱ", QByteArray("\xB1")},
-        {"①", QByteArray("\x87\x40")},     // NEC extension
-        {"髙", QByteArray("\xFB\xFC")},     // IBM extension
+        {"①", QByteArray("\x87\x40")},  // NEC extension
+        {"髙", QByteArray("\xFB\xFC")}, // IBM extension
         {"＼～", QByteArray("\x81\x5F\x81\x60")},
     };
     for (const Case& c : cases) {
