@@ -42,10 +42,10 @@ const Tables& tables() {
                 t.single[b] = char16_t(b);
                 continue;
             }
-            t.single[b] = !isLead && s.size() == 1 && s[0].unicode() >= 0x80 &&
-                                  s[0] != QChar(kInvalid)
-                              ? char16_t(s[0].unicode())
-                              : kInvalid;
+            t.single[b] =
+                !isLead && s.size() == 1 && s[0].unicode() >= 0x80 && s[0] != QChar(kInvalid)
+                    ? char16_t(s[0].unicode())
+                    : kInvalid;
         }
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
             if (!t.lead[lead]) continue;
@@ -73,7 +73,8 @@ const Tables& tables() {
                 const int v = (quint8(b[0]) << 8) | quint8(b[1]);
                 // Only accept mappings that decode back to this character: this drops the
                 // converter's substitution mark and its one-way fallbacks.
-                if (t.pair[v] == char16_t(u)) code = (2u << 16) | quint32(v);
+                // (The replacement character is the table's own "no character" mark.)
+                if (t.pair[v] == char16_t(u) && u != kInvalid) code = (2u << 16) | quint32(v);
             }
             if (b.size() == 1 && t.single[quint8(b[0])] != char16_t(u)) code = 0;
             t.encode[u] = code;
