@@ -88,7 +88,12 @@ QFrame* fomColorSet::makeRow(std::array<QToolButton*, 11>& buttons, qint32 selec
         const QRect g = platform::twipsToPixels(choiceLeft(i), 0, kButtonTwips, kButtonTwips);
         b->setGeometry(g.translated(border, border));
         b->setCheckable(true);
-        b->setIconSize(g.size() - QSize(5, 5));
+        // Pressed while selected: a sunken frame around the colour.
+        b->setStyleSheet(QStringLiteral("QToolButton { border: 2px outset #c0c0c0; }"
+                                        "QToolButton:checked { border: 2px inset #404040;"
+                                        " background: #808080; }"));
+        b->setIconSize(kColorChoices[i] == settings::PictureColor ? QSize(19, 19)
+                                                                  : g.size() - QSize(8, 8));
         b->setIcon(choiceIcon(kColorChoices[i], b->iconSize()));
         b->setChecked(kColorChoices[i] == selected); // exact codes: a system code is never an RGB
         group->addButton(b, i);

@@ -64,6 +64,7 @@ void fomTextView::createControls() {
     vscView->resize(thickX, vscView->height());
     hscView->resize(hscView->width(), thickY);
     setFocusProxy(picView);
+    picView->setFocus(); // the page and arrow keys scroll as soon as the window shows
 
     // Change and scroll (thumb drag) events both move the surface.
     connect(vscView, &QScrollBar::valueChanged, this, [this] { moveSurface(); });
