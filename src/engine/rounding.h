@@ -8,7 +8,9 @@
 namespace zumbrel::engine {
 
 // Nearest integer, halves to even (the default IEEE rounding mode).
-inline double roundHalfEven(double v) { return std::nearbyint(v); }
+inline double roundHalfEven(double v) {
+    return std::nearbyint(v);
+}
 
 // Clamps to the 16-bit range where a value is stored.
 inline qint16 clampTo16(double v) {
@@ -18,6 +20,8 @@ inline qint16 clampTo16(double v) {
 }
 
 // Nearest integer, halves to even, then clamped to 16 bits.
-inline qint16 round16(double v) { return clampTo16(roundHalfEven(v)); }
+inline qint16 round16(double v) {
+    return clampTo16(roundHalfEven(v));
+}
 
 } // namespace zumbrel::engine
