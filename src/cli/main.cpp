@@ -15,6 +15,7 @@
 #include "textview/margin_removal.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -57,6 +58,16 @@ QByteArray outputBytes(const QByteArray& converted, const cli::Options& o) {
     if (!o.utf8) return platform::toCodePage(text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text.toUtf8();
+}
+
+// Writes the output file whole through a temporary file renamed over it. A device or a pipe
+// (/dev/null, a FIFO) is written directly: renaming over it would replace the device itself.
+bool writeOutput(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile()) return platform::writeFileAtomically(path, bytes);
+    if (info.isDir()) return false;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && f.write(bytes) == bytes.size();
 }
 
 int run(const cli::Options& o) {
@@ -113,7 +124,7 @@ int run(const cli::Options& o) {
 
     const QByteArray bytes = outputBytes(*outcome.text, o);
     if (!o.output.isEmpty()) {
-        if (!platform::writeFileAtomically(o.output, bytes))
+        if (!writeOutput(o.output, bytes))
             return fail(o.output + QStringLiteral("に保存できません。"));
         return kDone;
     }
@@ -123,9 +134,16 @@ int run(const cli::Options& o) {
     return kDone;
 }
 
+// Standard error carries only the tool's own messages; the toolkit's notes (a missing runtime
+// folder and the like) are dropped, its critical errors kept.
+void quietToolkit(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fputs(qPrintable(text + u'\n'), stderr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(quietToolkit);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));

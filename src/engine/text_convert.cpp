@@ -28,7 +28,8 @@ namespace {
 // Adds the level of every pixel of one stored row to acc. The channel choice is a template
 // argument so that the division by the channel count becomes a multiplication the compiler can
 // vectorise; this loop is where a run spends its time.
-template <bool R, bool G, bool B> void addRowLevels(const unsigned char* row, int W, quint32* acc) {
+template <bool R, bool G, bool B>
+void addRowLevels(const unsigned char* __restrict row, int W, quint32* __restrict acc) {
     constexpr unsigned c = unsigned(R) + unsigned(G) + unsigned(B);
     for (int x = 0; x < W; ++x) {
         const unsigned char* px = row + 3 * x;
