@@ -38,7 +38,8 @@ ConvertOutcome convertPicture(const QImage& picture, const AreaSelection& area,
         return out;
     }
     out.picData = *work;
-    const PixelBlock block = platform::readPixelBlock(out.picData);
+    // The run reads the work picture in place: a photograph is not copied once more.
+    const PixelBlock block = platform::pixelView(out.picData);
     out.text = TextConvert(block, runParams(s, range.lo, range.hi), hooks);
     return out;
 }
@@ -52,10 +53,9 @@ QString ToneAuto(const QImage& picture, const AreaSelection& area, settings::Set
     } else {
         std::optional<QImage> work = AreaCopy(picture, area);
         if (!work) return QString::fromUtf16(kAreaOutOfRange);
-        const PixelBlock block = platform::readPixelBlock(*work);
-        work.reset(); // the work picture is cleared after the scan
         if (!s.Red && !s.Green && !s.Blue) s.Red = s.Green = s.Blue = true;
-        const ToneScan scan = scanToneLevels(block, {s.Red, s.Green, s.Blue});
+        const ToneScan scan = scanToneLevels(platform::pixelView(*work), {s.Red, s.Green, s.Blue});
+        work.reset(); // the work picture is cleared after the scan
         pos = ToneAutoPositions(scan, SW, slider.buttonWidth(SliderModel::LowBtn),
                                 slider.buttonWidth(SliderModel::HighBtn));
     }

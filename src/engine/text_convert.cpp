@@ -28,11 +28,11 @@ namespace {
 // Adds the level of every pixel of one stored row to acc. The channel choice is a template
 // argument so that the division by the channel count becomes a multiplication the compiler can
 // vectorise; this loop is where a run spends its time.
-template <bool R, bool G, bool B>
+template <int PixelBytes, bool R, bool G, bool B>
 void addRowLevels(const unsigned char* __restrict row, int W, quint32* __restrict acc) {
     constexpr unsigned c = unsigned(R) + unsigned(G) + unsigned(B);
     for (int x = 0; x < W; ++x) {
-        const unsigned char* px = row + 3 * x;
+        const unsigned char* px = row + PixelBytes * x;
         const unsigned sum = (B ? px[0] : 0u) + (G ? px[1] : 0u) + (R ? px[2] : 0u);
         acc[x] += sum / c;
     }
@@ -40,13 +40,17 @@ void addRowLevels(const unsigned char* __restrict row, int W, quint32* __restric
 
 using RowAdder = void (*)(const unsigned char*, int, quint32*);
 
-RowAdder rowAdder(ChannelFlags f) {
+template <int PixelBytes> RowAdder rowAdderFor(ChannelFlags f) {
     static constexpr std::array<RowAdder, 8> adders = {
-        addRowLevels<true, true, true>,   addRowLevels<false, false, true>,
-        addRowLevels<false, true, false>, addRowLevels<false, true, true>,
-        addRowLevels<true, false, false>, addRowLevels<true, false, true>,
-        addRowLevels<true, true, false>,  addRowLevels<true, true, true>};
+        addRowLevels<PixelBytes, true, true, true>,   addRowLevels<PixelBytes, false, false, true>,
+        addRowLevels<PixelBytes, false, true, false>, addRowLevels<PixelBytes, false, true, true>,
+        addRowLevels<PixelBytes, true, false, false>, addRowLevels<PixelBytes, true, false, true>,
+        addRowLevels<PixelBytes, true, true, false>,  addRowLevels<PixelBytes, true, true, true>};
     return adders[(f.Red ? 4 : 0) | (f.Green ? 2 : 0) | (f.Blue ? 1 : 0)];
+}
+
+RowAdder rowAdder(ChannelFlags f, int pixelBytes) {
+    return pixelBytes == 4 ? rowAdderFor<4>(f) : rowAdderFor<3>(f);
 }
 
 // Unit index for each cell average a: the tone through the range, the inversion, the palette
@@ -81,7 +85,7 @@ std::optional<QByteArray> TextConvert(const PixelBlock& block, const RunParams& 
     const double d = double(W) / e;
     const double f = p.zenFlg ? d : 2 * d;
     const std::array<int, 256> unitOf = unitTable(p, N);
-    const RowAdder addRow = rowAdder(effectiveChannels(p.channels));
+    const RowAdder addRow = rowAdder(effectiveChannels(p.channels), block.pixelBytes);
     const auto* bytes = reinterpret_cast<const unsigned char*>(block.bytes.constData());
 
     // Pixel columns of each cell: floor(x0 + dx) for whole dx below d, x0 = W / e * col.

@@ -12,7 +12,7 @@ ToneScan scanToneLevels(const PixelBlock& block, ChannelFlags channels) {
     int m0 = 255, m1 = 0;
     for (int y = 0; y < block.H; ++y) {
         const unsigned char* px = bytes + block.offset(0, y);
-        for (int x = 0; x < block.W; ++x, px += 3) {
+        for (int x = 0; x < block.W; ++x, px += block.pixelBytes) {
             const int sum = (channels.Blue ? px[0] : 0) + (channels.Green ? px[1] : 0) +
                             (channels.Red ? px[2] : 0);
             const int level = sum / c;

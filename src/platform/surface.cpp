@@ -178,6 +178,21 @@ engine::PixelBlock readPixelBlock(const QImage& picture) {
     return b;
 }
 
+engine::PixelBlock pixelView(const QImage& picture) {
+    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN ||
+        (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32))
+        return readPixelBlock(picture);
+    engine::PixelBlock b;
+    b.W = picture.width();
+    b.H = picture.height();
+    b.S = picture.bytesPerLine();
+    b.pixelBytes = 4; // 0xAARRGGBB in native order: blue, green, red, alpha on little-endian
+    b.bottomUp = false;
+    b.bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(picture.constBits()), b.S * b.H);
+    return b;
+}
+
 bool saveBmp(const QImage& picture, const QString& path) {
     QByteArray bytes;
     QBuffer buffer(&bytes);

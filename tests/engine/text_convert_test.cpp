@@ -2,6 +2,7 @@
 #include "engine/palette.h"
 #include "engine/pixel_level.h"
 #include "engine/text_convert.h"
+#include "engine/tone_auto.h"
 #include "platform/code_page.h"
 
 #include <gtest/gtest.h>
@@ -170,4 +171,32 @@ TEST(TextConvert, ProgressAndStop) {
     hooks.shouldStop = [&] { return ++cells == 3; };
     EXPECT_FALSE(TextConvert(b, halfWidth(20), hooks).has_value());
     EXPECT_EQ(cells, 3); // ends at the check, before the third cell
+}
+
+TEST(TextConvert, PictureViewGivesTheBlocksResult) {
+    // A noisy colour picture with an odd width (padded rows in the block, none in the view).
+    QImage img(37, 23, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            img.setPixel(x, y, seed >> 8);
+        }
+    const PixelBlock copied = zumbrel::platform::readPixelBlock(img);
+    const PixelBlock view = zumbrel::platform::pixelView(img);
+    EXPECT_EQ(view.pixelBytes, 4);
+    EXPECT_EQ(view.bytes.constData(), reinterpret_cast<const char*>(img.constBits()));
+    for (const ChannelFlags ch :
+         {ChannelFlags{}, ChannelFlags{true, false, true}, ChannelFlags{false, true, false}}) {
+        for (int width : {1, 5, 12, 37}) {
+            RunParams p = halfWidth(width);
+            p.channels = ch;
+            EXPECT_EQ(run(view, p), run(copied, p)) << width;
+            p.zenFlg = true;
+            EXPECT_EQ(run(view, p), run(copied, p)) << width;
+        }
+        EXPECT_EQ(scanToneLevels(view, ch).m0, scanToneLevels(copied, ch).m0);
+        EXPECT_EQ(scanToneLevels(view, ch).m1, scanToneLevels(copied, ch).m1);
+        EXPECT_EQ(pixelLevel(view, 36, 0, ch), pixelLevel(copied, 36, 0, ch));
+    }
 }
