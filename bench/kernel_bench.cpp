@@ -15,22 +15,28 @@ using namespace zumbrel::engine;
 constexpr int kW = 5640;
 constexpr int kH = 3172;
 
-const PixelBlock& photoBlock() {
-    static const PixelBlock block = [] {
-        PixelBlock b;
-        b.W = kW;
-        b.H = kH;
-        b.S = rowStride(kW);
-        b.bytes = QByteArray(b.S * b.H, Qt::Uninitialized);
-        // A smooth gradient with noise: every tone occurs and no cell is flat.
-        std::mt19937 rng(1);
-        auto* p = reinterpret_cast<unsigned char*>(b.bytes.data());
-        for (int y = 0; y < kH; ++y)
-            for (qsizetype i = 0; i < b.S; ++i)
-                p[y * b.S + i] = static_cast<unsigned char>((i / 3 + y) / 40 + (rng() & 31));
-        return b;
-    }();
-    return block;
+// view: the layout the tool reads in place, 4 bytes a pixel, top row first.
+PixelBlock makeBlock(bool view) {
+    PixelBlock b;
+    b.W = kW;
+    b.H = kH;
+    b.S = view ? qsizetype(kW) * 4 : rowStride(kW);
+    b.pixelBytes = view ? 4 : 3;
+    b.bottomUp = !view;
+    b.bytes = QByteArray(b.S * b.H, Qt::Uninitialized);
+    // A smooth gradient with noise: every tone occurs and no cell is flat.
+    std::mt19937 rng(1);
+    auto* p = reinterpret_cast<unsigned char*>(b.bytes.data());
+    for (int y = 0; y < kH; ++y)
+        for (qsizetype i = 0; i < b.S; ++i)
+            p[y * b.S + i] = static_cast<unsigned char>((i / b.pixelBytes + y) / 40 + (rng() & 31));
+    return b;
+}
+
+const PixelBlock& photoBlock(bool view = false) {
+    static const PixelBlock block = makeBlock(false);
+    static const PixelBlock inPlace = makeBlock(true);
+    return view ? inPlace : block;
 }
 
 void BM_Floor(benchmark::State& state) {
@@ -58,13 +64,15 @@ void BM_TextConvert(benchmark::State& state) {
     p.zenFlg = state.range(1) != 0;
     p.textTable = QString::fromUtf16(kDefaultTextTable);
     p.zenTable = QString::fromUtf16(kDefaultZenTable);
-    const PixelBlock& b = photoBlock();
-    for (auto _ : state) benchmark::DoNotOptimize(TextConvert(b, p));
+    const PixelBlock& b = photoBlock(state.range(2) != 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextConvert(b, p));
     state.SetBytesProcessed(state.iterations() * b.bytes.size());
 }
 BENCHMARK(BM_TextConvert)
-    ->ArgNames({"columns", "zenkaku"})
-    ->ArgsProduct({{70, 200, 999}, {0, 1}})
+    ->ArgNames({"columns", "zenkaku", "view"})
+    ->ArgsProduct({{70, 200, 999}, {0, 1}, {0}})
+    ->Args({200, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
