@@ -60,16 +60,6 @@ QByteArray outputBytes(const QByteArray& converted, const cli::Options& o) {
     return text.toUtf8();
 }
 
-// Writes the output file whole through a temporary file renamed over it. A device or a pipe
-// (/dev/null, a FIFO) is written directly: renaming over it would replace the device itself.
-bool writeOutput(const QString& path, const QByteArray& bytes) {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isFile()) return platform::writeFileAtomically(path, bytes);
-    if (info.isDir()) return false;
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && f.write(bytes) == bytes.size();
-}
-
 int run(const cli::Options& o) {
     settings::Settings s;
     if (!o.settingsFile.isEmpty()) {
@@ -124,7 +114,7 @@ int run(const cli::Options& o) {
 
     const QByteArray bytes = outputBytes(*outcome.text, o);
     if (!o.output.isEmpty()) {
-        if (!writeOutput(o.output, bytes))
+        if (!platform::writeFileAtomically(o.output, bytes))
             return fail(o.output + QStringLiteral("に保存できません。"));
         return kDone;
     }
