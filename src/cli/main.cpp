@@ -13,7 +13,10 @@
 #include "platform/text_drawing.h"
 #include "settings/settings.h"
 #include "textview/margin_removal.h"
+#include "textview/text_file_rules.h"
+#include "textview/text_renderer.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +61,26 @@ QByteArray outputBytes(const QByteArray& converted, const cli::Options& o) {
     if (!o.utf8) return platform::toCodePage(text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text.toUtf8();
+}
+
+// Draws the text as the text view does and saves the picture: BMP for ".bmp", PNG for ".png".
+int render(const QByteArray& converted, const cli::Options& o, const settings::Settings& s,
+           const QImage& picData) {
+    QString text = platform::fromCodePage(converted);
+    if (o.trim) text = textview::MarginRemove(text);
+    const std::optional<QImage> image = textview::renderText(text, s, picData);
+    if (!image) return fail(textview::memoryMessage());
+    if (image->isNull()) return fail(textview::msgNoPictureToSave());
+    bool ok = false;
+    if (o.render.endsWith(u".png", Qt::CaseInsensitive)) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ok = image->save(&buffer, "PNG") && platform::writeFileAtomically(o.render, png);
+    } else {
+        ok = platform::saveBmp(*image, o.render);
+    }
+    return ok ? kDone : fail(o.render + QStringLiteral("に保存できません。"));
 }
 
 int run(const cli::Options& o) {
@@ -112,6 +135,9 @@ int run(const cli::Options& o) {
     const engine::ConvertOutcome outcome = engine::convertPicture(*picture, area, s, range);
     if (!outcome.text) return fail(outcome.message);
 
+    if (!o.render.isEmpty()) {
+        if (const int r = render(*outcome.text, o, s, outcome.picData); r != kDone) return r;
+    }
     const QByteArray bytes = outputBytes(*outcome.text, o);
     if (!o.output.isEmpty()) {
         if (!platform::writeFileAtomically(o.output, bytes))
@@ -152,11 +178,11 @@ int main(int argc, char** argv) {
         std::printf("zumbrel-convert %s\n", ZUMBREL_VERSION);
         return kDone;
     }
-    // Measuring the palette's darkness draws text, which needs the GUI classes; nothing else
-    // does. No window is ever shown, so the offscreen platform serves unless one is asked for:
+    // Measuring the palette's darkness and rendering draw text, which needs the GUI classes;
+    // nothing else does. No window is ever shown, so the offscreen platform serves unless one is asked for:
     // a stale DISPLAY must not make the tool abort.
     std::unique_ptr<QCoreApplication> app;
-    if (o.sortPalette) {
+    if (o.sortPalette || !o.render.isEmpty()) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
         platform::installFontSubstitutions();

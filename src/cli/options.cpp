@@ -70,6 +70,14 @@ QString parseArea(Options& o, const QString& value) {
     return {};
 }
 
+QString parseRender(Options& o, const QString& value) {
+    if (!value.endsWith(u".bmp", Qt::CaseInsensitive) &&
+        !value.endsWith(u".png", Qt::CaseInsensitive))
+        return QStringLiteral("--render takes a file name ending in .bmp or .png");
+    o.render = value;
+    return {};
+}
+
 Handler flag(bool Options::*member) {
     return [member](Options& o, const QString&) {
         o.*member = true;
@@ -107,6 +115,7 @@ const std::vector<OptionSpec>& optionSpecs() {
         {"--trim", false, flag(&Options::trim)},
         {"--utf8", false, flag(&Options::utf8)},
         {"--output", true, text(&Options::output)},
+        {"--render", true, parseRender},
         {"--help", false, flag(&Options::help)},
         {"--version", false, flag(&Options::version)},
     };
@@ -192,6 +201,8 @@ QString usageText() {
         "  --trim              remove blank margins from the text\n"
         "  --utf8              write UTF-8 with LF line breaks instead of Shift-JIS with CR LF\n"
         "  --output FILE       write to FILE instead of standard output\n"
+        "  --render FILE       also draw the text as the text view shows it (font and colours\n"
+        "                      from the settings) into FILE, a .bmp or .png picture\n"
         "  --help              show this help\n"
         "  --version           show the version\n"
         "\n"

@@ -33,6 +33,7 @@ struct Options {
     bool trim = false;
     bool utf8 = false;
     QString output;
+    QString render; // a .bmp or .png file for the rendering of the text
     bool help = false;
     bool version = false;
 };

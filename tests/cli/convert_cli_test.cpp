@@ -4,6 +4,7 @@
 #include "platform/code_page.h"
 #include "platform/surface.h"
 #include "settings/settings.h"
+#include "textview/text_renderer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -252,4 +253,48 @@ TEST_F(ConvertTool, OutputToAPipeKeepsThePipe) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)); // not replaced by a regular file
+}
+
+TEST_F(ConvertTool, RenderDrawsTheTextAsTheViewDoes) {
+    const QString pic = picture("half.png", 40, 20, [](int x, int) { return x < 20 ? 0 : 255; });
+    const QString bmp = dir.filePath("out.bmp");
+    const QString png = dir.filePath("out.PNG");
+    ASSERT_EQ(convert({"--width", "8", "--render", bmp, pic}).exitCode, 0);
+    ASSERT_EQ(convert({"--width", "8", "--render", png, pic}).exitCode, 0);
+    const Result text = convert({"--width", "8", pic});
+    const auto expected = textview::renderText(platform::fromCodePage(text.out),
+                                               settings::Settings(), QImage());
+    ASSERT_TRUE(expected && !expected->isNull());
+    for (const QString& path : {bmp, png}) {
+        const QImage got = QImage(path).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(got.size(), expected->size()) << path.toStdString();
+        EXPECT_EQ(got, expected->convertToFormat(QImage::Format_RGB32)) << path.toStdString();
+    }
+
+    // Picture-filled characters on white: the ink takes the picture's colours.
+    settings::Settings s;
+    s.ForeColor = settings::PictureColor;
+    s.BackColor = 0x00FFFFFF;
+    const QString ini = file("fill.ini", settings::iniBytes(s));
+    const QString red = dir.filePath("red.png");
+    QImage solid(30, 30, QImage::Format_RGB32);
+    solid.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(solid.save(red));
+    const QString filled = dir.filePath("filled.png");
+    ASSERT_EQ(convert({"--settings", ini, "--width", "4", "--palette", "#", "--render", filled, red})
+                  .exitCode,
+              0);
+    const QImage f(filled);
+    int redPixels = 0, other = 0;
+    for (int y = 0; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x) {
+            const QRgb c = f.pixel(x, y) & 0xFFFFFF;
+            if (c == 0xFF0000) ++redPixels;
+            else if (c != 0xFFFFFF) ++other;
+        }
+    EXPECT_GT(redPixels, 0);
+    EXPECT_EQ(other, 0);
+
+    EXPECT_EQ(convert({"--render", dir.filePath("out.jpg"), pic}).exitCode, 2);
+    EXPECT_EQ(convert({"--render", dir.filePath("no/such/dir.bmp"), pic}).exitCode, 1);
 }
