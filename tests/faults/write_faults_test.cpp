@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 #include "support/fault_injection.h"
+#include "textview/text_view_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,5 +40,29 @@ TEST(WriteFaults, SettingsFileSurvivesEveryFailedStep) {
         EXPECT_EQ(readAll(path), before);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
             << "no temporary file is left behind";
+    }
+}
+
+class SaveFaults : public test::TextViewTest {};
+
+TEST_F(SaveFaults, SavedTextSurvivesEveryFailedStep) {
+    for (FaultStep step : {FaultStep::Create, FaultStep::Write, FaultStep::Rename}) {
+        SCOPED_TRACE(int(step));
+        const QString p = path("art.txt");
+        const QByteArray before("old art\r\n#@%", 12);
+        writeBytes(p, before);
+        launcher.View(QStringLiteral("new art that must not half-replace the old"));
+        messenger.shown.clear();
+        messenger.answers = {platform::MsgAnswer::Yes}; // overwrite? yes
+        {
+            FaultScope fault(step, dir.path());
+            view()->TextFileSave(p);
+            EXPECT_GT(FaultScope::failures(), 0);
+        }
+        ASSERT_EQ(messenger.shown.size(), 2);
+        EXPECT_EQ(messenger.shown[1].text, p + QString::fromUtf8("に保存できません。"));
+        EXPECT_EQ(messenger.shown[1].icon, platform::MsgIcon::Error);
+        EXPECT_EQ(readBytes(p), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 }
