@@ -3,6 +3,7 @@
 #include "platform/system_colors.h"
 #include "platform/text_drawing.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace zumbrel::textview {
@@ -26,6 +27,22 @@ void stretchOnto(QImage& dst, const QImage& picture, QPainter::CompositionMode m
     p.drawImage(QRect(QPoint(0, 0), dst.size()), picture, picture.rect());
 }
 
+// Whether the text could fit a surface at all, judged without shaping it: every line takes a
+// line height, every character at least one pixel. Measuring a huge text would take long.
+bool mayFit(const QString& text, const QFont& font) {
+    const QFontMetrics fm(font);
+    const qint64 lines = qint64(text.count(QStringLiteral("\r\n"))) + 1;
+    if (lines * qMax(1, fm.height()) > kMaxSurfaceSide) return false;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(QStringLiteral("\r\n"), start);
+        const qsizetype length = (end < 0 ? text.size() : end) - start;
+        if (length > kMaxSurfaceSide) return false;
+        if (end < 0) return true;
+        start = end + 2;
+    }
+}
+
 } // namespace
 
 SurfaceStyle styleOf(const settings::Settings& s) {
@@ -42,6 +59,7 @@ std::optional<QImage> TextDraw(const QString& text, const SurfaceStyle& style,
                                const QImage& convertedPicture) {
     if (text.isEmpty()) return QImage();
     const QFont font = platform::viewFont(style.fontName, style.fontSize);
+    if (!mayFit(text, font)) return std::nullopt;
     const QSize size = platform::measureText(font, text);
     const bool pictureReady =
         !convertedPicture.isNull() && convertedPicture.width() > 0 && convertedPicture.height() > 0;

@@ -76,6 +76,7 @@ extern "C" int open64(const char* path, int flags, ...) {
     const bool watched = inFolder(path);
     const bool writing = (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TMPFILE));
     if (watched && writing && armed(FaultStep::Create)) return fail(EACCES);
+    if (watched && !writing && armed(FaultStep::Read)) return fail(EACCES);
     static auto next = real<int (*)(const char*, int, ...)>("open64");
     const int fd = next(path, flags, mode);
     if (fd >= 0 && watched && writing) {

@@ -6,7 +6,8 @@
 
 namespace zumbrel::test {
 
-enum class FaultStep { None, Create, Write, Rename };
+// Read: opening an existing file for reading is refused, as for a file without read permission.
+enum class FaultStep { None, Create, Write, Rename, Read };
 
 // While alive, every operation of the step on files inside folder fails.
 class FaultScope {

@@ -1,0 +1,173 @@
+// Inputs that can really reach the program, through its real paths: the picture loader, the
+// command-line tool and the text view's reader. Each ends in a message or a result, never a
+// crash or a hang, within bounded memory.
+#include "platform/code_page.h"
+#include "platform/surface.h"
+#include "settings/settings.h"
+#include "support/fault_injection.h"
+#include "textview/text_file_rules.h"
+#include "textview/text_view_fixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <sys/resource.h>
+
+using namespace zumbrel;
+
+namespace {
+
+QString data(const char* name) {
+    return QStringLiteral(ZUMBREL_TEST_DATA "/") + name;
+}
+const QString kFormatMessage = QString::fromUtf8(" ファイルの形式には対応しておりません。");
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+ToolRun convert(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
+    EXPECT_TRUE(p.waitForFinished(120000)) << args.join(u' ').toStdString();
+    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Peak resident memory in MiB of this process, or of the tool runs waited for so far.
+long peakMiB(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return u.ru_maxrss / 1024;
+}
+
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+// The bound for the tool on these inputs: a refused picture is never decoded.
+constexpr long kToolBoundMiB = 512;
+// The bound for the text view on a 300 MB text: the bytes, the text, and nothing drawn.
+constexpr long kViewBoundMiB = 2048;
+
+class HostileInputs : public test::TextViewTest {};
+
+} // namespace
+
+TEST_F(HostileInputs, PicturesAreRefusedWithTheProgramsMessage) {
+    const QString folder = path("looks_like.jpg");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString pictures[] = {
+        data("bad/empty.jpg"),
+        data("bad/truncated.jpg"),
+        data("bad/bmp_65535_square.bmp"),
+        data("bad/gif_65535_square.gif"),
+        data("bad/ico_65535_square.ico"),
+        data("bad/bmp_40000_wide.bmp"),
+        folder,
+        path("missing.png"),
+    };
+    for (const QString& p : pictures) {
+        SCOPED_TRACE(p.toStdString());
+        EXPECT_FALSE(platform::loadPicture(p).has_value());
+        const ToolRun r = convert({p});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.trimmed(), QFileInfo(p).fileName() + kFormatMessage);
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    if (!sanitized()) {
+        EXPECT_LE(peakMiB(RUSAGE_CHILDREN), kToolBoundMiB);
+    }
+}
+
+TEST_F(HostileInputs, UnreadableFiles) {
+    const QString pic = path("secret.png");
+    ASSERT_TRUE(QFile::copy(data("good/px6x4.png"), pic));
+    writeBytes(path("secret.txt"), "text");
+    test::FaultScope noRead(test::FaultStep::Read, dir.path());
+    EXPECT_FALSE(platform::loadPicture(pic).has_value());
+    launcher.Read(path("secret.txt"));
+    EXPECT_EQ(messenger.lastText(), textview::msgReadFailed(path("secret.txt")));
+    EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);
+}
+
+TEST_F(HostileInputs, HugeTextsLoadButAreNotDrawn) {
+    // 300 MB of text art lines, and two million short lines.
+    const QString big = path("big.txt");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray line = QByteArray(98, '#') + "\r\n";
+        const QByteArray chunk = line.repeated(10000);
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(f.write(chunk), chunk.size());
+    }
+    const QString many = path("many.txt");
+    writeBytes(many, QByteArray("x\r\n").repeated(2000000));
+
+    for (const QString& p : {big, many}) {
+        SCOPED_TRACE(p.toStdString());
+        messenger.shown.clear();
+        launcher.Read(p);
+        ASSERT_EQ(messenger.shown.size(), 1);
+        EXPECT_TRUE(messenger.lastText().startsWith(QString::fromUtf8("メモリ不足のため")));
+        EXPECT_FALSE(view()->hasPicture());
+        EXPECT_EQ(view()->viewText().size(), QFileInfo(p).size()); // every byte is there to save
+    }
+    if (!sanitized()) {
+        EXPECT_LE(peakMiB(RUSAGE_SELF), kViewBoundMiB);
+    }
+}
+
+TEST_F(HostileInputs, ConversionExtremes) {
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(Qt::black);
+    const QString tiny = path("one.png");
+    ASSERT_TRUE(one.save(tiny));
+    const ToolRun wide = convert({"--width", "999", tiny});
+    EXPECT_EQ(wide.exitCode, 0);
+    const QList<QByteArray> lines = wide.out.split('\n');
+    EXPECT_EQ(lines.size(), 500); // f = 2/999: 500 lines of one pixel row
+    EXPECT_EQ(lines.front(), QByteArray(999, '#') + '\r');
+
+    QByteArray kanji; // 256 consecutive two-byte codes from 0x889F
+    for (int lead = 0x88; kanji.size() < 512; ++lead)
+        for (int trail = lead == 0x88 ? 0x9F : 0x40; trail <= 0xFC && kanji.size() < 512; ++trail)
+            if (trail != 0x7F) kanji.append(char(lead)).append(char(trail));
+    const QString zen = platform::fromCodePage(kanji);
+    ASSERT_EQ(zen.size(), 256);
+    const ToolRun full = convert({"--zenkaku", "--zen-palette", zen, "--width", "20", tiny});
+    EXPECT_EQ(full.exitCode, 0) << full.err.toStdString();
+    EXPECT_TRUE(full.out.startsWith(kanji.left(2).repeated(10) + "\r\n"));
+
+    // Characters the code page cannot hold are written as "?", one byte each.
+    const ToolRun foreign =
+        convert({"--palette", QString::fromUtf8("😀é"), "--width", "3", "--tone", "0:255", tiny});
+    EXPECT_EQ(foreign.exitCode, 0);
+    EXPECT_EQ(foreign.out, QByteArray("???\r\n???")); // a 1 x 1 picture gives two lines
+
+    // A settings file of random bytes: the defaults stand where nothing could be read.
+    QByteArray noise(64 * 1024, '\0');
+    QRandomGenerator gen(12345);
+    for (char& c : noise)
+        c = char(gen.bounded(256));
+    writeBytes(path("noise.ini"), noise);
+    settings::Settings s;
+    settings::IniRead(path("noise.ini"), s);
+    EXPECT_EQ(s, settings::Settings());
+    const ToolRun withNoise = convert({"--settings", path("noise.ini"), tiny});
+    EXPECT_EQ(withNoise.exitCode, 0);
+    EXPECT_TRUE(withNoise.out.startsWith(QByteArray(70, '#') + "\r\n"));
+    if (!sanitized()) {
+        EXPECT_LE(peakMiB(RUSAGE_CHILDREN), kToolBoundMiB);
+    }
+}
