@@ -8,7 +8,9 @@
 namespace zumbrel::engine {
 
 // Nearest integer, halves to even (the default IEEE rounding mode).
-inline double roundHalfEven(double v) { return std::nearbyint(v); }
+inline double roundHalfEven(double v) {
+    return std::nearbyint(v);
+}
 
 // Clamps to the 16-bit range where a value is stored.
 inline qint16 clampTo16(double v) {
@@ -18,6 +20,15 @@ inline qint16 clampTo16(double v) {
 }
 
 // Nearest integer, halves to even, then clamped to 16 bits.
-inline qint16 round16(double v) { return clampTo16(roundHalfEven(v)); }
+inline qint16 round16(double v) {
+    return clampTo16(roundHalfEven(v));
+}
+
+// Integer division rounded away from zero: DivUp(7, 5) == 2, DivUp(-1, 5) == -1. b must not be 0.
+constexpr int DivUp(int a, int b) {
+    const int q = a / b;
+    if (a % b == 0) return q;
+    return (a < 0) == (b < 0) ? q + 1 : q - 1;
+}
 
 } // namespace zumbrel::engine

@@ -64,8 +64,12 @@ QString SliderModel::highText() const {
     return shownValue(float(roundHalfEven(m_highLeft - m_lowWidth)) / unit + 1.0f);
 }
 
-int SliderModel::upperGrooveY() const { return int(roundHalfEven(m_height)) / 3; }
-int SliderModel::lowerGrooveY() const { return int(roundHalfEven(2 * m_height)) / 3; }
+int SliderModel::upperGrooveY() const {
+    return int(roundHalfEven(m_height)) / 3;
+}
+int SliderModel::lowerGrooveY() const {
+    return int(roundHalfEven(2 * m_height)) / 3;
+}
 
 ToneRange fixToneRange(int lo, int hi) {
     if (lo < 0) lo = 0;

@@ -71,7 +71,7 @@ TEST(SliderModel, ToneRangeFromPositions) {
     // Design track: s = 1695 / 256.
     const Case cases[] = {
         {0, 1874, 0, 255},
-        {0, 180, 0, 1},       // hi = 0 <= lo: becomes lo + 1
+        {0, 180, 0, 1},         // hi = 0 <= lo: becomes lo + 1
         {1694, 1874, 254, 255}, // both at the top: lo 255 is fixed to 254:255
         {-50, 1000, 0, 123},
     };
