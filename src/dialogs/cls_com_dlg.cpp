@@ -46,13 +46,14 @@ void clsComDlg::setAction(int action) {
 FileDialogResult QtFileDialogBackend::run(const FileDialogRequest& r) {
     QFileDialog dialog(r.owner, r.title);
     dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(r.save ? QFileDialog::AnyFile
-                              : (r.flags & kFlagFileMustExist ? QFileDialog::ExistingFile
-                                                              : QFileDialog::AnyFile));
+    dialog.setFileMode(
+        r.save ? QFileDialog::AnyFile
+               : (r.flags & kFlagFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
     // The text view asks about overwriting itself.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     QStringList filters;
-    for (const FileFilter& f : r.filters) filters.append(toolkitFilter(f));
+    for (const FileFilter& f : r.filters)
+        filters.append(toolkitFilter(f));
     dialog.setNameFilters(filters);
     if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[r.filterIndex - 1]);

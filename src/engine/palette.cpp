@@ -11,8 +11,8 @@ QStringList characters(QStringView text) {
     QStringList out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() &&
-                          text[i + 1].isLowSurrogate();
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         out.append(text.mid(i, pair ? 2 : 1).toString());
         if (pair) ++i;
     }
@@ -64,12 +64,14 @@ ToneSortResult TextToneSort(const QString& buf, bool zflg, const DarknessMeter& 
     } else {
         const QString bad = firstFullWidth(buf);
         if (!bad.isEmpty())
-            return {buf, QStringLiteral("全角文字\"") + bad + QStringLiteral("\"が含まれています。")};
+            return {buf,
+                    QStringLiteral("全角文字\"") + bad + QStringLiteral("\"が含まれています。")};
         units = characters(buf);
     }
     std::vector<std::pair<qint64, QString>> measured;
     measured.reserve(units.size());
-    for (const QString& u : units) measured.emplace_back(darkness(u), u);
+    for (const QString& u : units)
+        measured.emplace_back(darkness(u), u);
     // The exchange order matters only for equal (count, text) pairs, which are identical units;
     // so a stable descending sort gives the same result as the exchange sort.
     std::stable_sort(measured.begin(), measured.end(), [](const auto& a, const auto& b) {
@@ -77,7 +79,8 @@ ToneSortResult TextToneSort(const QString& buf, bool zflg, const DarknessMeter& 
         return QStringView(a.second).compare(QStringView(b.second)) > 0;
     });
     QString out;
-    for (const auto& m : measured) out += m.second;
+    for (const auto& m : measured)
+        out += m.second;
     return {out, {}};
 }
 

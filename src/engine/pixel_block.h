@@ -6,7 +6,9 @@
 namespace zumbrel::engine {
 
 // Row stride in bytes for a picture w pixels wide: 3 bytes a pixel rounded up to 4.
-constexpr qsizetype rowStride(qsizetype w) { return ((3 * w + 3) / 4) * 4; }
+constexpr qsizetype rowStride(qsizetype w) {
+    return ((3 * w + 3) / 4) * 4;
+}
 
 struct PixelBlock {
     int W = 0;

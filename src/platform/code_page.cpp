@@ -42,10 +42,10 @@ const Tables& tables() {
                 t.single[b] = char16_t(b);
                 continue;
             }
-            t.single[b] = !isLead && s.size() == 1 && s[0].unicode() >= 0x80 &&
-                                  s[0] != QChar(kInvalid)
-                              ? char16_t(s[0].unicode())
-                              : kInvalid;
+            t.single[b] =
+                !isLead && s.size() == 1 && s[0].unicode() >= 0x80 && s[0] != QChar(kInvalid)
+                    ? char16_t(s[0].unicode())
+                    : kInvalid;
         }
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
             if (!t.lead[lead]) continue;
@@ -64,6 +64,7 @@ const Tables& tables() {
                 t.encode[u] = (1u << 16) | quint32(u);
                 continue;
             }
+            if (u == kInvalid) continue; // the converter writes its own substitution mark for it
             const QChar ch{char16_t(u)};
             const QByteArray b = enc.encode(QStringView(&ch, 1));
             quint32 code = 0;

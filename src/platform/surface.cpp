@@ -86,6 +86,7 @@ bool bmpComplete(const QByteArray& d) {
         compression = le32(d, 30);
     }
     if (compression != 0 && compression != 3) return true; // RLE and others: the decoder checks
+    if (qAbs(w) > 65535 || qAbs(h) > 65535) return false;  // far beyond what is supported
     const qint64 stride = ((qAbs(w) * bits + 31) / 32) * 4;
     return qint64(offBits) + stride * qAbs(h) <= d.size();
 }
@@ -138,12 +139,15 @@ std::optional<QImage> loadPicture(const QString& path) {
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage copyRect(const QImage& src, const QRect& r) { return src.copy(r); }
+QImage copyRect(const QImage& src, const QRect& r) {
+    return src.copy(r);
+}
 
 engine::PixelBlock readPixelBlock(const QImage& picture) {
-    const QImage img = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
-                           ? picture
-                           : picture.convertToFormat(QImage::Format_RGB32);
+    const QImage img =
+        picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+            ? picture
+            : picture.convertToFormat(QImage::Format_RGB32);
     engine::PixelBlock b;
     b.W = img.width();
     b.H = img.height();

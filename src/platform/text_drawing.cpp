@@ -18,13 +18,16 @@ QFont viewFont(const QString& family, int pointSize) {
     return f;
 }
 
-QStringList textLines(const QString& text) { return text.split(QStringLiteral("\r\n")); }
+QStringList textLines(const QString& text) {
+    return text.split(QStringLiteral("\r\n"));
+}
 
 QSize measureText(const QFont& font, const QString& text) {
     const QFontMetrics fm(font);
     const QStringList lines = textLines(text);
     int width = 0;
-    for (const QString& line : lines) width = qMax(width, fm.horizontalAdvance(line));
+    for (const QString& line : lines)
+        width = qMax(width, fm.horizontalAdvance(line));
     const qint64 height = qint64(lines.size()) * fm.height();
     return {width, int(qMin<qint64>(height, INT_MAX))};
 }

@@ -37,7 +37,9 @@ void FontDefaultSet(Settings& s) {
 
 namespace {
 
-QString flagText(bool f) { return f ? QStringLiteral("True") : QStringLiteral("False"); }
+QString flagText(bool f) {
+    return f ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 void appendPlacement(QString& out, const Placement& p) {
     out += QStringLiteral("Top=%1\r\nLeft=%2\r\nWidth=%3\r\nHeight=%4\r\nState=%5\r\n")
@@ -162,17 +164,28 @@ void iniApply(const QByteArray& bytes, Settings& s) {
         const QString line = platform::fromCodePage(QByteArrayView(bytes).sliced(pos, end - pos));
         pos = end + 2;
         if (line.startsWith(u'[')) {
-            if (line == u"[Settings]") section = Section::Settings;
-            else if (line == u"[MainWindow]") section = Section::MainWindow;
-            else if (line == u"[TextWindow]") section = Section::TextWindow;
-            else section = Section::None;
+            if (line == u"[Settings]")
+                section = Section::Settings;
+            else if (line == u"[MainWindow]")
+                section = Section::MainWindow;
+            else if (line == u"[TextWindow]")
+                section = Section::TextWindow;
+            else
+                section = Section::None;
             continue;
         }
         switch (section) {
-        case Section::Settings: applySettingsLine(line, s); break;
-        case Section::MainWindow: applyPlacementLine(line, s.MainWindow); break;
-        case Section::TextWindow: applyPlacementLine(line, s.TextWindow); break;
-        case Section::None: break;
+        case Section::Settings:
+            applySettingsLine(line, s);
+            break;
+        case Section::MainWindow:
+            applyPlacementLine(line, s.MainWindow);
+            break;
+        case Section::TextWindow:
+            applyPlacementLine(line, s.TextWindow);
+            break;
+        case Section::None:
+            break;
         }
     }
 }

@@ -8,8 +8,12 @@ namespace {
 constexpr QChar kHalfSpace = u' ';
 constexpr QChar kFullSpace = u'\u3000';
 
-bool isBlank(QChar c) { return c == kHalfSpace || c == kFullSpace; }
-int blankWidth(QChar c) { return c == kFullSpace ? 2 : 1; }
+bool isBlank(QChar c) {
+    return c == kHalfSpace || c == kFullSpace;
+}
+int blankWidth(QChar c) {
+    return c == kFullSpace ? 2 : 1;
+}
 
 int leadingBlankWidth(QStringView line, int limit) {
     int width = 0;
@@ -40,7 +44,8 @@ QString cutLeft(QStringView line, int margin) {
 
 QString MarginRemove(const QString& input) {
     QString text = input;
-    while (text.endsWith(QChar(0x1A))) text.chop(1);
+    while (text.endsWith(QChar(0x1A)))
+        text.chop(1);
 
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     constexpr int kStart = 10000;
@@ -56,7 +61,8 @@ QString MarginRemove(const QString& input) {
     for (const QString& line : lines) {
         QString cut = cutLeft(line, margin);
         qsizetype end = cut.size();
-        while (end > 0 && isBlank(cut[end - 1])) --end;
+        while (end > 0 && isBlank(cut[end - 1]))
+            --end;
         cut.truncate(end);
         result += cut;
         result += QStringLiteral("\r\n");
@@ -64,9 +70,11 @@ QString MarginRemove(const QString& input) {
 
     // Blank lines at the top, then at the bottom.
     qsizetype begin = 0;
-    while (result.mid(begin, 2) == QStringLiteral("\r\n")) begin += 2;
+    while (result.mid(begin, 2) == QStringLiteral("\r\n"))
+        begin += 2;
     qsizetype stop = result.size();
-    while (stop - begin >= 4 && QStringView(result).sliced(stop - 4, 4) == u"\r\n\r\n") stop -= 2;
+    while (stop - begin >= 4 && QStringView(result).sliced(stop - 4, 4) == u"\r\n\r\n")
+        stop -= 2;
     if (stop - begin >= 2 && QStringView(result).sliced(stop - 2, 2) == u"\r\n") stop -= 2;
     return result.mid(begin, stop - begin);
 }

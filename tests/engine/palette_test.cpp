@@ -10,7 +10,9 @@ using zumbrel::platform::toCodePage;
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // A meter from a table, so the ordering rule is tested apart from fonts.
 DarknessMeter table(QHash<QString, qint64> counts) {
@@ -49,8 +51,7 @@ TEST(Palette, SortOrdersByCountThenByTextDescending) {
     EXPECT_EQ(r.palette, QStringLiteral("#BAA."));
     EXPECT_TRUE(r.warning.isEmpty());
     EXPECT_EQ(TextToneSort(QStringLiteral("ba"), false, table({})).palette, QStringLiteral("ba"));
-    EXPECT_EQ(TextToneSort(QStringLiteral("   "), false, table({})).palette,
-              QStringLiteral("   "));
+    EXPECT_EQ(TextToneSort(QStringLiteral("   "), false, table({})).palette, QStringLiteral("   "));
     EXPECT_EQ(TextToneSort(QStringLiteral("x"), false, table({})).palette, QStringLiteral("x"));
 }
 
@@ -73,8 +74,7 @@ TEST(Palette, SortWithRealFontMeasuresBlackPixels) {
     EXPECT_EQ(meter(QStringLiteral(" ")), 0);
     EXPECT_GT(meter(QStringLiteral("#")), meter(QStringLiteral(".")));
     EXPECT_GT(meter(u8("圏")), meter(u8("．")));
-    const QString sorted =
-        TextToneSort(QStringLiteral(" .:#"), false, meter).palette;
+    const QString sorted = TextToneSort(QStringLiteral(" .:#"), false, meter).palette;
     EXPECT_EQ(sorted.front(), u'#');
     EXPECT_EQ(sorted.back(), u' ');
 }

@@ -14,8 +14,8 @@ TEST(CodePage, MapsBothWays) {
         {"圏国", QByteArray("\x8C\x97\x8D\x91")},
         {"　", QByteArray("\x81\x40")},
         {"ｱ", QByteArray("\xB1")},
-        {"①", QByteArray("\x87\x40")},     // NEC extension
-        {"髙", QByteArray("\xFB\xFC")},     // IBM extension
+        {"①", QByteArray("\x87\x40")},  // NEC extension
+        {"髙", QByteArray("\xFB\xFC")}, // IBM extension
         {"＼～", QByteArray("\x81\x5F\x81\x60")},
     };
     for (const Case& c : cases) {
@@ -27,6 +27,8 @@ TEST(CodePage, MapsBothWays) {
 
 TEST(CodePage, UnmappableCharactersBecomeOneQuestionMark) {
     EXPECT_EQ(toCodePage(QString::fromUtf8("a¥é😀b")), QByteArray("a???b"));
+    // The replacement character too: it once came out as two bytes that decode as two of them.
+    EXPECT_EQ(toCodePage(QString::fromUtf16(u"\uFFFD")), QByteArray("?"));
     EXPECT_EQ(codePageWidth(U'a'), 1);
     EXPECT_EQ(codePageWidth(U'国'), 2);
     EXPECT_EQ(codePageWidth(U'é'), 1);

@@ -8,13 +8,15 @@ using namespace zumbrel::platform;
 using zumbrel::engine::rowStride;
 
 namespace {
-QString data(const char* name) { return QStringLiteral(ZUMBREL_TEST_DATA "/") + name; }
+QString data(const char* name) {
+    return QStringLiteral(ZUMBREL_TEST_DATA "/") + name;
+}
 } // namespace
 
 TEST(Surface, LoadsEveryFormatByContent) {
-    for (const char* name : {"good/px6x4.bmp", "good/px6x4_bmp3.bmp", "good/px6x4.gif",
-                             "good/px6x4.jpg", "good/px6x4.ico", "good/px6x4.png",
-                             "good/grad64x48.gif", "good/grad64x48.jpg"}) {
+    for (const char* name :
+         {"good/px6x4.bmp", "good/px6x4_bmp3.bmp", "good/px6x4.gif", "good/px6x4.jpg",
+          "good/px6x4.ico", "good/px6x4.png", "good/grad64x48.gif", "good/grad64x48.jpg"}) {
         SCOPED_TRACE(name);
         const auto img = loadPicture(data(name));
         ASSERT_TRUE(img.has_value());
@@ -36,8 +38,11 @@ TEST(Surface, LoadsEveryFormatByContent) {
 }
 
 TEST(Surface, RefusesDamagedAndForeignFiles) {
-    for (const char* name : {"bad/truncated.jpg", "bad/truncated.gif", "bad/truncated.bmp",
-                             "bad/text.bmp", "bad/empty.jpg", "bad/does-not-exist.png"}) {
+    for (const char* name :
+         {"bad/truncated.jpg", "bad/truncated.gif", "bad/truncated.bmp", "bad/text.bmp",
+          "bad/empty.jpg", "bad/does-not-exist.png", "bad/bmp_huge_dimensions_overflow.bmp",
+          "bad/bmp_65535_square.bmp", "bad/gif_65535_square.gif", "bad/ico_65535_square.ico",
+          "bad/bmp_40000_wide.bmp"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(loadPicture(data(name)).has_value());
     }
@@ -45,11 +50,12 @@ TEST(Surface, RefusesDamagedAndForeignFiles) {
 }
 
 TEST(Surface, PixelBlockLayout) {
-    for (int w : {1, 2, 4, 5}) EXPECT_EQ(rowStride(w), (std::map<int, int>{{1, 4}, {2, 8}, {4, 12}, {5, 16}}[w]));
+    for (int w : {1, 2, 4, 5})
+        EXPECT_EQ(rowStride(w), (std::map<int, int>{{1, 4}, {2, 8}, {4, 12}, {5, 16}}[w]));
     QImage img(2, 2, QImage::Format_RGB32);
-    img.setPixel(0, 0, qRgb(10, 20, 30));  // top left
+    img.setPixel(0, 0, qRgb(10, 20, 30)); // top left
     img.setPixel(1, 0, qRgb(40, 50, 60));
-    img.setPixel(0, 1, qRgb(70, 80, 90));  // bottom left
+    img.setPixel(0, 1, qRgb(70, 80, 90)); // bottom left
     img.setPixel(1, 1, qRgb(100, 110, 120));
     const auto b = readPixelBlock(img);
     ASSERT_EQ(b.S, 8);

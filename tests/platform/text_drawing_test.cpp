@@ -41,7 +41,8 @@ TEST(TextDrawing, DrawsEachLineOneLineHeightDown) {
     const auto inkInRows = [&](int y0, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == 0;
+            for (int x = 0; x < img.width(); ++x)
+                n += (img.pixel(x, y) & 0xFFFFFF) == 0;
         return n;
     };
     EXPECT_GT(inkInRows(0, lh), 0);

@@ -7,10 +7,14 @@ platform::MsgAnswer ScriptedMessenger::show(const QString& text, platform::MsgIc
     shown.append({text, icon, buttons});
     if (!answers.isEmpty()) return answers.takeFirst();
     switch (buttons) {
-    case platform::MsgButtons::OkCancel: return platform::MsgAnswer::Cancel;
-    case platform::MsgButtons::YesNoDefaultNo: return platform::MsgAnswer::No;
-    case platform::MsgButtons::YesNo: return platform::MsgAnswer::Yes;
-    default: return platform::MsgAnswer::Ok;
+    case platform::MsgButtons::OkCancel:
+        return platform::MsgAnswer::Cancel;
+    case platform::MsgButtons::YesNoDefaultNo:
+        return platform::MsgAnswer::No;
+    case platform::MsgButtons::YesNo:
+        return platform::MsgAnswer::Yes;
+    default:
+        return platform::MsgAnswer::Ok;
     }
 }
 

@@ -31,8 +31,8 @@ TEST(MarginRemoval, Examples) {
         {"", ""},
         {"x\x1A\x1A", "x"},
         {"␣a\tb|\t␣c", "␣a\tb|\t␣c"}, // a tab is not blank
-        {"␣a\rb|␣c\n", "a\rb|c\n"},     // lone CR and LF are ordinary characters
-        {"␣x|□y", "x|␣y"},             // margin 1 inside a full-width space: one column stays
+        {"␣a\rb|␣c\n", "a\rb|c\n"},   // lone CR and LF are ordinary characters
+        {"␣x|□y", "x|␣y"},            // margin 1 inside a full-width space: one column stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
