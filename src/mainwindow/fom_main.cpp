@@ -214,10 +214,6 @@ void fomMain::restorePlacement() {
     // the size is corrected by the frame once the window is shown.
     move(p.Left / double(kTwipsPerPixel), p.Top / double(kTwipsPerPixel));
     resize(std::max(1, int(p.Width / kTwipsPerPixel)), std::max(1, int(p.Height / kTwipsPerPixel)));
-    if (p.State == 2)
-        setWindowState(Qt::WindowMaximized);
-    else if (p.State == 1)
-        setWindowState(Qt::WindowMinimized);
 }
 
 void fomMain::centre() {
@@ -235,11 +231,16 @@ void fomMain::showEvent(QShowEvent* event) {
     m_firstShown = true;
     const settings::Placement& p = m_state.settings.MainWindow;
     if (p.Width <= 0) centre(); // now with the frame around the window
-    if (p.Width > 0 && windowState() == Qt::WindowNoState) {
+    if (p.Width > 0) {
         const QSize frame = frameGeometry().size() - geometry().size();
         if (!frame.isEmpty())
             resize(std::max(1, int(p.Width / kTwipsPerPixel) - frame.width()),
                    std::max(1, int(p.Height / kTwipsPerPixel) - frame.height()));
+        // The state goes on last, so that the normal rectangle underneath is the stored one.
+        if (p.State == 2)
+            setWindowState(Qt::WindowMaximized);
+        else if (p.State == 1)
+            setWindowState(Qt::WindowMinimized);
     }
     // Where the window manager gives no activation, the command line still opens.
     QTimer::singleShot(0, this, &fomMain::firstActivation);

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -385,4 +386,30 @@ TEST_F(MainFixture, MenusCarryTheirAccessKeysAndShortcuts) {
     EXPECT_EQ(w->mnuEditPaste->shortcut(), QKeySequence("Ctrl+V"));
     EXPECT_EQ(w->mnuEdit->title(), "編集(&E)");
     EXPECT_EQ(w->mnuHelpVersion->text(), "ﾊﾞｰｼﾞｮﾝ情報(&A)...");
+}
+
+TEST_F(MainFixture, MaximisedWindowReopensMaximisedAndKeepsItsNormalRectangle) {
+    settings::Settings s;
+    s.MainWindow = {1500, 3000, 7500, 6000, 2};
+    writeSettings(iniPath(), s);
+    start();
+    EXPECT_TRUE(w->isMaximized());
+    w->close();
+    EXPECT_EQ(written().MainWindow, s.MainWindow);
+}
+
+TEST_F(MainFixture, DoubleClickOnAPaletteLabelSortsItOrWarns) {
+    start();
+    w->txtTxtTbl->setText(QStringLiteral("a国b"));
+    QTest::mouseDClick(w->lblTxtTbl, Qt::LeftButton);
+    EXPECT_EQ(messenger.lastText(), "全角文字\"国\"が含まれています。");
+    EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Warning);
+    EXPECT_EQ(w->txtTxtTbl->text(), QStringLiteral("a国b"));
+
+    w->txtTxtTbl->setText(QStringLiteral(" .#"));
+    QTest::mouseDClick(w->lblTxtTbl, Qt::LeftButton);
+    EXPECT_EQ(w->txtTxtTbl->text(), QStringLiteral("#. "));
+    w->txtTxtZenTbl->setText(QStringLiteral("a"));
+    QTest::mouseDClick(w->lblTxtZenTbl, Qt::LeftButton);
+    EXPECT_EQ(w->txtTxtZenTbl->text(), QStringLiteral("aa"));
 }
