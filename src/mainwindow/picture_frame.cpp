@@ -102,15 +102,13 @@ PictureFrame::PictureFrame(QScrollBar* hsc, QScrollBar* vsc, QWidget* parent)
     m_timer->setObjectName(QStringLiteral("timAriaView"));
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, &PictureFrame::blink);
-    // Both the change and the thumb drag move the picture at once.
+    // Tracking is on: dragging the thumb changes the value, so the picture follows at once.
     const auto follow = [this] {
         m_picture->move(contentsRect().left() - m_hsc->value(),
                         contentsRect().top() - m_vsc->value());
     };
     connect(m_hsc, &QScrollBar::valueChanged, this, follow);
     connect(m_vsc, &QScrollBar::valueChanged, this, follow);
-    connect(m_hsc, &QScrollBar::sliderMoved, this, follow);
-    connect(m_vsc, &QScrollBar::sliderMoved, this, follow);
 }
 
 void PictureFrame::setPicture(const QImage& picture) {

@@ -305,6 +305,13 @@ TEST_F(MainFixture, DraggingBeyondTheViewportScrollsByAFifth) {
     EXPECT_EQ(v->value(), 0);
     test::mouse(pic, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
 
+    // Dragging a thumb moves the picture before the thumb is let go.
+    h->setSliderDown(true);
+    h->setSliderPosition(50);
+    EXPECT_EQ(pic->x(), w->picBord->contentsRect().left() - 50);
+    h->setSliderDown(false);
+    h->setValue(0);
+
     // Arrow keys move by the large step and stop at the limits.
     QTest::keyClick(pic, Qt::Key_Down);
     EXPECT_EQ(v->value(), 32);
