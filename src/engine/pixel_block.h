@@ -1,4 +1,5 @@
-// The pixel block of a work picture: 24-bit blue-green-red, rows padded to 4 bytes, bottom first.
+// The pixel block of a work picture: blue-green-red bytes a pixel, rows padded to 4 bytes, bottom
+// first; or, as a view of a decoded picture, 4 bytes a pixel with the top row first.
 #pragma once
 
 #include <QByteArray>
@@ -13,11 +14,15 @@ constexpr qsizetype rowStride(qsizetype w) {
 struct PixelBlock {
     int W = 0;
     int H = 0;
-    qsizetype S = 0;  // row stride
-    QByteArray bytes; // H * S bytes, the picture's last row first
+    qsizetype S = 0;      // row stride
+    QByteArray bytes;     // H * S bytes, the picture's last row first
+    int pixelBytes = 3;   // 3, or 4 in a view (blue, green, red, unused)
+    bool bottomUp = true; // false in a view: the top row first
 
     // Offset of pixel (x, y), x from the left and y from the top.
-    qsizetype offset(int x, int y) const { return qsizetype(x) * 3 + qsizetype(H - 1 - y) * S; }
+    qsizetype offset(int x, int y) const {
+        return qsizetype(x) * pixelBytes + qsizetype(bottomUp ? H - 1 - y : y) * S;
+    }
 };
 
 } // namespace zumbrel::engine

@@ -24,11 +24,10 @@ inline qint16 round16(double v) {
     return clampTo16(roundHalfEven(v));
 }
 
-// Integer division rounded away from zero: DivUp(7, 5) == 2, DivUp(-1, 5) == -1. b must not be 0.
+// Integer division rounded away from zero (b not 0): DivUp(7, 5) = 2, DivUp(-1, 5) = -1.
 constexpr int DivUp(int a, int b) {
     const int q = a / b;
-    if (a % b == 0) return q;
-    return (a < 0) == (b < 0) ? q + 1 : q - 1;
+    return q * b == a ? q : ((a < 0) == (b < 0) ? q + 1 : q - 1);
 }
 
 } // namespace zumbrel::engine

@@ -51,16 +51,6 @@ QFont paletteFont() {
     return f;
 }
 
-// The width box's text as a 16-bit integer, halves to even; nullopt when it is no such number.
-std::optional<qint16> widthNumber(const QString& text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok) return std::nullopt;
-    const double r = roundHalfEven(v);
-    if (r < -32768 || r > 32767) return std::nullopt;
-    return qint16(r);
-}
-
 } // namespace
 
 fomMain::fomMain(settings::AppState& state, platform::Messenger& messenger,
@@ -277,24 +267,6 @@ void fomMain::SettingSet() {
     chkRed->setChecked(s.Red);
     chkGreen->setChecked(s.Green);
     chkBlue->setChecked(s.Blue);
-}
-
-bool fomMain::SettingGet() {
-    settings::Settings& s = m_state.settings;
-    const SliderModel& m = picSlider->model();
-    s.Low = round16(m.left(SliderModel::LowBtn));
-    s.High = round16(m.left(SliderModel::HighBtn));
-    s.RvFlg = chkReverce->checkState() == Qt::Checked;
-    s.ZenFlg = chkZenkaku->checkState() == Qt::Checked;
-    const auto width = widthNumber(txtWidth->text());
-    if (!width) return false;
-    s.TextWidth = *width;
-    s.TextTable = txtTxtTbl->text();
-    s.ZenTable = txtTxtZenTbl->text();
-    s.Red = chkRed->checkState() == Qt::Checked;
-    s.Green = chkGreen->checkState() == Qt::Checked;
-    s.Blue = chkBlue->checkState() == Qt::Checked;
-    return true;
 }
 
 void fomMain::AllEnabled(bool flg) {

@@ -1,7 +1,8 @@
 // The main window fomMain: the picture, the conversion controls, start-up and closing.
 #pragma once
 
-#include "engine/pixel_block.h"
+#include "engine/area_rect.h"
+#include "engine/convert_check.h"
 #include "mainwindow/main_layout.h"
 #include "mainwindow/slider_model.h"
 
@@ -10,7 +11,6 @@
 #include <QUrl>
 
 #include <functional>
-#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -126,20 +126,8 @@ private:
 
     bool ConvertCheck();
     void TextConvert();
-    void ToneAuto();
-
-    // Engine calls; kept in one file so the convert command reads the same as the tool.
-    std::optional<QRect> selectedRect() const;
-    struct CheckFailure {
-        QString message;
-        bool warning = false;
-    };
-    std::optional<CheckFailure> checkControls() const;
-    std::optional<QByteArray> convertBlock(const engine::PixelBlock& block, ToneRange range,
-                                           const std::function<void(int)>& progress,
-                                           const std::function<bool()>& shouldStop) const;
-    void toneAutoScan(const engine::PixelBlock& block);
-    void toneAutoNoPicture();
+    engine::ConvertControls controls() const;
+    engine::AreaSelection selection() const;
 
     settings::AppState& m_state;
     platform::Messenger& m_msg;
@@ -148,7 +136,6 @@ private:
     MainOptions m_options;
     MainLayout m_layout;
     QImage picData;
-    QImage picTmp;
     bool ConvertFlg = false;
     bool CancelFlg = false;
     bool m_firstActivated = false;

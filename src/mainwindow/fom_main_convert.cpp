@@ -1,22 +1,23 @@
 // fomMain: the convert command with its progress and stop, and the automatic tone range.
-#include "engine/rounding.h"
+#include "engine/convert_check.h"
+#include "engine/convert_command.h"
 #include "mainwindow/fom_main.h"
 #include "mainwindow/picture_frame.h"
 #include "mainwindow/text_view_port.h"
 #include "mainwindow/tone_slider.h"
 #include "platform/code_page.h"
 #include "platform/messenger.h"
-#include "platform/surface.h"
 #include "settings/settings.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace zumbrel::mainwindow {
 
 namespace {
-const QString kBadArea = QStringLiteral("選択範囲が不正です");
 // Pending events run at most this often during a run: responsive, yet cheap per cell.
 constexpr qint64 kEventIntervalMs = 15;
 
@@ -28,6 +29,28 @@ struct WindowBusy {
     QWidget* m_w;
 };
 } // namespace
+
+engine::ConvertControls fomMain::controls() const {
+    engine::ConvertControls c;
+    c.widthText = txtWidth->text();
+    c.zenkaku = chkZenkaku->checkState() == Qt::Checked;
+    c.textTable = txtTxtTbl->text();
+    c.zenTable = txtTxtZenTbl->text();
+    c.red = chkRed->checkState() == Qt::Checked;
+    c.green = chkGreen->checkState() == Qt::Checked;
+    c.blue = chkBlue->checkState() == Qt::Checked;
+    c.reverse = chkReverce->checkState() == Qt::Checked;
+    return c;
+}
+
+engine::AreaSelection fomMain::selection() const {
+    const AreaModel& a = picBord->area();
+    return {a.AreaFlg, a.AreaX1, a.AreaY1, a.AreaX2, a.AreaY2};
+}
+
+bool fomMain::SettingGet() {
+    return engine::settingsFromControls(controls(), picSlider->model(), m_state.settings);
+}
 
 void fomMain::convertCommand() {
     WindowBusy busy(this);
@@ -43,39 +66,20 @@ void fomMain::convertCommand() {
 }
 
 bool fomMain::ConvertCheck() {
-    const auto failure = checkControls();
-    if (!failure) return true;
-    m_msg.show(failure->message,
-               failure->warning ? platform::MsgIcon::Warning : platform::MsgIcon::None);
+    const engine::CheckResult r = engine::ConvertCheck(controls());
+    if (r.ok) return true;
+    m_msg.show(r.message, r.warning ? platform::MsgIcon::Warning : platform::MsgIcon::None);
     return false;
 }
 
 void fomMain::TextConvert() {
-    if (!picBord->hasPicture()) {
-        if (m_textView) m_textView->View(QString());
-        return;
-    }
-    const auto rect = selectedRect();
-    if (!rect) {
-        m_msg.show(kBadArea);
-        return;
-    }
-    picData = platform::copyRect(picBord->picture(), *rect);
-    const engine::PixelBlock block = platform::readPixelBlock(picData);
-    const SliderModel& m = picSlider->model();
-    const settings::Settings& s = m_state.settings;
-    const ToneRange range =
-        toneRangeFromPositions(s.Low, s.High, m.width(), m.buttonWidth(SliderModel::LowBtn),
-                               m.buttonWidth(SliderModel::HighBtn));
-    int shown = -1;
-    const auto progress = [&](int percent) {
-        if (percent == shown) return;
-        shown = percent;
+    engine::RunHooks hooks;
+    hooks.progress = [this](int percent) {
         cmdWrite->setText(QString::number(percent) + QStringLiteral(" ％"));
     };
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    const auto shouldStop = [&] {
+    hooks.shouldStop = [&] {
         if (sinceEvents.elapsed() >= kEventIntervalMs) {
             QCoreApplication::processEvents();
             sinceEvents.restart();
@@ -84,38 +88,27 @@ void fomMain::TextConvert() {
         CancelFlg = false;
         return true;
     };
-    const auto bytes = convertBlock(block, range, progress, shouldStop);
-    if (!bytes) return; // stopped: the text view keeps its text
-    if (m_textView) m_textView->View(platform::fromCodePage(*bytes));
+    engine::ConvertOutcome out =
+        engine::convertPicture(picBord->picture(), selection(), m_state.settings,
+                               engine::sliderToneRange(picSlider->model()), hooks);
+    if (!out.picData.isNull()) picData = out.picData;
+    if (!out.message.isEmpty()) {
+        m_msg.show(out.message);
+        return;
+    }
+    if (!out.text) return; // stopped: the text view keeps its text
+    if (m_textView) m_textView->View(platform::fromCodePage(*out.text));
 }
 
 void fomMain::toneAutoCommand() {
     WindowBusy busy(this);
     AllEnabled(false);
     SettingGet(); // a bad width text stops the copy after the slider and flags; go on with those
-    ToneAuto();
-    const settings::Settings& s = m_state.settings;
-    picSlider->moveTo(SliderModel::LowBtn, s.Low);
-    picSlider->moveTo(SliderModel::HighBtn, s.High);
+    const QString message =
+        engine::ToneAuto(picBord->picture(), selection(), m_state.settings, picSlider->model());
+    if (!message.isEmpty()) m_msg.show(message);
     picSlider->SliderView();
     AllEnabled(true);
-}
-
-void fomMain::ToneAuto() {
-    if (!picBord->hasPicture()) {
-        toneAutoNoPicture();
-        return;
-    }
-    const auto rect = selectedRect();
-    if (!rect) {
-        m_msg.show(kBadArea);
-        return;
-    }
-    picTmp = platform::copyRect(picBord->picture(), *rect);
-    settings::Settings& s = m_state.settings;
-    if (!s.Red && !s.Green && !s.Blue) s.Red = s.Green = s.Blue = true;
-    toneAutoScan(platform::readPixelBlock(picTmp));
-    picTmp = QImage();
 }
 
 } // namespace zumbrel::mainwindow

@@ -2,6 +2,7 @@
 
 #include "engine/rounding.h"
 #include "mainwindow/main_layout.h"
+#include "platform/system_colors.h"
 #include "settings/settings.h"
 
 #include <QDragEnterEvent>
@@ -15,10 +16,6 @@ namespace zumbrel::mainwindow {
 using engine::round16;
 
 namespace {
-QColor systemColour(const QWidget* w, qint32 code) {
-    return code == settings::kButtonShadow ? w->palette().color(QPalette::Dark)
-                                           : w->palette().color(QPalette::Light);
-}
 // Button code of the mouse buttons held: left 1, right 2, middle 4.
 int buttonCode(Qt::MouseButtons b) {
     return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) |
@@ -74,7 +71,7 @@ EdgeBar::EdgeBar(PictureFrame* frame, int index, QWidget* parent)
 }
 
 void EdgeBar::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), systemColour(this, colourCode));
+    QPainter(this).fillRect(rect(), platform::resolveColor(colourCode, palette()));
 }
 void EdgeBar::mousePressEvent(QMouseEvent* e) {
     m_frame->barPress(m_index, e);

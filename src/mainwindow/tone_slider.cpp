@@ -70,7 +70,7 @@ void ToneSlider::moveTo(int index, double p) {
 }
 
 void ToneSlider::SliderView() {
-    update();
+    placeButtons(); // the model may have been moved directly
     Q_EMIT viewed(m_model.lowText(), m_model.highText());
 }
 

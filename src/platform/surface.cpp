@@ -101,29 +101,40 @@ bool formatAllowed(const QByteArray& fmt) {
 std::optional<QImage> loadPicture(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    // Compressed files are small beside the decoded picture, so reading the file whole to check
-    // its structure costs little.
-    const QByteArray data = file.readAll();
-    file.close();
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
+    // The structure checks look at the whole file through a mapping that is released before
+    // decoding, so a large photograph's file bytes and its decoded pixels are never held at once.
+    {
+        const qint64 size = file.size();
+        uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+        QByteArray whole;
+        if (mapped)
+            whole = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
+        else
+            whole = file.readAll();
+        QBuffer probe(&whole);
+        probe.open(QIODevice::ReadOnly);
+        const QByteArray fmt = QImageReader::imageFormat(&probe).toLower();
+        bool complete = true;
+        if (fmt == "jpeg" || fmt == "jpg")
+            complete = jpegComplete(whole);
+        else if (fmt == "gif")
+            complete = gifComplete(whole);
+        else if (fmt == "bmp")
+            complete = bmpComplete(whole);
+        probe.close();
+        whole.clear();
+        if (mapped) file.unmap(mapped);
+        if (!formatAllowed(fmt) || !complete) return std::nullopt;
+        file.seek(0);
+    }
 
-    QImageReader reader(&buffer);
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     QImageReader::setAllocationLimit(kPictureAllocationLimitMB);
-    const QByteArray fmt = reader.format().toLower();
-    if (!formatAllowed(fmt)) return std::nullopt;
+    if (!formatAllowed(reader.format().toLower())) return std::nullopt;
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > 32767 || size.height() > 32767)) return std::nullopt;
-    if (fmt == "jpeg" || fmt == "jpg") {
-        if (!jpegComplete(data)) return std::nullopt;
-    } else if (fmt == "gif") {
-        if (!gifComplete(data)) return std::nullopt;
-    } else if (fmt == "bmp") {
-        if (!bmpComplete(data)) return std::nullopt;
-    }
     QImage img;
     if (!reader.read(&img) || img.isNull()) return std::nullopt;
     if (img.width() > 32767 || img.height() > 32767) return std::nullopt;
@@ -152,7 +163,7 @@ engine::PixelBlock readPixelBlock(const QImage& picture) {
     b.W = img.width();
     b.H = img.height();
     b.S = engine::rowStride(b.W);
-    b.bytes = QByteArray(b.S * b.H, '\0');
+    b.bytes = QByteArray(b.S * b.H, Qt::Uninitialized);
     auto* out = reinterpret_cast<quint8*>(b.bytes.data());
     for (int y = 0; y < b.H; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -163,7 +174,23 @@ engine::PixelBlock readPixelBlock(const QImage& picture) {
             *o++ = quint8(qGreen(px));
             *o++ = quint8(qRed(px));
         }
+        std::memset(o, 0, size_t(out + qsizetype(b.H - y) * b.S - o)); // row padding
     }
+    return b;
+}
+
+engine::PixelBlock pixelView(const QImage& picture) {
+    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN ||
+        (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32))
+        return readPixelBlock(picture);
+    engine::PixelBlock b;
+    b.W = picture.width();
+    b.H = picture.height();
+    b.S = picture.bytesPerLine();
+    b.pixelBytes = 4; // 0xAARRGGBB in native order: blue, green, red, alpha on little-endian
+    b.bottomUp = false;
+    b.bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(picture.constBits()), b.S * b.H);
     return b;
 }
 

@@ -24,6 +24,10 @@ QImage copyRect(const QImage& src, const QRect& r);
 // The picture's pixels in the block layout.
 engine::PixelBlock readPixelBlock(const QImage& picture);
 
+// The picture's pixels as a block without copying them (4 bytes a pixel, top row first); valid
+// only while the picture lives and is not changed. A picture in another format is read instead.
+engine::PixelBlock pixelView(const QImage& picture);
+
 // Writes the picture as a 24-bit BMP file, atomically. False when it cannot be written.
 bool saveBmp(const QImage& picture, const QString& path);
 

@@ -29,6 +29,8 @@ TEST(CodePage, UnmappableCharactersBecomeOneQuestionMark) {
     EXPECT_EQ(toCodePage(QString::fromUtf8("a¥é😀b")), QByteArray("a???b"));
     // The replacement character too: it once came out as two bytes that decode as two of them.
     EXPECT_EQ(toCodePage(QString::fromUtf16(u"\uFFFD")), QByteArray("?"));
+    // A byte that was not a character when read is written back as "?", not as a code.
+    EXPECT_EQ(toCodePage(fromCodePage(QByteArray("a\x82", 2))), QByteArray("a?"));
     EXPECT_EQ(codePageWidth(U'a'), 1);
     EXPECT_EQ(codePageWidth(U'国'), 2);
     EXPECT_EQ(codePageWidth(U'é'), 1);

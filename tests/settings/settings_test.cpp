@@ -1,12 +1,10 @@
 #include "platform/code_page.h"
 #include "settings/settings.h"
+#include "support/file_size_limit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace zumbrel::settings;
 using zumbrel::platform::fromCodePage;
@@ -167,14 +165,8 @@ TEST(Settings, FailedWriteLeavesTheOldFileWhole) {
     Settings big;
     big.TextTable = QString(4000, u'x');
     // Limit the size of files this process may write, so the new file cannot be written.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = IniWrite(path, big);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    bool ok = true;
+    ASSERT_TRUE(zumbrel::test::withFileSizeLimit(1024, [&] { ok = IniWrite(path, big); }));
     EXPECT_FALSE(ok);
 
     QFile f(path);

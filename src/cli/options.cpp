@@ -1,0 +1,202 @@
+#include "cli/options.h"
+
+#include <QRegularExpression>
+
+#include <climits>
+#include <functional>
+#include <vector>
+
+namespace zumbrel::cli {
+namespace {
+
+// A handler returns an error text, or "" when the value was taken.
+using Handler = std::function<QString(Options&, const QString& value)>;
+
+struct OptionSpec {
+    QString name;
+    bool takesValue;
+    Handler apply;
+};
+
+std::optional<int> parseInt(const QString& text, int min, int max) {
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok || v < min || v > max) return std::nullopt;
+    return int(v);
+}
+
+QString parseChannels(Options& o, const QString& value) {
+    engine::ChannelFlags f{false, false, false};
+    if (value.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0) {
+        if (value.isEmpty()) return QStringLiteral("--channels needs r, g, b or none");
+        for (const QChar ch : value) {
+            switch (ch.toLower().unicode()) {
+            case 'r':
+                f.Red = true;
+                break;
+            case 'g':
+                f.Green = true;
+                break;
+            case 'b':
+                f.Blue = true;
+                break;
+            default:
+                return QStringLiteral("--channels takes the letters r, g, b, or none");
+            }
+        }
+    }
+    o.channels = f;
+    return {};
+}
+
+QString parseTone(Options& o, const QString& value) {
+    const QStringList parts = value.split(u':');
+    const auto lo = parts.size() == 2 ? parseInt(parts[0], -32768, 32767) : std::nullopt;
+    const auto hi = parts.size() == 2 ? parseInt(parts[1], -32768, 32767) : std::nullopt;
+    if (!lo || !hi) return QStringLiteral("--tone takes LO:HI, two whole numbers");
+    o.tone = ToneLevels{*lo, *hi};
+    return {};
+}
+
+QString parseArea(Options& o, const QString& value) {
+    const QStringList parts = value.split(u',');
+    int v[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const auto n = parts.size() == 4 ? parseInt(parts[i], INT_MIN, INT_MAX) : std::nullopt;
+        if (!n) return QStringLiteral("--area takes X1,Y1,X2,Y2, four whole numbers");
+        v[i] = *n;
+    }
+    o.area = engine::AreaSelection{true, v[0], v[1], v[2], v[3]};
+    return {};
+}
+
+Handler flag(bool Options::*member) {
+    return [member](Options& o, const QString&) {
+        o.*member = true;
+        return QString();
+    };
+}
+Handler choice(std::optional<bool> Options::*member, bool value) {
+    return [member, value](Options& o, const QString&) {
+        o.*member = value;
+        return QString();
+    };
+}
+template <typename T> Handler text(T Options::*member) {
+    return [member](Options& o, const QString& v) {
+        o.*member = v;
+        return QString();
+    };
+}
+
+const std::vector<OptionSpec>& optionSpecs() {
+    static const std::vector<OptionSpec> specs = {
+        {"--settings", true, text(&Options::settingsFile)},
+        {"--width", true, text(&Options::width)},
+        {"--zenkaku", false, choice(&Options::zenkaku, true)},
+        {"--no-zenkaku", false, choice(&Options::zenkaku, false)},
+        {"--reverse", false, choice(&Options::reverse, true)},
+        {"--no-reverse", false, choice(&Options::reverse, false)},
+        {"--palette", true, text(&Options::palette)},
+        {"--zen-palette", true, text(&Options::zenPalette)},
+        {"--channels", true, parseChannels},
+        {"--tone", true, parseTone},
+        {"--auto-tone", false, flag(&Options::autoTone)},
+        {"--area", true, parseArea},
+        {"--sort-palette", false, flag(&Options::sortPalette)},
+        {"--trim", false, flag(&Options::trim)},
+        {"--utf8", false, flag(&Options::utf8)},
+        {"--output", true, text(&Options::output)},
+        {"--help", false, flag(&Options::help)},
+        {"--version", false, flag(&Options::version)},
+    };
+    return specs;
+}
+
+} // namespace
+
+ParseResult parseOptions(const QStringList& args) {
+    ParseResult r;
+    QStringList positional;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (optionsEnded || !arg.startsWith(u'-') || arg == u"-") {
+            positional.append(arg);
+            continue;
+        }
+        if (arg == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        const qsizetype eq = arg.indexOf(u'=');
+        const QString name = eq < 0 ? arg : arg.left(eq);
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : optionSpecs())
+            if (s.name == name) spec = &s;
+        if (!spec) {
+            r.error = QStringLiteral("unknown option %1").arg(name);
+            return r;
+        }
+        QString value;
+        if (spec->takesValue) {
+            if (eq >= 0) {
+                value = arg.mid(eq + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                r.error = QStringLiteral("%1 needs a value").arg(name);
+                return r;
+            }
+        } else if (eq >= 0) {
+            r.error = QStringLiteral("%1 takes no value").arg(name);
+            return r;
+        }
+        const QString error = spec->apply(r.options, value);
+        if (!error.isEmpty()) {
+            r.error = error;
+            return r;
+        }
+    }
+    if (r.options.help || r.options.version) return r;
+    if (r.options.tone && r.options.autoTone) {
+        r.error = QStringLiteral("--tone and --auto-tone exclude each other");
+        return r;
+    }
+    if (positional.size() != 1) {
+        r.error = positional.isEmpty() ? QStringLiteral("no picture given")
+                                       : QStringLiteral("only one picture can be converted");
+        return r;
+    }
+    r.options.picture = positional.front();
+    return r;
+}
+
+QString usageText() {
+    return QStringLiteral(
+        "Usage: zumbrel-convert [OPTIONS] PICTURE\n"
+        "Converts a picture (BMP, DIB, JPEG, GIF, ICO, PNG) into text art as Zumbrel's convert\n"
+        "command does.\n"
+        "\n"
+        "  --settings FILE     conversion settings and font from a Zumbrel.ini file\n"
+        "  --width N           characters in a line\n"
+        "  --zenkaku | --no-zenkaku   full-width characters\n"
+        "  --reverse | --no-reverse   invert the tones\n"
+        "  --palette TEXT      half-width palette, darkest first\n"
+        "  --zen-palette TEXT  full-width palette, darkest first\n"
+        "  --channels SET      colour channels that count: any of r, g, b, or none\n"
+        "  --tone LO:HI        tone range as levels 0..255 instead of the slider\n"
+        "  --auto-tone         fit the tone range to the darkest and lightest pixels\n"
+        "  --area X1,Y1,X2,Y2  convert only this area (picture pixels, any corner order)\n"
+        "  --sort-palette      sort the palette in use by the darkness of its characters\n"
+        "  --trim              remove blank margins from the text\n"
+        "  --utf8              write UTF-8 with LF line breaks instead of Shift-JIS with CR LF\n"
+        "  --output FILE       write to FILE instead of standard output\n"
+        "  --help              show this help\n"
+        "  --version           show the version\n"
+        "\n"
+        "Options apply after --settings, in any order. Exit status: 0 done, 1 refused or failed\n"
+        "(the program's message on standard error), 2 bad usage.\n");
+}
+
+} // namespace zumbrel::cli

@@ -1,0 +1,51 @@
+// The command line of zumbrel-convert: one options struct and its parser.
+#pragma once
+
+#include "engine/area_rect.h"
+#include "engine/pixel_level.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zumbrel::cli {
+
+struct ToneLevels {
+    int lo = 0;
+    int hi = 255;
+};
+
+// What the command line asks for. Unset optionals keep what the settings say.
+struct Options {
+    QString picture;
+    QString settingsFile;
+    std::optional<QString> width;
+    std::optional<bool> zenkaku;
+    std::optional<bool> reverse;
+    std::optional<QString> palette;
+    std::optional<QString> zenPalette;
+    std::optional<engine::ChannelFlags> channels;
+    std::optional<ToneLevels> tone;
+    bool autoTone = false;
+    std::optional<engine::AreaSelection> area;
+    bool sortPalette = false;
+    bool trim = false;
+    bool utf8 = false;
+    QString output;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    Options options;
+    QString error; // non-empty: bad usage
+};
+
+// Parses the arguments after the program name. "--name VALUE" and "--name=VALUE" both work;
+// "--" ends the options.
+ParseResult parseOptions(const QStringList& args);
+
+QString usageText();
+
+} // namespace zumbrel::cli

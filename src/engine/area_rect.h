@@ -1,0 +1,20 @@
+// Clipping a selection area to the picture: the rectangle a conversion or tone scan copies.
+#pragma once
+
+#include <QRect>
+
+#include <optional>
+
+namespace zumbrel::engine {
+
+// The main window's selection fields; corners in picture pixels, in either order, possibly
+// outside the picture.
+struct AreaSelection {
+    bool AreaFlg = false;
+    int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+};
+
+// The rectangle to copy, or nullopt when the area holds no pixel of the picture.
+std::optional<QRect> AreaRect(const AreaSelection& area, int pictureWidth, int pictureHeight);
+
+} // namespace zumbrel::engine

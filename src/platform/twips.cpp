@@ -1,0 +1,47 @@
+#include "platform/twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace zumbrel::platform {
+namespace {
+constexpr double kTwipsPerInch = 1440.0;
+
+double dpi(bool horizontal) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double d =
+        screen ? (horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY())
+               : 96.0;
+    return d > 0 ? d : 96.0;
+}
+} // namespace
+
+double twipsPerPixelX() {
+    return kTwipsPerInch / dpi(true);
+}
+double twipsPerPixelY() {
+    return kTwipsPerInch / dpi(false);
+}
+
+int twipsToPixelsX(double twips) {
+    return int(std::lround(twips / twipsPerPixelX()));
+}
+int twipsToPixelsY(double twips) {
+    return int(std::lround(twips / twipsPerPixelY()));
+}
+
+QRect twipsToPixels(double left, double top, double width, double height) {
+    return {twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width),
+            twipsToPixelsY(height)};
+}
+
+double pixelsToTwipsX(double pixels) {
+    return pixels * twipsPerPixelX();
+}
+double pixelsToTwipsY(double pixels) {
+    return pixels * twipsPerPixelY();
+}
+
+} // namespace zumbrel::platform

@@ -1,0 +1,89 @@
+#include "textview/text_renderer.h"
+
+#include "platform/system_colors.h"
+#include "platform/text_drawing.h"
+
+#include <QPainter>
+
+namespace zumbrel::textview {
+namespace {
+
+bool surfaceAllowed(const QSize& size) {
+    return size.width() <= kMaxSurfaceSide && size.height() <= kMaxSurfaceSide &&
+           qint64(size.width()) * size.height() * 4 <= kMaxSurfaceBytes;
+}
+
+// A null image when the allocation fails.
+QImage makeSurface(const QSize& size, const QColor& fill) {
+    QImage img(size, QImage::Format_RGB32);
+    if (!img.isNull()) img.fill(fill);
+    return img;
+}
+
+void stretchOnto(QImage& dst, const QImage& picture, QPainter::CompositionMode mode) {
+    QPainter p(&dst);
+    p.setCompositionMode(mode);
+    p.drawImage(QRect(QPoint(0, 0), dst.size()), picture, picture.rect());
+}
+
+} // namespace
+
+SurfaceStyle styleOf(const settings::Settings& s) {
+    return {s.FontName, s.FontSize, s.ForeColor, s.BackColor};
+}
+
+QString memoryMessage() {
+    return QString::fromUtf8("メモリ不足のため、プレビュー表示できません。ただしテキストの保存は"
+                             "可能です。\r\n\r\n※ フォントサイズを小さくすると表示できる場合が"
+                             "あります。");
+}
+
+std::optional<QImage> TextDraw(const QString& text, const SurfaceStyle& style,
+                               const QImage& convertedPicture) {
+    if (text.isEmpty()) return QImage();
+    const QFont font = platform::viewFont(style.fontName, style.fontSize);
+    const QSize size = platform::measureText(font, text);
+    const bool pictureReady =
+        !convertedPicture.isNull() && convertedPicture.width() > 0 && convertedPicture.height() > 0;
+    if (!surfaceAllowed(size)) return std::nullopt;
+    // Only line breaks: nothing to show, but nothing failed either.
+    if (size.isEmpty()) return QImage();
+
+    QImage surface = makeSurface(size, platform::resolveColor(style.backColor));
+    if (surface.isNull()) return std::nullopt;
+    if (style.backColor == settings::PictureColor && pictureReady)
+        stretchOnto(surface, convertedPicture, QPainter::CompositionMode_Source);
+
+    if (style.foreColor == settings::PictureColor && pictureReady) {
+        // Black characters on the surface, the picture cut out by a white-on-black mask of the
+        // same characters, and the mask ORed in: inside the characters only the picture shows.
+        {
+            QPainter p(&surface);
+            p.setPen(Qt::black);
+            platform::drawText(p, font, text);
+        }
+        QImage mask = makeSurface(size, Qt::black);
+        if (mask.isNull()) return std::nullopt;
+        {
+            QPainter p(&mask);
+            p.setPen(Qt::white);
+            platform::drawText(p, font, text);
+        }
+        stretchOnto(mask, convertedPicture, QPainter::RasterOp_SourceAndDestination);
+        QPainter p(&surface);
+        p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        p.drawImage(0, 0, mask);
+    } else {
+        QPainter p(&surface);
+        p.setPen(platform::resolveColor(style.foreColor));
+        platform::drawText(p, font, text);
+    }
+    return surface;
+}
+
+std::optional<QImage> renderText(const QString& text, const settings::Settings& s,
+                                 const QImage& convertedPicture) {
+    return TextDraw(text, styleOf(s), convertedPicture);
+}
+
+} // namespace zumbrel::textview

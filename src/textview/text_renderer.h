@@ -1,0 +1,39 @@
+// Rendering a text onto one image of its exact measured size, with the picture fill.
+#pragma once
+
+#include "settings/settings.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace zumbrel::textview {
+
+// Surfaces larger than this are refused as out of memory rather than attempted.
+inline constexpr int kMaxSurfaceSide = 32767;
+inline constexpr qint64 kMaxSurfaceBytes = qint64(1) << 30;
+
+// What the display surface holds: font and colour codes.
+struct SurfaceStyle {
+    QString fontName;
+    int fontSize = 9; // points
+    qint32 foreColor = settings::kButtonText;
+    qint32 backColor = settings::kWindowBackground;
+};
+
+SurfaceStyle styleOf(const settings::Settings& s);
+
+// The text drawn in the style at its measured size. PictureColor as either colour fills that
+// role with convertedPicture stretched to the surface, when there is one. A null image for an
+// empty text; nullopt when the surface cannot be made or drawn (out of memory).
+std::optional<QImage> TextDraw(const QString& text, const SurfaceStyle& style,
+                               const QImage& convertedPicture);
+
+std::optional<QImage> renderText(const QString& text, const settings::Settings& s,
+                                 const QImage& convertedPicture);
+
+// The warning shown when a rendering fails.
+QString memoryMessage();
+
+} // namespace zumbrel::textview

@@ -1,0 +1,109 @@
+// The text view's file commands: open, read, save, save as.
+#include "dialogs/cls_com_dlg.h"
+#include "platform/atomic_file.h"
+#include "platform/code_page.h"
+#include "platform/messenger.h"
+#include "platform/surface.h"
+#include "textview/fom_text_view.h"
+#include "textview/text_file_rules.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace zumbrel::textview {
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+void fomTextView::Read(const QString& fnm) {
+    m_state.TextPath = fnm;
+    if (TextFileRead(m_state.TextPath)) return;
+    redrawAndFit();
+}
+
+bool fomTextView::TextFileRead(const QString& fnm) {
+    const QFileInfo info(fnm);
+    if (fnm.isEmpty() || !info.isFile()) {
+        m_messenger.show(msgFileMissing(fnm), MsgIcon::Warning, MsgButtons::Ok);
+        return true;
+    }
+    QByteArray bytes;
+    if (info.size() > 0) {
+        QFile f(fnm);
+        // The length is a 32-bit count.
+        const bool ok = info.size() <= INT_MAX && f.open(QIODevice::ReadOnly) && [&] {
+            bytes = f.readAll();
+            return f.error() == QFileDevice::NoError;
+        }();
+        if (!ok) {
+            m_messenger.show(msgReadFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
+            return true;
+        }
+        if (BinCheck(bytes) && m_messenger.show(msgBinaryQuestion(fnm), MsgIcon::Warning,
+                                                MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
+            return true;
+    }
+    m_viewText = platform::fromCodePage(bytes);
+    setWindowTitle(fileCaption(fnm));
+    return false;
+}
+
+void fomTextView::TextFileOpen() {
+    m_dialog.Filter = openFilter();
+    m_dialog.Flags = dialogs::kOpenFlags;
+    m_dialog.DialogTitle = openTitle();
+    m_dialog.OwnerhWnd = this;
+    m_dialog.FileName = m_state.TextPath;
+    m_dialog.FilterIndex = 1;
+    m_dialog.setAction(1);
+    if (m_dialog.FileName.isEmpty()) return;
+    Read(m_dialog.FileName);
+}
+
+void fomTextView::mnuFileSave_Click() {
+    if (m_state.TextPath.isEmpty())
+        mnuFileSaveas_Click();
+    else
+        TextFileSave(m_state.TextPath);
+}
+
+void fomTextView::mnuFileSaveas_Click() {
+    m_dialog.Filter = saveFilter();
+    m_dialog.Flags = dialogs::kSaveFlags;
+    m_dialog.DialogTitle = saveTitle();
+    m_dialog.OwnerhWnd = this;
+    m_dialog.FileName = saveSuggestedName(m_state.TextPath, m_state.PicturePath);
+    m_dialog.FilterIndex = m_state.TextPath.isEmpty() ? 1 : saveFilterIndexFor(m_state.TextPath);
+    m_dialog.setAction(2);
+    if (m_dialog.FileName.isEmpty()) return;
+    m_state.TextPath = withSaveExtension(m_dialog.FileName, m_dialog.FilterIndex);
+    TextFileSave(m_state.TextPath);
+}
+
+void fomTextView::TextFileSave(const QString& fnm) {
+    const QFileInfo info(fnm);
+    const bool exists = info.exists() && !info.isDir();
+    if (exists && m_messenger.show(msgOverwriteQuestion(fnm), MsgIcon::Warning,
+                                   MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
+        return;
+    const bool bmp = hasExtension(fnm, u".bmp");
+    if (bmp && !hasPicture()) {
+        m_messenger.show(msgNoPictureToSave(), MsgIcon::Warning, MsgButtons::Ok);
+        setWindowTitle(fileCaption(fnm));
+        return;
+    }
+    // A read-only file is refused, never replaced; the write goes through a temporary file, so
+    // a failure leaves the old file whole.
+    const bool readOnly = exists && !(info.permissions() & QFileDevice::WriteOwner);
+    const bool ok =
+        !readOnly && (bmp ? platform::saveBmp(picture(), fnm)
+                          : platform::writeFileAtomically(fnm, platform::toCodePage(m_viewText)));
+    if (!ok) {
+        m_messenger.show(msgSaveFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
+    setWindowTitle(fileCaption(fnm));
+}
+
+} // namespace zumbrel::textview

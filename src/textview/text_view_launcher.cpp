@@ -1,0 +1,54 @@
+#include "textview/text_view_launcher.h"
+
+#include "textview/fom_text_view.h"
+
+namespace zumbrel::textview {
+
+TextViewLauncher::TextViewLauncher(settings::AppState& state, platform::Messenger& messenger,
+                                   dialogs::clsComDlg& dialog,
+                                   std::function<QImage()> convertedPicture)
+    : m_state(state), m_messenger(messenger), m_dialog(dialog),
+      m_convertedPicture(std::move(convertedPicture)) {}
+
+TextViewLauncher::~TextViewLauncher() {
+    delete m_window.data();
+}
+
+fomTextView* TextViewLauncher::shown() {
+    if (!m_window) {
+        auto* w = new fomTextView(m_state, m_messenger, m_dialog, m_convertedPicture);
+        QObject::connect(w, &fomTextView::unloaded, w, [this, w] {
+            if (m_window == w) m_window = nullptr;
+            w->deleteLater();
+        });
+        m_window = w;
+        w->Load();
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    return m_window;
+}
+
+void TextViewLauncher::View(const QString& txt) {
+    shown()->View(txt);
+}
+void TextViewLauncher::Read(const QString& path) {
+    shown()->Read(path);
+}
+bool TextViewLauncher::isLoaded() const {
+    return !m_window.isNull();
+}
+fomTextView* TextViewLauncher::window() const {
+    return m_window;
+}
+
+void TextViewLauncher::closeWindow() {
+    if (m_window) m_window->close();
+}
+
+void TextViewLauncher::resetCaption() {
+    if (m_window) m_window->resetCaption();
+}
+
+} // namespace zumbrel::textview

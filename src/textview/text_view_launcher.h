@@ -1,0 +1,48 @@
+// Owns the one text view window: creates it on demand, forgets it when it closes.
+#pragma once
+
+#include "settings/settings.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+namespace zumbrel::platform {
+class Messenger;
+}
+namespace zumbrel::dialogs {
+class clsComDlg;
+}
+
+namespace zumbrel::textview {
+
+class fomTextView;
+
+class TextViewLauncher {
+public:
+    TextViewLauncher(settings::AppState& state, platform::Messenger& messenger,
+                     dialogs::clsComDlg& dialog, std::function<QImage()> convertedPicture);
+    ~TextViewLauncher();
+    TextViewLauncher(const TextViewLauncher&) = delete;
+    TextViewLauncher& operator=(const TextViewLauncher&) = delete;
+
+    void View(const QString& txt);  // show (load if needed), bring forward, draw
+    void Read(const QString& path); // open a text file into the view
+    bool isLoaded() const;
+    fomTextView* window() const;
+    void closeWindow();  // records the placement, as the user's closing does
+    void resetCaption(); // back to "Text View" after a new picture
+
+private:
+    fomTextView* shown();
+
+    settings::AppState& m_state;
+    platform::Messenger& m_messenger;
+    dialogs::clsComDlg& m_dialog;
+    std::function<QImage()> m_convertedPicture;
+    QPointer<fomTextView> m_window;
+};
+
+} // namespace zumbrel::textview

@@ -1,0 +1,76 @@
+#include "textview/text_view_widgets.h"
+
+#include "engine/rounding.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace zumbrel::textview {
+
+ViewportWidget::ViewportWidget(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+}
+
+void ViewportWidget::keyPressEvent(QKeyEvent* e) {
+    if (onKey && onKey(e->key())) return;
+    QWidget::keyPressEvent(e);
+}
+
+void ViewportWidget::dragEnterEvent(QDragEnterEvent* e) {
+    e->acceptProposedAction();
+}
+void ViewportWidget::dragMoveEvent(QDragMoveEvent* e) {
+    e->acceptProposedAction();
+}
+
+void ViewportWidget::dropEvent(QDropEvent* e) {
+    e->acceptProposedAction();
+    if (onDrop) onDrop(e->mimeData());
+}
+
+void ViewportWidget::wheelEvent(QWheelEvent* e) {
+    if (wheelTarget && wheelTarget->isEnabled())
+        QCoreApplication::sendEvent(wheelTarget, e);
+    else
+        e->ignore();
+}
+
+SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus); // keys go to the viewport
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void SurfaceWidget::setPicture(const QImage& picture) {
+    m_picture = picture;
+    if (!m_picture.isNull()) resize(m_picture.size());
+    update();
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    if (m_picture.isNull())
+        p.fillRect(e->rect(), palette().color(QPalette::Base));
+    else
+        p.drawImage(e->rect().topLeft(), m_picture, e->rect());
+}
+
+void SurfaceWidget::drag(const QPointF& pos) {
+    if (onDrag) onDrag(int(engine::roundHalfEven(pos.x())), int(engine::roundHalfEven(pos.y())));
+}
+
+void SurfaceWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (e->buttons() != Qt::NoButton) drag(e->position());
+}
+
+void SurfaceWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::NoButton) drag(e->position());
+}
+
+} // namespace zumbrel::textview

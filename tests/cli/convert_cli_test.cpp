@@ -1,0 +1,255 @@
+#include "engine/convert_check.h"
+#include "engine/palette.h"
+#include "engine/text_convert.h"
+#include "platform/code_page.h"
+#include "platform/surface.h"
+#include "settings/settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zumbrel;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+Result convert(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString data(const char* name) {
+    return QStringLiteral(ZUMBREL_TEST_DATA "/") + name;
+}
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class ConvertTool : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    // A grey picture saved as PNG: pixel (x, y) has every channel at level(x, y).
+    QString picture(const char* name, int w, int h, const std::function<int(int, int)>& level) {
+        QImage img(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.setPixel(x, y, qRgb(level(x, y), level(x, y), level(x, y)));
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        EXPECT_TRUE(img.save(path, "PNG"));
+        return path;
+    }
+    // Levels of a one-row picture, one pixel a column.
+    QString row(const char* name, std::initializer_list<int> levels) {
+        const std::vector<int> v(levels);
+        return picture(name, int(v.size()), 1, [v](int x, int) { return v[size_t(x)]; });
+    }
+    QString file(const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(ConvertTool, BadUsageExits2) {
+    const QString pic = row("p.png", {0});
+    const QList<QStringList> cases = {
+        {},
+        {"--bogus", pic},
+        {"--width"},
+        {pic, pic},
+        {"--channels", "rgx", pic},
+        {"--channels", "", pic},
+        {"--tone", "10-20", pic},
+        {"--tone", "a:b", pic},
+        {"--area", "1,2,3", pic},
+        {"--tone", "0:9", "--auto-tone", pic},
+        {"--utf8=yes", pic},
+    };
+    for (const QStringList& args : cases) {
+        const Result r = convert(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains("--help"));
+    }
+    EXPECT_EQ(convert({"--help"}).exitCode, 0);
+    const Result v = convert({"--version"});
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_TRUE(v.out.startsWith("zumbrel-convert "));
+}
+
+TEST_F(ConvertTool, RefusalsExit1WithTheProgramsMessage) {
+    const QString pic = picture("p.png", 8, 8, [](int x, int) { return x * 30; });
+    const QString note = file("note.txt", "not a picture");
+    struct Case {
+        QStringList args;
+        const char* message;
+    };
+    const QList<Case> cases = {
+        {{note}, "note.txt ファイルの形式には対応しておりません。"},
+        {{data("bad/truncated.jpg")}, "truncated.jpg ファイルの形式には対応しておりません。"},
+        {{dir.filePath("missing.png")}, "missing.png ファイルの形式には対応しておりません。"},
+        {{"--width", "x", pic}, "桁数の設定が不正です"},
+        {{"--width", "1e3", pic}, "桁数は 999 以下でなければなりません"},
+        {{"--width", "0", pic}, "桁数は 1 以上でなければなりません"},
+        {{"--zenkaku", "--width", "1", pic}, "桁数は 2 以上でなければなりません"},
+        {{"--zenkaku", "--zen-palette", "ab国c", pic},
+         "全角文字パレットに半角文字\"c\"が含まれています。"},
+        {{"--palette", "#国 ", pic}, "半角文字パレットに全角文字\"国\"が含まれています。"},
+        {{"--palette", "", pic}, "半角文字パレットの設定が必要です"},
+        {{"--channels", "none", pic}, "少なくとも R,G,B の何れかにチェックが必要です"},
+        // The tone scan turns the channel flags on, not the boxes: the check still refuses.
+        {{"--channels", "none", "--auto-tone", pic},
+         "少なくとも R,G,B の何れかにチェックが必要です"},
+        {{"--area", "8,0,20,5", pic}, "選択範囲が不正です"},
+        {{"--area", "-30,0,-5,20", "--auto-tone", pic}, "選択範囲が不正です"},
+        {{"--sort-palette", "--palette", "#国", pic}, "全角文字\"国\"が含まれています。"},
+    };
+    for (const Case& c : cases) {
+        const Result r = convert(c.args);
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, u8(c.message) + u'\n');
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    const Result noSettings = convert({"--settings", dir.filePath("none.ini"), pic});
+    EXPECT_EQ(noSettings.exitCode, 1);
+    EXPECT_TRUE(noSettings.err.contains("none.ini"));
+}
+
+TEST_F(ConvertTool, OutputIsTheKernelsBytesForEveryFormat) {
+    for (const char* name :
+         {"good/px6x4.bmp", "good/px6x4_bmp3.bmp", "good/px6x4.gif", "good/px6x4.jpg",
+          "good/px6x4.png", "good/px6x4.ico", "good/grad64x48.gif", "good/grad64x48.jpg"}) {
+        SCOPED_TRACE(name);
+        for (const char* width : {"3", "70"}) {
+            settings::Settings s;
+            s.TextWidth = qint16(QByteArray(width).toInt());
+            const auto block = platform::readPixelBlock(*platform::loadPicture(data(name)));
+            const auto expected = engine::TextConvert(block, engine::runParams(s, 0, 255));
+            const Result r = convert({"--width", width, data(name)});
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out, expected.value());
+        }
+    }
+}
+
+TEST_F(ConvertTool, WorkedExamplesAndOutputForms) {
+    const QString halves = picture("halves.png", 4, 4, [](int x, int) { return x < 2 ? 0 : 255; });
+    EXPECT_EQ(convert({"--width", "2", halves}).out, QByteArray("# "));
+    // Full-width with 3 columns: one cell over all 16 pixels, average 127.5 -> 128.
+    EXPECT_EQ(convert({"--zenkaku", "--width", "3", halves}).out, platform::toCodePage(u"＊"));
+
+    const QString lines = picture("lines.png", 10, 5, [](int, int y) { return y == 4 ? 255 : 0; });
+    EXPECT_EQ(convert({"--width", "5", lines}).out, QByteArray("#####\r\n     "));
+    EXPECT_EQ(convert({"--width", "5", "--utf8", lines}).out, QByteArray("#####\n     "));
+    // Full-width, 2 cells of 5 x 5: one line; level 51 is the second unit.
+    EXPECT_EQ(convert({"--zenkaku", "--width=4", "--utf8", lines}).out, u8("国国").toUtf8());
+    // Margin removal: trailing blanks and the blank last line go.
+    EXPECT_EQ(convert({"--width", "5", "--trim", lines}).out, QByteArray("#####"));
+    const QString out = dir.filePath("out.txt");
+    EXPECT_EQ(convert({"--width", "5", "--output", out, lines}).exitCode, 0);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("#####\r\n     "));
+    EXPECT_EQ(convert({"--width", "5", "--output", dir.filePath("no/such/dir.txt"), lines}).err,
+              dir.filePath("no/such/dir.txt") + u8("に保存できません。\n"));
+}
+
+TEST_F(ConvertTool, SettingsFileAndSliderPositions) {
+    const QString levels = row("levels.png", {0, 1, 128, 255});
+    // Positions go through the slider: low 5000 puts both buttons at the right end, high 100
+    // pushes both back to the left: positions 0 and 180, levels 0 and 0, fixed to 0:1.
+    settings::Settings s;
+    s.Low = 5000;
+    s.High = 100;
+    s.TextWidth = 4;
+    s.TextTable = u8("#-");
+    const QString ini = file("Zumbrel.ini", settings::iniBytes(s));
+    EXPECT_EQ(convert({"--settings", ini, levels}).out, QByteArray("#---"));
+    EXPECT_EQ(convert({"--settings", ini, "--reverse", levels}).out, QByteArray("-###"));
+    // Options win over the file, whatever their order.
+    EXPECT_EQ(
+        convert({"--palette", "#@%&X27/1:. ", "--tone", "0:255", "--settings", ini, levels}).out,
+        QByteArray("##7 "));
+    s.ZenFlg = true;
+    s.TextWidth = 8;
+    EXPECT_EQ(convert({"--settings", file("zen.ini", settings::iniBytes(s)), levels}).out,
+              platform::toCodePage(u"圏　　　"));
+}
+
+TEST_F(ConvertTool, ToneRangeOptions) {
+    const QString levels = row("levels.png", {99, 100, 150, 200, 201, 254, 255});
+    struct Case {
+        const char* tone;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"0:255", "XX/::  "},
+        {"100:200", "##7    "},
+        {"255:255", "###### "}, // hi <= lo: 254:255 at the top
+        {"-20:-30", "       "}, // lo < 0 becomes 0, then hi = 1
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(convert({"--width", "7", "--tone", c.tone, levels}).out, QByteArray(c.expected))
+            << c.tone;
+    // The automatic range: positions from levels 100 and 200 give the run 99 and 199.
+    const QString two = row("two.png", {100, 200});
+    EXPECT_EQ(convert({"--width", "2", two}).out, QByteArray("X:"));
+    EXPECT_EQ(convert({"--width", "2", "--auto-tone", two}).out, QByteArray("# "));
+    // Only the area's levels count.
+    const QString three = row("three.png", {0, 100, 200});
+    EXPECT_EQ(convert({"--width", "2", "--auto-tone", "--area", "3,0,1,1", three}).out,
+              QByteArray("# "));
+}
+
+TEST_F(ConvertTool, AreaAndPaletteSort) {
+    const QString ramp = row("ramp.png", {0, 0, 255, 255, 128, 128});
+    EXPECT_EQ(convert({"--width", "2", "--area", "6,1,2,-1", ramp}).out, QByteArray(" 7"));
+    EXPECT_EQ(convert({"--width", "1", "--area", "-9,-9,2,9", ramp}).out, QByteArray("#"));
+    // Sorting by darkness puts the number sign first whatever the order given.
+    const QString black = row("black.png", {0});
+    EXPECT_EQ(convert({"--width", "1", "--palette", ". #", black}).out, QByteArray("."));
+    EXPECT_EQ(convert({"--width", "1", "--palette", ". #", "--sort-palette", black}).out,
+              QByteArray("#"));
+    EXPECT_EQ(
+        convert({"--zenkaku", "--width", "2", "--zen-palette", "　国", "--sort-palette", black})
+            .out,
+        platform::toCodePage(u"国"));
+}
+
+TEST_F(ConvertTool, OutputToAPipeKeepsThePipe) {
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const Result r = convert({"--width", "2", "--output", fifo, row("p.png", {0, 255})});
+    char buf[16] = {};
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(QByteArray(buf, int(qMax<ssize_t>(n, 0))), QByteArray("# "));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)); // not replaced by a regular file
+}

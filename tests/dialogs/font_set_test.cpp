@@ -1,0 +1,92 @@
+#include "dialogs/fom_font_set.h"
+#include "dialogs/font_name_cache.h"
+#include "platform/fonts.h"
+
+#include <QComboBox>
+#include <QFontInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zumbrel;
+using dialogs::fomFontSet;
+
+TEST(FontNameCache, RefillsOnlyWhenTheCountChanges) {
+    dialogs::FontNameCache cache;
+    int enumerations = 0;
+    QStringList installed = {QStringLiteral("b"), QStringLiteral("A")};
+    const auto enumerate = [&] {
+        ++enumerations;
+        return installed;
+    };
+    cache.refresh(2, enumerate);
+    cache.refresh(2, enumerate);
+    EXPECT_EQ(enumerations, 1);
+    installed.append(QStringLiteral("New Font")); // installed while the program runs
+    cache.refresh(3, enumerate);
+    EXPECT_EQ(enumerations, 2);
+    EXPECT_EQ(cache.names().size(), 3);
+    EXPECT_EQ(cache.names().last(), QStringLiteral("New Font"));
+}
+
+TEST(FontNameCache, SortedEntriesKeepTheirIndexAndTheLastEqualNameWins) {
+    const QStringList names = {QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("c"),
+                               QStringLiteral("A")};
+    const auto entries = dialogs::sortedFontEntries(names);
+    QStringList order;
+    for (const auto& e : entries)
+        order << e.name + QString::number(e.index);
+    EXPECT_EQ(order, QStringList({"A1", "A3", "b0", "c2"}));
+    EXPECT_EQ(dialogs::matchingFontIndex(names, QStringLiteral("A")), 3);
+    EXPECT_EQ(dialogs::matchingFontIndex(names, QStringLiteral("a")), -1);
+    EXPECT_EQ(dialogs::fontSampleLines(QStringLiteral("F"), 10.5)[0], QStringLiteral("F 10.5pt"));
+    EXPECT_EQ(dialogs::fontSampleLines(QStringLiteral("F"), 9.0)[0], QStringLiteral("F 9pt"));
+}
+
+TEST(FontSetDialog, OpensOnTheStoredFontWithASample) {
+    settings::Settings s;
+    fomFontSet d(s);
+    d.show();
+    EXPECT_EQ(d.windowTitle(), QString::fromUtf8("ﾌｫﾝﾄの設定"));
+    EXPECT_EQ(d.cboFontName->currentText(), s.FontName);
+    EXPECT_EQ(d.cboFontSize->currentText(), QStringLiteral("9"));
+    EXPECT_EQ(d.cboFontSize->count(), 22);
+    EXPECT_EQ(d.cboFontSize->itemText(21), QStringLiteral("72"));
+    EXPECT_EQ(d.cboFontName->count(), platform::installedFontCount());
+    const QStringList lines = d.txtFontSample->toPlainText().split(u'\n');
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[0], QFontInfo(d.txtFontSample->font()).family() + QStringLiteral(" 9pt"));
+    EXPECT_EQ(lines[2], QString::fromUtf8("１２３４５|６７８９０|１２３４５|"));
+    EXPECT_TRUE(d.cmdExit->isDefault());
+}
+
+TEST(FontSetDialog, ReturnStoresTheChoiceAndCancelDoesNot) {
+    settings::Settings s;
+    const QString other = platform::installedFontNames().constFirst();
+    for (bool confirm : {false, true}) {
+        fomFontSet d(s);
+        d.show();
+        d.cboFontName->setCurrentText(other);
+        d.cboFontSize->setCurrentText(QStringLiteral("14"));
+        EXPECT_TRUE(d.txtFontSample->toPlainText().contains(QStringLiteral("pt\n1122334455")));
+        QTest::mouseClick(confirm ? d.cmdExit : d.cmdCancel, Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(s.FontName, confirm ? other : QString::fromUtf16(settings::kDefaultFontName));
+        EXPECT_EQ(s.FontSize, confirm ? 14 : 9);
+    }
+}
+
+TEST(FontSetDialog, UnknownSettingsLeaveTheListsEmptyAndAreKept) {
+    settings::Settings s;
+    s.FontName = QStringLiteral("No Such Font 123");
+    s.FontSize = 13;
+    fomFontSet d(s);
+    d.show();
+    EXPECT_EQ(d.cboFontName->currentIndex(), -1);
+    EXPECT_EQ(d.cboFontSize->currentIndex(), -1);
+    EXPECT_TRUE(d.txtFontSample->toPlainText().isEmpty());
+    QTest::mouseClick(d.cmdExit, Qt::LeftButton);
+    EXPECT_EQ(s.FontName, QStringLiteral("No Such Font 123"));
+    EXPECT_EQ(s.FontSize, 13);
+}
