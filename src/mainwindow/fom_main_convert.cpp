@@ -20,6 +20,7 @@ namespace zumbrel::mainwindow {
 namespace {
 // Pending events run at most this often during a run: responsive, yet cheap per cell.
 constexpr qint64 kEventIntervalMs = 15;
+constexpr unsigned kCellsPerClockCheck = 64;
 
 struct WindowBusy {
     explicit WindowBusy(QWidget* w) : m_w(w) { m_w->setCursor(Qt::WaitCursor); }
@@ -79,8 +80,10 @@ void fomMain::TextConvert() {
     };
     QElapsedTimer sinceEvents;
     sinceEvents.start();
+    unsigned cells = 0;
     hooks.shouldStop = [&] {
-        if (sinceEvents.elapsed() >= kEventIntervalMs) {
+        // Reading the clock costs as much as a small cell: look at it every few cells only.
+        if (++cells % kCellsPerClockCheck == 0 && sinceEvents.elapsed() >= kEventIntervalMs) {
             QCoreApplication::processEvents();
             sinceEvents.restart();
         }
