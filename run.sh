@@ -4,7 +4,4 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/deps.sh"
 "$here/scripts/build.sh" "$here/build"
-if [ -x "$here/build/bin/zumbrel" ]; then
-    exec "$here/build/bin/zumbrel" "$@"
-fi
-exec "$here/build/bin/zumbrel-convert" --help
+exec "$here/build/bin/zumbrel" "$@"

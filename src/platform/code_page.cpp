@@ -112,22 +112,25 @@ QByteArray toCodePage(QStringView text) {
 
 QString fromCodePage(QByteArrayView bytes) {
     const Tables& t = tables();
-    QString out;
-    out.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const quint8*>(bytes.data());
     const qsizetype n = bytes.size();
+    // Never more characters than bytes: write straight into the buffer, then cut it to size.
+    QString out(n, Qt::Uninitialized);
+    auto* o = reinterpret_cast<char16_t*>(out.data());
+    qsizetype k = 0;
+    const auto* p = reinterpret_cast<const quint8*>(bytes.data());
     for (qsizetype i = 0; i < n; ++i) {
         const quint8 b = p[i];
         if (t.lead[b] && i + 1 < n) {
             const char16_t c = t.pair[(b << 8) | p[i + 1]];
             if (c != kInvalid) {
-                out.append(QChar(c));
+                o[k++] = c;
                 ++i;
                 continue;
             }
         }
-        out.append(QChar(t.single[b]));
+        o[k++] = t.single[b];
     }
+    out.truncate(k);
     return out;
 }
 

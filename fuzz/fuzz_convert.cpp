@@ -1,0 +1,80 @@
+// The convert check and the conversion run on small random pixel blocks and parameters.
+#include "engine/convert_check.h"
+#include "engine/palette.h"
+#include "engine/pixel_block.h"
+#include "engine/text_convert.h"
+#include "fuzz_support.h"
+
+#include <cstdlib>
+
+using namespace zumbrel;
+
+namespace {
+
+// Reads the input front to back; zeros when it runs out.
+struct Reader {
+    const uint8_t* p;
+    size_t n;
+    uint8_t byte() { return n ? (--n, *p++) : 0; }
+    QString text(int maxChars) {
+        const int len = byte() % (maxChars + 1);
+        QString s;
+        for (int i = 0; i < len; ++i) s += QChar(char16_t(byte() | (byte() << 8)));
+        return s;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Reader in{data, size};
+    engine::ConvertControls c;
+    c.widthText = in.text(4);
+    const uint8_t flags = in.byte();
+    c.zenkaku = flags & 1;
+    c.red = flags & 2;
+    c.green = flags & 4;
+    c.blue = flags & 8;
+    c.reverse = flags & 16;
+    c.textTable = in.text(12);
+    c.zenTable = in.text(12);
+    const engine::CheckResult check = engine::ConvertCheck(c);
+    if (!check.ok) {
+        if (check.message.isEmpty()) std::abort();
+        return 0;
+    }
+
+    engine::PixelBlock b;
+    b.W = 1 + in.byte() % 24;
+    b.H = 1 + in.byte() % 24;
+    b.S = engine::rowStride(b.W);
+    b.bytes.resize(b.S * b.H);
+    for (char& ch : b.bytes) ch = char(in.byte());
+
+    engine::RunParams p;
+    p.textWidth = *engine::widthValue(c.widthText);
+    p.zenFlg = c.zenkaku;
+    p.textTable = c.textTable;
+    p.zenTable = c.zenTable;
+    p.rvFlg = c.reverse;
+    p.channels = {c.red, c.green, c.blue};
+    p.lo = in.byte() % 255;
+    p.hi = p.lo + 1 + in.byte() % (255 - p.lo);
+
+    int lastPercent = -1;
+    engine::RunHooks hooks;
+    hooks.progress = [&](int percent) {
+        if (percent <= lastPercent || percent < 0 || percent > 99) std::abort();
+        lastPercent = percent;
+    };
+    const std::optional<QByteArray> out = engine::TextConvert(b, p, hooks);
+    if (!out) std::abort();
+    // Every line has e units of the palette's unit size.
+    const int unit = p.zenFlg ? 2 : 1;
+    const int columns = p.zenFlg ? p.textWidth / 2 : p.textWidth;
+    for (const QByteArray& line : out->split('\n')) {
+        const qsizetype len = line.endsWith('\r') ? line.size() - 1 : line.size();
+        if (len != qsizetype(columns) * unit) std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,20 @@
+// Reading a text file: the binary test and the code page decoding on arbitrary bytes, and the
+// text saved back.
+#include "fuzz_support.h"
+#include "platform/code_page.h"
+#include "textview/text_file_rules.h"
+
+#include <cstdlib>
+
+using namespace zumbrel;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray raw = fuzz::bytes(data, size);
+    const bool binary = textview::BinCheck(raw);
+    if (!binary && raw.contains('\0')) std::abort(); // a NUL byte always counts as binary
+    const QString text = platform::fromCodePage(raw);
+    const QByteArray saved = platform::toCodePage(text);
+    // Valid text files come back byte for byte.
+    if (!text.contains(QChar(0xFFFD)) && saved != raw) std::abort();
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "mainwindow/area_model.h"
+
+#include "engine/rounding.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace zumbrel::mainwindow {
+
+using engine::round16;
+
+void AreaModel::AreaSet(int x, int y, int flg) {
+    AreaFlg = false;
+    if (flg == 1 && x != AreaX1 && y != AreaY1) {
+        AreaX2 = engine::clampTo16(x);
+        AreaY2 = engine::clampTo16(y);
+        AreaFlg = true;
+    }
+}
+
+void AreaModel::pressPicture(double x, double y) {
+    if (AreaFlg) AreaSet(round16(x), round16(y), 0);
+    AreaX1 = round16(x);
+    AreaY1 = round16(y);
+    AreaDragFlg = true;
+}
+
+void AreaModel::dragPicture(double x, double y) {
+    if (AreaDragFlg) AreaSet(round16(x), round16(y), 1);
+}
+
+void AreaModel::releasePicture(double x, double y) {
+    if (AreaDragFlg) AreaSet(round16(x), round16(y), 1);
+    AreaDragFlg = false;
+    if (AreaY2 < AreaY1) std::swap(AreaY1, AreaY2);
+    if (AreaX2 < AreaX1) std::swap(AreaX1, AreaX2);
+}
+
+void AreaModel::pressBar(double x, double y) {
+    AreaPosX = round16(x);
+    AreaPosY = round16(y);
+}
+
+void AreaModel::dragBar(int bar, double x, double y) {
+    // Each new corner is clamped to 16 bits: a pointer held beyond the border drives it on.
+    switch (bar) {
+    case TopBar:
+        AreaY1 = round16(y + AreaY1 - AreaPosY);
+        if (AreaY1 >= AreaY2) AreaY1 = engine::clampTo16(AreaY2 - 1);
+        break;
+    case BottomBar:
+        AreaY2 = round16(y + AreaY2 - AreaPosY);
+        if (AreaY1 >= AreaY2) AreaY2 = engine::clampTo16(AreaY1 + 1);
+        break;
+    case LeftBar:
+        AreaX1 = round16(x + AreaX1 - AreaPosX);
+        if (AreaX1 >= AreaX2) AreaX1 = engine::clampTo16(AreaX2 - 1);
+        break;
+    case RightBar:
+        AreaX2 = round16(x + AreaX2 - AreaPosX);
+        if (AreaX1 >= AreaX2) AreaX2 = engine::clampTo16(AreaX1 + 1);
+        break;
+    default:
+        break;
+    }
+}
+
+std::optional<std::array<QRect, 4>> AreaModel::AreaView(int w, int h) const {
+    int left = std::min(AreaX1, AreaX2), width = std::abs(AreaX2 - AreaX1);
+    int top = std::min(AreaY1, AreaY2), height = std::abs(AreaY2 - AreaY1);
+    if (left < 0) {
+        width += left;
+        left = 0;
+    }
+    if (top < 0) {
+        height += top;
+        top = 0;
+    }
+    if (left + width > w) width = w - left;
+    if (top + height > h) height = h - top;
+    if (left > w || top > h || width > w || height > h || width < 0 || height < 0)
+        return std::nullopt;
+    const int t = kBarThickness;
+    return std::array<QRect, 4>{QRect(left, top, width, t), QRect(left, top + height - t, width, t),
+                                QRect(left, top, t, height),
+                                QRect(left + width - t, top, t, height)};
+}
+
+int dragScrollStep(double v, int extent) {
+    if (v < 0) return engine::DivUp(round16(v), 5);
+    if (v > extent) return engine::DivUp(round16(v - extent), 5);
+    return 0;
+}
+
+} // namespace zumbrel::mainwindow

@@ -1,0 +1,354 @@
+#include "mainwindow/fom_main.h"
+
+#include "dialogs/cls_com_dlg.h"
+#include "dialogs/fom_version.h"
+#include "engine/palette.h"
+#include "engine/rounding.h"
+#include "mainwindow/command_line.h"
+#include "mainwindow/picture_frame.h"
+#include "mainwindow/text_view_port.h"
+#include "mainwindow/tone_slider.h"
+#include "platform/messenger.h"
+#include "platform/text_drawing.h"
+#include "settings/settings.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace zumbrel::mainwindow {
+
+using engine::round16;
+using engine::roundHalfEven;
+
+namespace {
+
+QRect pixels(const QRect& twips) {
+    return QRect(toPixels(twips.left()), toPixels(twips.top()), toPixels(twips.width()),
+                 toPixels(twips.height()));
+}
+
+// Places a child at a design rectangle given in twips.
+template <typename W> W* placed(W* w, const char* name, int l, int t, int wd, int ht) {
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(pixels(QRect(l, t, wd, ht)));
+    return w;
+}
+
+QFont paletteFont() {
+    QFont f(QString::fromUtf16(settings::kDefaultFontName));
+    f.setPointSize(9);
+    return f;
+}
+
+} // namespace
+
+fomMain::fomMain(settings::AppState& state, platform::Messenger& messenger,
+                 dialogs::clsComDlg& comDlg, MainOptions options, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_msg(messenger), m_comDlg(comDlg),
+      m_options(std::move(options)) {
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    setObjectName(QStringLiteral("fomMain"));
+    setWindowTitle(QStringLiteral("Zumbrel"));
+    createControls();
+    createMenus();
+
+    m_state.PicturePath.clear();
+    settings::IniRead(m_state.IniPath, m_state.settings);
+    restorePlacement();
+    SettingSet();
+    for (QScrollBar* bar : {vscBord, hscBord}) {
+        bar->setSingleStep(8);
+        bar->setPageStep(32);
+    }
+    picSlider->SliderInit();
+    const settings::Settings& s = m_state.settings;
+    if (s.Low >= 0) {
+        picSlider->moveTo(SliderModel::LowBtn, s.Low);
+        picSlider->moveTo(SliderModel::HighBtn, s.High);
+        picSlider->SliderView();
+    }
+}
+
+fomMain::~fomMain() = default;
+
+void fomMain::createControls() {
+    auto* inner = new QWidget(this);
+    inner->setObjectName(QStringLiteral("inner"));
+    setCentralWidget(inner);
+    inner->installEventFilter(this); // resize: the layout follows
+
+    hscBord = new QScrollBar(Qt::Horizontal, inner);
+    hscBord->setObjectName(QStringLiteral("hscBord"));
+    vscBord = new QScrollBar(Qt::Vertical, inner);
+    vscBord->setObjectName(QStringLiteral("vscBord"));
+    picBord = new PictureFrame(hscBord, vscBord, inner);
+    connect(picBord, &PictureFrame::dropped, this, &fomMain::dropOnPicture);
+
+    picCmdTray = new QWidget(inner);
+    picCmdTray->setObjectName(QStringLiteral("picCmdTray"));
+    QWidget* t = picCmdTray;
+    chkReverce = placed(new QCheckBox(QStringLiteral("反転"), t), "chkReverce", 120, 120, 855, 255);
+    chkZenkaku = placed(new QCheckBox(QStringLiteral("全角"), t), "chkZenkaku", 840, 120, 855, 255);
+    txtWidth = placed(new QLineEdit(QStringLiteral("75"), t), "txtWidth", 1560, 120, 375, 270);
+    txtWidth->setAlignment(Qt::AlignRight);
+    txtWidth->setMaxLength(3);
+    placed(new QLabel(QStringLiteral("桁"), t), "lblWidth", 1995, 150, 375, 255);
+    const char* sliderBoxes[2] = {"txtSlider0", "txtSlider1"};
+    const int sliderBoxLeft[2] = {2280, 4800};
+    for (int i = 0; i < 2; ++i) {
+        auto* box = placed(new QLineEdit(QString::number(i == 0 ? 0 : 100), t), sliderBoxes[i],
+                           sliderBoxLeft[i], 120, 375, 270);
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Base, pal.color(QPalette::Button));
+        box->setPalette(pal);
+        txtSlider[i] = box;
+    }
+    picSlider = placed(new ToneSlider(t), "picSlider", 2670, 135, 2115, 240);
+    connect(picSlider, &ToneSlider::viewed, this, [this](const QString& lo, const QString& hi) {
+        txtSlider[SliderModel::LowBtn]->setText(lo);
+        txtSlider[SliderModel::HighBtn]->setText(hi);
+    });
+    connect(picSlider, &ToneSlider::doubleClicked, this, &fomMain::toneAutoCommand);
+    placed(new QLabel(QStringLiteral("RGB"), t), "lblRGB", 5220, 150, 495, 255);
+    chkRed = placed(new QCheckBox(t), "chkRed", 5625, 120, 255, 255);
+    chkGreen = placed(new QCheckBox(t), "chkGreen", 5835, 120, 255, 255);
+    chkBlue = placed(new QCheckBox(t), "chkBlue", 6045, 120, 255, 255);
+
+    lblTxtTbl = placed(new QLabel(QStringLiteral("半角"), t), "lblTxtTbl", 0, 510, 495, 255);
+    txtTxtTbl = placed(new QLineEdit(t), "txtTxtTbl", 600, 480, 2535, 270);
+    lblTxtZenTbl =
+        placed(new QLabel(QStringLiteral("全角"), t), "lblTxtZenTbl", 3120, 510, 495, 255);
+    txtTxtZenTbl = placed(new QLineEdit(t), "txtTxtZenTbl", 3720, 480, 2535, 270);
+    for (QLabel* l : {lblTxtTbl, lblTxtZenTbl}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->installEventFilter(this); // double-click sorts the palette
+    }
+    for (QLineEdit* e : {txtTxtTbl, txtTxtZenTbl}) {
+        e->setMaxLength(256);
+        e->setFont(paletteFont());
+    }
+
+    cmdSetInit =
+        placed(new QPushButton(QStringLiteral("初期値"), t), "cmdSetInit", 120, 840, 975, 375);
+    cmdRead = placed(new QPushButton(QStringLiteral("読む"), t), "cmdRead", 2160, 840, 1215, 375);
+    cmdWrite = placed(new QPushButton(QStringLiteral("変換"), t), "cmdWrite", 3600, 840, 1215, 375);
+    cmdExit = placed(new QPushButton(QStringLiteral("終了"), t), "cmdExit", 5040, 840, 1215, 375);
+    connect(cmdSetInit, &QPushButton::clicked, this, &fomMain::defaultsCommand);
+    connect(cmdRead, &QPushButton::clicked, this, &fomMain::PicFileOpen);
+    connect(cmdWrite, &QPushButton::clicked, this, &fomMain::convertCommand);
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    applyLayout();
+}
+
+void fomMain::createMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    mnuFileOpen = file->addAction(QStringLiteral("開く(&O)"), this, &fomMain::PicFileOpen);
+    mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuFileExit = file->addAction(QStringLiteral("終了(&X)"), this, &QWidget::close);
+    mnuEdit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    mnuEditCut = mnuEdit->addAction(QStringLiteral("切り取り(&T)"), this, &fomMain::editCut);
+    mnuEditCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuEditCopy = mnuEdit->addAction(QStringLiteral("コピー(&C)"), this, &fomMain::editCopy);
+    mnuEditCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuEditPaste = mnuEdit->addAction(QStringLiteral("貼り付け(&P)"), this, &fomMain::editPaste);
+    mnuEditPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    mnuHelpTopic = help->addAction(QStringLiteral("Zumbrel のﾍﾙﾌﾟ(&H)"), this, &fomMain::helpTopic);
+    mnuHelpVersion =
+        help->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)..."), this, &fomMain::showVersion);
+}
+
+void fomMain::applyLayout() {
+    picBord->setGeometry(pixels(m_layout.bord));
+    hscBord->setGeometry(pixels(m_layout.hsc));
+    vscBord->setGeometry(pixels(m_layout.vsc));
+    picCmdTray->setGeometry(pixels(m_layout.tray));
+}
+
+bool fomMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        const QSize inner = centralWidget()->size();
+        mainResize(m_layout, toTwips(inner.width()), toTwips(inner.height()));
+        applyLayout();
+        picBord->ScrSet();
+    } else if (event->type() == QEvent::MouseButtonDblClick &&
+               (watched == lblTxtTbl || watched == lblTxtZenTbl)) {
+        sortPalette(watched == lblTxtZenTbl);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void fomMain::restorePlacement() {
+    const settings::Placement& p = m_state.settings.MainWindow;
+    const int menuHeight = menuBar()->sizeHint().height();
+    if (p.Width <= 0) {
+        resize(toPixels(kDesignInnerWidth), toPixels(kDesignInnerHeight) + menuHeight);
+        centre();
+        return;
+    }
+    // The outer rectangle is stored; before the first showing the frame is not known yet, so
+    // the size is corrected by the frame once the window is shown.
+    move(p.Left / double(kTwipsPerPixel), p.Top / double(kTwipsPerPixel));
+    resize(std::max(1, int(p.Width / kTwipsPerPixel)), std::max(1, int(p.Height / kTwipsPerPixel)));
+}
+
+void fomMain::centre() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2,
+         area.y() + (area.height() - outer.height()) / 2);
+}
+
+void fomMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_firstShown) return;
+    m_firstShown = true;
+    const settings::Placement& p = m_state.settings.MainWindow;
+    if (p.Width <= 0) centre(); // now with the frame around the window
+    if (p.Width > 0) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (!frame.isEmpty())
+            resize(std::max(1, int(p.Width / kTwipsPerPixel) - frame.width()),
+                   std::max(1, int(p.Height / kTwipsPerPixel) - frame.height()));
+        // The state goes on last, so that the normal rectangle underneath is the stored one.
+        if (p.State == 2)
+            setWindowState(Qt::WindowMaximized);
+        else if (p.State == 1)
+            setWindowState(Qt::WindowMinimized);
+    }
+    // Where the window manager gives no activation, the command line still opens.
+    QTimer::singleShot(0, this, &fomMain::firstActivation);
+}
+
+void fomMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) firstActivation();
+}
+
+void fomMain::firstActivation() {
+    if (m_firstActivated) return;
+    m_firstActivated = true;
+    if (m_options.commandLine.isEmpty()) return;
+    repaint();
+    m_state.PicturePath = commandLinePath(m_options.commandLine);
+    const QFileInfo info(m_state.PicturePath);
+    if (!info.exists() || !info.isFile()) return;
+    if (isTextFileName(m_state.PicturePath)) {
+        if (m_textView) m_textView->Read(m_state.PicturePath);
+        m_state.PicturePath.clear();
+    } else {
+        PicFileRead(m_state.PicturePath);
+    }
+}
+
+void fomMain::SettingSet() {
+    const settings::Settings& s = m_state.settings;
+    txtTxtTbl->setText(s.TextTable);
+    txtTxtZenTbl->setText(s.ZenTable);
+    txtWidth->setText(QString::number(s.TextWidth));
+    chkReverce->setChecked(s.RvFlg);
+    chkZenkaku->setChecked(s.ZenFlg);
+    chkRed->setChecked(s.Red);
+    chkGreen->setChecked(s.Green);
+    chkBlue->setChecked(s.Blue);
+}
+
+void fomMain::AllEnabled(bool flg) {
+    picCmdTray->setEnabled(flg);
+    picBord->setEnabled(flg);
+    mnuFileOpen->setEnabled(flg);
+    mnuEdit->menuAction()->setEnabled(flg);
+    // Shortcuts of a disabled menu's items must not fire either.
+    for (QAction* a : mnuEdit->actions())
+        a->setEnabled(flg);
+}
+
+void fomMain::defaultsCommand() {
+    settings::DefaultSet(m_state.settings);
+    picSlider->SliderInit();
+    picSlider->SliderView();
+    SettingSet();
+}
+
+void fomMain::sortPalette(bool zenkaku) {
+    QLineEdit* box = zenkaku ? txtTxtZenTbl : txtTxtTbl;
+    if (box->text().isEmpty()) return; // nothing to sort
+    const settings::Settings& s = m_state.settings;
+    const QFont font = platform::viewFont(s.FontName, s.FontSize);
+    const auto result = engine::TextToneSort(box->text(), zenkaku, [&font](const QString& unit) {
+        return platform::darknessOf(font, unit);
+    });
+    if (!result.warning.isEmpty()) {
+        m_msg.show(result.warning, platform::MsgIcon::Warning);
+        return;
+    }
+    box->setText(result.palette);
+}
+
+void fomMain::helpTopic() {
+    const QFileInfo manual(m_options.manualPath);
+    const bool opened = !m_options.manualPath.isEmpty() && manual.isFile() && !manual.isHidden() &&
+                        openUrl(QUrl::fromLocalFile(manual.absoluteFilePath()));
+    if (!opened) m_msg.show(QStringLiteral("付属の Manual.txt を読んで下さい。"));
+}
+
+void fomMain::showVersion() {
+    dialogs::fomVersion dialog(this);
+    dialog.exec();
+}
+
+void fomMain::closeEvent(QCloseEvent* event) {
+    if (ConvertFlg) {
+        // Every close that reaches the window comes from the user or the exit commands.
+        if (m_msg.show(QStringLiteral("ただいま変換作業中です。中断しますか？"),
+                       platform::MsgIcon::None,
+                       platform::MsgButtons::OkCancel) == platform::MsgAnswer::Ok)
+            CancelFlg = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_closed) return;
+    m_closed = true;
+    if (m_textView && m_textView->isLoaded()) m_textView->closeWindow();
+    recordPlacement();
+    SettingGet();
+    settings::IniWrite(m_state.IniPath, m_state.settings);
+}
+
+void fomMain::recordPlacement() {
+    settings::Placement& p = m_state.settings.MainWindow;
+    const Qt::WindowStates st = windowState();
+    p.State = st & Qt::WindowMinimized ? 1 : st & Qt::WindowMaximized ? 2 : 0;
+    // The normal-state rectangle, with the frame around it.
+    const QRect frame = frameGeometry(), client = geometry();
+    QRect r = normalGeometry().isValid() && p.State != 0 ? normalGeometry() : client;
+    r.adjust(frame.left() - client.left(), frame.top() - client.top(),
+             frame.right() - client.right(), frame.bottom() - client.bottom());
+    const auto store = [](qint16& field, double twips) {
+        const double v = roundHalfEven(twips);
+        if (v >= -32768 && v <= 32767) field = qint16(v);
+    };
+    store(p.Left, toTwips(r.left()));
+    store(p.Top, toTwips(r.top()));
+    store(p.Width, toTwips(r.width()));
+    store(p.Height, toTwips(r.height()));
+}
+
+} // namespace zumbrel::mainwindow

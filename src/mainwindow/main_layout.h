@@ -1,0 +1,44 @@
+// The main window's layout in twips: the design places, the resize rules, fitting a scroll bar.
+#pragma once
+
+#include <QRect>
+
+namespace zumbrel::mainwindow {
+
+inline constexpr int kTwipsPerPixel = 15;
+inline constexpr int toPixels(int twips) {
+    return twips / kTwipsPerPixel;
+}
+inline constexpr int toTwips(int pixels) {
+    return pixels * kTwipsPerPixel;
+}
+
+// Design inner size of the main window, twips.
+inline constexpr int kDesignInnerWidth = 6375;
+inline constexpr int kDesignInnerHeight = 4695;
+
+// Places of the viewport, its two scroll bars and the control tray (twips, window's inner area).
+struct MainLayout {
+    QRect bord{0, 0, 3375, 2655};
+    QRect hsc{0, 2760, 3375, 255};
+    QRect vsc{3480, 0, 255, 2655};
+    QRect tray{0, 3360, 6375, 1335};
+    bool operator==(const MainLayout&) const = default;
+};
+
+// Follows a new inner size: the tray stays at the bottom, the viewport takes the rest, and the
+// layout never gets narrower than the tray nor changes when the window is too low for it.
+void mainResize(MainLayout& layout, int innerWidth, int innerHeight);
+
+struct ScrollFit {
+    int maximum = 0;
+    int value = 0;
+    bool enabled = false;
+    bool operator==(const ScrollFit&) const = default;
+};
+
+// A scroll bar fitted to a picture of the given extent in a viewport (pixels); the value is
+// lowered to the new maximum, or 0 when the picture fits.
+ScrollFit scrollFit(int pictureExtent, int viewExtent, int value);
+
+} // namespace zumbrel::mainwindow

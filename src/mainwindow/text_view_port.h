@@ -1,0 +1,22 @@
+// What the main window asks of the text view window.
+#pragma once
+
+#include <QString>
+
+namespace zumbrel::mainwindow {
+
+class TextViewPort {
+public:
+    virtual ~TextViewPort() = default;
+    // Shows the window if needed and displays the text.
+    virtual void View(const QString& text) = 0;
+    // Opens a text file in the view.
+    virtual void Read(const QString& path) = 0;
+    virtual bool isLoaded() const = 0;
+    // Closes the window, which records its placement.
+    virtual void closeWindow() = 0;
+    // The caption without a file name: "Text View".
+    virtual void resetCaption() = 0;
+};
+
+} // namespace zumbrel::mainwindow

@@ -1,0 +1,61 @@
+#include "platform/single_instance.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace zumbrel::platform {
+
+namespace {
+const QByteArray kActivate = "activate\n";
+constexpr int kTimeoutMs = 1000;
+} // namespace
+
+QString userInstanceName() {
+#ifdef Q_OS_UNIX
+    return QStringLiteral("zumbrel-%1").arg(::getuid());
+#else
+    return QStringLiteral("zumbrel-") + qEnvironmentVariable("USERNAME");
+#endif
+}
+
+SingleInstance::SingleInstance(QString name, QObject* parent)
+    : QObject(parent), m_name(std::move(name)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::activateRunning() {
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    if (!socket.waitForConnected(kTimeoutMs)) return false;
+    socket.write(kActivate);
+    socket.waitForBytesWritten(kTimeoutMs);
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool SingleInstance::listen() {
+    m_server = new QLocalServer(this);
+    // Only this user may connect.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_name)) {
+        // Left behind by an instance that crashed: no one answered activateRunning().
+        QLocalServer::removeServer(m_name);
+        if (!m_server->listen(m_name)) return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = m_server->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                if (peer->readAll().startsWith("activate")) Q_EMIT activationRequested();
+                peer->disconnectFromServer();
+            });
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        }
+    });
+    return true;
+}
+
+} // namespace zumbrel::platform

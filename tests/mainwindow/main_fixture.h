@@ -1,0 +1,91 @@
+// A main window on a temporary settings folder, scripted dialogs and a recording text view.
+#pragma once
+
+#include "dialogs/cls_com_dlg.h"
+#include "mainwindow/fom_main.h"
+#include "mainwindow/picture_frame.h"
+#include "mainwindow/text_view_port.h"
+#include "settings/settings.h"
+#include "support/scripted_file_dialog.h"
+#include "support/scripted_messenger.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zumbrel::test {
+
+class RecordingTextView : public mainwindow::TextViewPort {
+public:
+    QStringList viewed, read;
+    bool loaded = false;
+    int closed = 0, captionResets = 0;
+    void View(const QString& text) override {
+        viewed.append(text);
+        loaded = true;
+    }
+    void Read(const QString& path) override {
+        read.append(path);
+        loaded = true;
+    }
+    bool isLoaded() const override { return loaded; }
+    void closeWindow() override {
+        ++closed;
+        loaded = false;
+    }
+    void resetCaption() override { ++captionResets; }
+};
+
+inline QString dataFile(const char* name) {
+    return QStringLiteral(ZUMBREL_TEST_DATA "/") + QString::fromLatin1(name);
+}
+
+// Sends a mouse event straight to a widget: position in its pixels, the button that changed
+// and the buttons held afterwards.
+inline void mouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button,
+                  Qt::MouseButtons held) {
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+class MainFixture : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    settings::AppState state;
+    ScriptedMessenger messenger;
+    ScriptedFileDialog fileDialog;
+    dialogs::clsComDlg comDlg{fileDialog};
+    RecordingTextView textView;
+    QList<QUrl> openedUrls;
+    std::unique_ptr<mainwindow::fomMain> w;
+
+    QString iniPath() const { return dir.filePath(QStringLiteral("Zumbrel.ini")); }
+
+    void start(const QString& commandLine = {}, const QString& manual = {}) {
+        state.IniPath = iniPath();
+        w = std::make_unique<mainwindow::fomMain>(state, messenger, comDlg,
+                                                  mainwindow::MainOptions{commandLine, manual});
+        w->setTextView(&textView);
+        w->openUrl = [this](const QUrl& u) {
+            openedUrls.append(u);
+            return true;
+        };
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        QCoreApplication::processEvents();
+    }
+
+    settings::Settings written() const {
+        settings::Settings s;
+        settings::IniRead(iniPath(), s);
+        return s;
+    }
+
+    mainwindow::PictureBox* picture() const { return w->picBord->pictureBox(); }
+};
+
+} // namespace zumbrel::test
