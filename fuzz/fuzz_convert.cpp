@@ -69,12 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     const std::optional<QByteArray> out = engine::TextConvert(b, p, hooks);
     if (!out) std::abort();
-    // Every line has e units of the palette's unit size.
-    const int unit = p.zenFlg ? 2 : 1;
-    const int columns = p.zenFlg ? p.textWidth / 2 : p.textWidth;
-    for (const QByteArray& line : out->split('\n')) {
-        const qsizetype len = line.endsWith('\r') ? line.size() - 1 : line.size();
-        if (len != qsizetype(columns) * unit) std::abort();
-    }
+    // Lines of e units of the unit size, CR LF between them (the palette may hold CR or LF).
+    const qsizetype line = qsizetype(p.zenFlg ? p.textWidth / 2 : p.textWidth) * (p.zenFlg ? 2 : 1);
+    if ((out->size() + 2) % (line + 2) != 0) std::abort();
     return 0;
 }

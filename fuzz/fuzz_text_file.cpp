@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!binary && raw.contains('\0')) std::abort(); // a NUL byte always counts as binary
     const QString text = platform::fromCodePage(raw);
     const QByteArray saved = platform::toCodePage(text);
-    // Valid text files come back byte for byte.
-    if (!text.contains(QChar(0xFFFD)) && saved != raw) std::abort();
+    // Valid text comes back as the same text (duplicate codes may change to their twins).
+    if (!text.contains(QChar(0xFFFD)) && platform::fromCodePage(saved) != text) std::abort();
     return 0;
 }

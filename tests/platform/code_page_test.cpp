@@ -36,6 +36,14 @@ TEST(CodePage, UnmappableCharactersBecomeOneQuestionMark) {
     EXPECT_EQ(codePageWidth(U'é'), 1);
 }
 
+TEST(CodePage, DuplicateCodesWriteTheirPreferredTwin) {
+    // NEC-selected IBM extensions and NEC row 13 duplicates read fine but are written as the
+    // codes Windows prefers, so such a file does not come back byte for byte.
+    EXPECT_EQ(fromCodePage(QByteArray("\xED\x40")), QString::fromUtf8("纊"));
+    EXPECT_EQ(toCodePage(QString::fromUtf8("纊")), QByteArray("\xFA\x5C"));
+    EXPECT_EQ(toCodePage(fromCodePage(QByteArray("\x87\x90"))), QByteArray("\x81\xE0"));
+}
+
 TEST(CodePage, InvalidBytesDecodeToReplacementCharacters) {
     const QString s = fromCodePage(QByteArray("a\x80\xFF\x81", 4)); // last: lead byte at the end
     EXPECT_EQ(s, QString::fromUtf16(u"a\uFFFD\uFFFD\uFFFD"));
