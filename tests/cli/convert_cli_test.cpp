@@ -4,6 +4,7 @@
 #include "platform/code_page.h"
 #include "platform/surface.h"
 #include "settings/settings.h"
+#include "support/convert_tool.h"
 #include "textview/text_renderer.h"
 
 #include <QFile>
@@ -21,18 +22,9 @@ using namespace zumbrel;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
+using Result = test::ToolRun;
 Result convert(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+    return test::runConvertTool(args);
 }
 
 QString data(const char* name) {
@@ -262,8 +254,8 @@ TEST_F(ConvertTool, RenderDrawsTheTextAsTheViewDoes) {
     ASSERT_EQ(convert({"--width", "8", "--render", bmp, pic}).exitCode, 0);
     ASSERT_EQ(convert({"--width", "8", "--render", png, pic}).exitCode, 0);
     const Result text = convert({"--width", "8", pic});
-    const auto expected = textview::renderText(platform::fromCodePage(text.out),
-                                               settings::Settings(), QImage());
+    const auto expected =
+        textview::renderText(platform::fromCodePage(text.out), settings::Settings(), QImage());
     ASSERT_TRUE(expected && !expected->isNull());
     for (const QString& path : {bmp, png}) {
         const QImage got = QImage(path).convertToFormat(QImage::Format_RGB32);
@@ -281,16 +273,19 @@ TEST_F(ConvertTool, RenderDrawsTheTextAsTheViewDoes) {
     solid.fill(qRgb(255, 0, 0));
     ASSERT_TRUE(solid.save(red));
     const QString filled = dir.filePath("filled.png");
-    ASSERT_EQ(convert({"--settings", ini, "--width", "4", "--palette", "#", "--render", filled, red})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        convert({"--settings", ini, "--width", "4", "--palette", "#", "--render", filled, red})
+            .exitCode,
+        0);
     const QImage f(filled);
     int redPixels = 0, other = 0;
     for (int y = 0; y < f.height(); ++y)
         for (int x = 0; x < f.width(); ++x) {
             const QRgb c = f.pixel(x, y) & 0xFFFFFF;
-            if (c == 0xFF0000) ++redPixels;
-            else if (c != 0xFFFFFF) ++other;
+            if (c == 0xFF0000)
+                ++redPixels;
+            else if (c != 0xFFFFFF)
+                ++other;
         }
     EXPECT_GT(redPixels, 0);
     EXPECT_EQ(other, 0);

@@ -4,6 +4,7 @@
 #include "platform/code_page.h"
 #include "platform/surface.h"
 #include "settings/settings.h"
+#include "support/convert_tool.h"
 #include "support/fault_injection.h"
 #include "textview/text_file_rules.h"
 #include "textview/text_view_fixture.h"
@@ -18,23 +19,15 @@ using namespace zumbrel;
 
 namespace {
 
+using test::ToolRun;
+ToolRun convert(const QStringList& args) {
+    return test::runConvertTool(args);
+}
+
 QString data(const char* name) {
     return QStringLiteral(ZUMBREL_TEST_DATA "/") + name;
 }
 const QString kFormatMessage = QString::fromUtf8(" ファイルの形式には対応しておりません。");
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-ToolRun convert(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
-    EXPECT_TRUE(p.waitForFinished(120000)) << args.join(u' ').toStdString();
-    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
-}
 
 // Peak resident memory in MiB of this process, or of the tool runs waited for so far.
 long peakMiB(int who) {
