@@ -1,5 +1,7 @@
 #include "platform/single_instance.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -16,6 +18,11 @@ constexpr int kTimeoutMs = 1000;
 
 QString userInstanceName() {
 #ifdef Q_OS_UNIX
+    // The user's runtime folder is private to the user, so no one else can take the name
+    // first; the shared temporary folder, where Qt puts bare names, is the fallback.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable())
+        return QDir(runtime).filePath(QStringLiteral("zumbrel-instance"));
     return QStringLiteral("zumbrel-%1").arg(::getuid());
 #else
     return QStringLiteral("zumbrel-") + qEnvironmentVariable("USERNAME");
