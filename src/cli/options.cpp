@@ -12,7 +12,7 @@ namespace {
 // A handler returns an error text, or "" when the value was taken.
 using Handler = std::function<QString(Options&, const QString& value)>;
 
-struct OptionSpec {
+struct OptionRule {
     QString name;
     bool takesValue;
     Handler apply;
@@ -97,8 +97,8 @@ template <typename T> Handler text(T Options::*member) {
     };
 }
 
-const std::vector<OptionSpec>& optionSpecs() {
-    static const std::vector<OptionSpec> specs = {
+const std::vector<OptionRule>& optionRules() {
+    static const std::vector<OptionRule> rules = {
         {"--settings", true, text(&Options::settingsFile)},
         {"--width", true, text(&Options::width)},
         {"--zenkaku", false, choice(&Options::zenkaku, true)},
@@ -119,7 +119,7 @@ const std::vector<OptionSpec>& optionSpecs() {
         {"--help", false, flag(&Options::help)},
         {"--version", false, flag(&Options::version)},
     };
-    return specs;
+    return rules;
 }
 
 } // namespace
@@ -140,15 +140,15 @@ ParseResult parseOptions(const QStringList& args) {
         }
         const qsizetype eq = arg.indexOf(u'=');
         const QString name = eq < 0 ? arg : arg.left(eq);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : optionSpecs())
-            if (s.name == name) spec = &s;
-        if (!spec) {
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& s : optionRules())
+            if (s.name == name) rule = &s;
+        if (!rule) {
             r.error = QStringLiteral("unknown option %1").arg(name);
             return r;
         }
         QString value;
-        if (spec->takesValue) {
+        if (rule->takesValue) {
             if (eq >= 0) {
                 value = arg.mid(eq + 1);
             } else if (i + 1 < args.size()) {
@@ -161,7 +161,7 @@ ParseResult parseOptions(const QStringList& args) {
             r.error = QStringLiteral("%1 takes no value").arg(name);
             return r;
         }
-        const QString error = spec->apply(r.options, value);
+        const QString error = rule->apply(r.options, value);
         if (!error.isEmpty()) {
             r.error = error;
             return r;
