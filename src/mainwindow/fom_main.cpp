@@ -26,12 +26,17 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace zumbrel::mainwindow {
 
 using engine::round16;
 using engine::roundHalfEven;
 
 namespace {
+
+constexpr int kWidthLimit = 3;
+constexpr int kPaletteLimit = 256;
 
 QRect pixels(const QRect& twips) {
     return QRect(toPixels(twips.left()), toPixels(twips.top()), toPixels(twips.width()),
@@ -43,6 +48,13 @@ template <typename W> W* placed(W* w, const char* name, int l, int t, int wd, in
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(pixels(QRect(l, t, wd, ht)));
     return w;
+}
+
+// A text box's limit holds what the user types, not what the program puts in: a longer stored
+// value (an edited settings file) is shown whole, so it is neither cut here nor written back cut.
+void setWhole(QLineEdit* edit, int limit, const QString& text) {
+    edit->setMaxLength(std::max(limit, int(text.size())));
+    edit->setText(text);
 }
 
 QFont paletteFont() {
@@ -102,7 +114,7 @@ void fomMain::createControls() {
     chkZenkaku = placed(new QCheckBox(QStringLiteral("全角"), t), "chkZenkaku", 840, 120, 855, 255);
     txtWidth = placed(new QLineEdit(QStringLiteral("75"), t), "txtWidth", 1560, 120, 375, 270);
     txtWidth->setAlignment(Qt::AlignRight);
-    txtWidth->setMaxLength(3);
+    txtWidth->setMaxLength(kWidthLimit);
     placed(new QLabel(QStringLiteral("桁"), t), "lblWidth", 1995, 150, 375, 255);
     const char* sliderBoxes[2] = {"txtSlider0", "txtSlider1"};
     const int sliderBoxLeft[2] = {2280, 4800};
@@ -137,7 +149,7 @@ void fomMain::createControls() {
         l->installEventFilter(this); // double-click sorts the palette
     }
     for (QLineEdit* e : {txtTxtTbl, txtTxtZenTbl}) {
-        e->setMaxLength(256);
+        e->setMaxLength(kPaletteLimit);
         e->setFont(paletteFont());
     }
 
@@ -259,9 +271,9 @@ void fomMain::firstActivation() {
 
 void fomMain::SettingSet() {
     const settings::Settings& s = m_state.settings;
-    txtTxtTbl->setText(s.TextTable);
-    txtTxtZenTbl->setText(s.ZenTable);
-    txtWidth->setText(QString::number(s.TextWidth));
+    setWhole(txtTxtTbl, kPaletteLimit, s.TextTable);
+    setWhole(txtTxtZenTbl, kPaletteLimit, s.ZenTable);
+    setWhole(txtWidth, kWidthLimit, QString::number(s.TextWidth));
     chkReverce->setChecked(s.RvFlg);
     chkZenkaku->setChecked(s.ZenFlg);
     chkRed->setChecked(s.Red);

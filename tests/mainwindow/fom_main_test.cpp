@@ -112,6 +112,38 @@ TEST_F(MainFixture, ClosingWithAnEmptyWidthKeepsTheStoredWidthPalettesAndChannel
     EXPECT_EQ(out.Low, 300);
 }
 
+TEST_F(MainFixture, StoredValuesLongerThanTheTypingLimitsStayWhole) {
+    settings::Settings s;
+    s.TextWidth = 1000;
+    s.TextTable = QString(300, u'a');
+    writeSettings(iniPath(), s);
+    start();
+    EXPECT_EQ(w->txtWidth->text(), "1000");
+    EXPECT_EQ(w->txtTxtTbl->text().size(), 300);
+    w->cmdWrite->click(); // the stored width is refused, not silently cut to 100
+    EXPECT_EQ(messenger.lastText(), "桁数は 999 以下でなければなりません");
+
+    // Typing is still held to the limits and cannot lengthen a longer text.
+    for (QLineEdit* box : {w->txtWidth, w->txtTxtTbl}) {
+        const QString before = box->text();
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, "9");
+        EXPECT_EQ(box->text(), before);
+    }
+    QTest::keyClick(w->txtTxtTbl, Qt::Key_Backspace);
+    EXPECT_EQ(w->txtTxtTbl->text().size(), 299);
+
+    // Once a short value is back, the width box takes three characters again.
+    state.settings.TextWidth = 70;
+    w->SettingSet();
+    w->txtWidth->clear();
+    QTest::keyClicks(w->txtWidth, "12345");
+    EXPECT_EQ(w->txtWidth->text(), "123");
+    w->close();
+    EXPECT_EQ(written().TextTable, QString(300, u'a'));
+}
+
 TEST_F(MainFixture, ClosingClosesTheTextViewFirstAndWritesOnce) {
     start();
     textView.loaded = true;
