@@ -125,10 +125,12 @@ TEST_F(MainFixture, AClosePromptDuringARunStopsItOnOkAndGoesOnOnCancel) {
         textView.viewed.clear();
         QString captionDuringRun;
         bool enabledDuringRun = true;
+        Qt::CursorShape pointerDuringRun = Qt::ArrowCursor;
         // Fires at the first moment the run lets events through.
         QTimer::singleShot(0, w.get(), [&] {
             captionDuringRun = w->cmdWrite->text();
             enabledDuringRun = w->picCmdTray->isEnabled();
+            pointerDuringRun = w->cursor().shape();
             w->mnuFileExit->trigger();
         });
         w->cmdWrite->click();
@@ -137,6 +139,8 @@ TEST_F(MainFixture, AClosePromptDuringARunStopsItOnOkAndGoesOnOnCancel) {
         EXPECT_EQ(messenger.shown[0].buttons, platform::MsgButtons::OkCancel);
         EXPECT_TRUE(captionDuringRun.endsWith(" ％")) << captionDuringRun.toStdString();
         EXPECT_FALSE(enabledDuringRun);
+        EXPECT_EQ(pointerDuringRun, Qt::WaitCursor);
+        EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->cmdWrite->text(), "変換");
         EXPECT_TRUE(w->picCmdTray->isEnabled());
@@ -168,6 +172,18 @@ TEST_F(MainFixture, DoubleClickOnTheTrackFitsTheRangeToThePicture) {
     QTest::mouseDClick(w->picSlider, Qt::LeftButton, {}, QPoint(70, 8));
     EXPECT_EQ(messenger.lastText(), "選択範囲が不正です");
     EXPECT_EQ(m.left(SliderModel::LowBtn), std::nearbyint(50 * s));
+
+    // No channel ticked: the scan uses all three, the boxes stay unticked, and the next
+    // convert stops at its channel check.
+    f->AreaSet(0, 0, 0);
+    for (QCheckBox* b : {w->chkRed, w->chkGreen, w->chkBlue})
+        b->setChecked(false);
+    QTest::mouseDClick(w->picSlider, Qt::LeftButton, {}, QPoint(70, 8));
+    EXPECT_EQ(m.left(SliderModel::LowBtn), std::nearbyint(50 * s));
+    EXPECT_TRUE(state.settings.Red && state.settings.Green && state.settings.Blue);
+    EXPECT_FALSE(w->chkRed->isChecked() || w->chkGreen->isChecked() || w->chkBlue->isChecked());
+    w->cmdWrite->click();
+    EXPECT_EQ(messenger.lastText(), "少なくとも R,G,B の何れかにチェックが必要です");
 
     // Without a picture the range opens to the whole track.
     w->mnuEditCut->trigger();
