@@ -6,6 +6,7 @@
 #include "mainwindow/text_view_port.h"
 #include "platform/messenger.h"
 #include "platform/single_instance.h"
+#include "platform/termination.h"
 #include "settings/settings.h"
 #include "textview/text_view_launcher.h"
 
@@ -51,6 +52,9 @@ int runZumbrel(const StartOptions& options) {
         window.raise();
         window.activateWindow();
     });
+    platform::TerminationRequests termination;
+    QObject::connect(&termination, &platform::TerminationRequests::requested, &window,
+                     &fomMain::closeFromSystem);
     window.show();
     return QApplication::exec();
 }

@@ -326,8 +326,10 @@ void fomMain::showVersion() {
 }
 
 void fomMain::closeEvent(QCloseEvent* event) {
-    if (ConvertFlg) {
-        // Every close that reaches the window comes from the user or the exit commands.
+    if (ConvertFlg && m_systemClose) {
+        CancelFlg = true; // the run ends at its next cell; the close goes on
+    } else if (ConvertFlg) {
+        // A close by the user or the exit commands asks first and never goes on.
         if (m_msg.show(QStringLiteral("ただいま変換作業中です。中断しますか？"),
                        platform::MsgIcon::None,
                        platform::MsgButtons::OkCancel) == platform::MsgAnswer::Ok)
@@ -342,6 +344,12 @@ void fomMain::closeEvent(QCloseEvent* event) {
     recordPlacement();
     SettingGet();
     settings::IniWrite(m_state.IniPath, m_state.settings);
+}
+
+void fomMain::closeFromSystem() {
+    m_systemClose = true;
+    close();
+    m_systemClose = false;
 }
 
 void fomMain::recordPlacement() {

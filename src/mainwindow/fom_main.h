@@ -106,6 +106,10 @@ public:
     void showVersion();
     void sortPalette(bool zenkaku);
 
+    // A close from outside the program (a task manager, the system shutting down): a running
+    // conversion is stopped without asking, and the window closes as usual.
+    void closeFromSystem();
+
     // The command line's file: runs once, at the first activation.
     void firstActivation();
 
@@ -141,6 +145,7 @@ private:
     bool m_firstActivated = false;
     bool m_firstShown = false;
     bool m_closed = false;
+    bool m_systemClose = false;
 };
 
 } // namespace zumbrel::mainwindow

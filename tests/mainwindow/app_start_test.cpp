@@ -1,6 +1,7 @@
 #include "mainwindow/app_start.h"
 #include "platform/program_paths.h"
 #include "platform/single_instance.h"
+#include "platform/termination.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace zumbrel;
 
@@ -59,4 +62,14 @@ TEST(ProgramPaths, SettingsBesideAWritableProgramElseInTheConfigFolder) {
     ASSERT_TRUE(m.open(QIODevice::WriteOnly));
     m.close();
     EXPECT_EQ(platform::manualPathFor(program.path(), config.path()), m.fileName());
+}
+
+TEST(TerminationRequests, ASignalFromOutsideArrivesOnTheEventLoop) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        platform::TerminationRequests requests;
+        QSignalSpy requested(&requests, &platform::TerminationRequests::requested);
+        ASSERT_EQ(std::raise(sig), 0); // would end the test if nothing caught it
+        EXPECT_TRUE(requested.wait(2000));
+        EXPECT_EQ(requested.count(), 1);
+    }
 }

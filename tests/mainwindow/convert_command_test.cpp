@@ -150,6 +150,20 @@ TEST_F(MainFixture, AClosePromptDuringARunStopsItOnOkAndGoesOnOnCancel) {
     EXPECT_FALSE(QFile::exists(iniPath()));
 }
 
+TEST_F(MainFixture, ACloseFromOutsideStopsTheRunWithoutAskingAndWritesTheSettings) {
+    start();
+    QGuiApplication::clipboard()->setImage(noise(4000, 3000));
+    w->mnuEditPaste->trigger();
+    w->txtWidth->setText("999");
+    QTimer::singleShot(0, w.get(), [&] { w->closeFromSystem(); });
+    w->cmdWrite->click();
+    EXPECT_TRUE(messenger.shown.isEmpty());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(textView.viewed.isEmpty());
+    EXPECT_FALSE(w->convertRunning());
+    EXPECT_EQ(written().TextWidth, 999);
+}
+
 TEST_F(MainFixture, DoubleClickOnTheTrackFitsTheRangeToThePicture) {
     start();
     QImage twoLevels(8, 8, QImage::Format_RGB32);
