@@ -11,6 +11,7 @@
 #include "textview/text_view_launcher.h"
 
 #include <QApplication>
+#include <QThread>
 
 namespace zumbrel::mainwindow {
 
@@ -33,7 +34,14 @@ private:
 int runZumbrel(const StartOptions& options) {
     platform::SingleInstance instance(options.instanceName);
     if (instance.activateRunning()) return 0;
-    instance.listen();
+    if (!instance.listen()) {
+        // Started at the same moment as another instance, which holds the name: give it a
+        // moment to answer; should it never, this one runs on its own.
+        for (int i = 0; i < 30; ++i) {
+            if (instance.activateRunning()) return 0;
+            QThread::msleep(100);
+        }
+    }
 
     settings::AppState state;
     state.IniPath = options.iniPath;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -45,6 +46,16 @@ bool SingleInstance::activateRunning() {
 }
 
 bool SingleInstance::listen() {
+    // The server takes over a name in use without a word, so a lock decides which of two
+    // instances started at the same moment keeps it. A crashed holder's lock counts as free.
+    const QString lockName = m_name + QStringLiteral(".lock");
+    m_lock = std::make_unique<QLockFile>(
+        QFileInfo(m_name).isAbsolute() ? lockName : QDir::temp().filePath(lockName));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        m_lock.reset();
+        return false;
+    }
     m_server = new QLocalServer(this);
     // Only this user may connect.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QLocalServer;
+class QLockFile;
 
 namespace zumbrel::platform {
 
@@ -19,7 +22,8 @@ public:
 
     // True when a running instance answered; it has been asked to come to the front.
     bool activateRunning();
-    // Starts answering later instances; false when that is impossible (then none is found).
+    // Starts answering later instances; false when another live instance holds the name (one
+    // started at the same moment: activate that one) or when answering is impossible.
     bool listen();
 
 Q_SIGNALS:
@@ -28,6 +32,7 @@ Q_SIGNALS:
 private:
     QString m_name;
     QLocalServer* m_server = nullptr;
+    std::unique_ptr<QLockFile> m_lock;
 };
 
 } // namespace zumbrel::platform

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -43,9 +45,32 @@ TEST(SingleInstance, StaleSocketOfACrashedInstanceIsReplaced) {
         platform::SingleInstance crashed(name);
         ASSERT_TRUE(crashed.listen());
     }
+    // A real crash leaves the lock behind too, naming a process that is gone.
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    QFile lock(QDir::temp().filePath(name + ".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + "\nzumbrel\n" + QSysInfo::machineHostName().toUtf8() +
+               "\n");
+    lock.close();
+
     platform::SingleInstance next(name);
     EXPECT_FALSE(next.activateRunning());
     EXPECT_TRUE(next.listen());
+}
+
+TEST(SingleInstance, ALiveInstanceKeepsItsNameAgainstOneStartedAtTheSameTime) {
+    const QString name = uniqueName();
+    platform::SingleInstance first(name), second(name);
+    EXPECT_FALSE(second.activateRunning()); // both looked before either listened
+    ASSERT_TRUE(first.listen());
+    EXPECT_FALSE(second.listen());
+    QSignalSpy activated(&first, &platform::SingleInstance::activationRequested);
+    EXPECT_TRUE(second.activateRunning());
+    EXPECT_TRUE(activated.wait(2000));
 }
 
 TEST(ProgramPaths, SettingsBesideAWritableProgramElseInTheConfigFolder) {
