@@ -19,9 +19,11 @@ QList<FileFilter> parseFilter(const QString& filter) {
 }
 
 QString toolkitFilter(const FileFilter& f) {
-    QString patterns = f.patterns;
-    patterns.replace(u';', u' ');
-    return f.description + QStringLiteral(" (") + patterns + QStringLiteral(")");
+    QStringList patterns = f.patterns.split(u';', Qt::SkipEmptyParts);
+    // "*.*" means every file; the toolkit's wildcard would demand a dot in the name.
+    for (QString& p : patterns)
+        if (p == QStringLiteral("*.*")) p = QStringLiteral("*");
+    return f.description + QStringLiteral(" (") + patterns.join(u' ') + QStringLiteral(")");
 }
 
 FileDialogRequest clsComDlg::request(int action) const {

@@ -22,7 +22,8 @@ struct FileFilter {
 
 // "desc|pat|desc|pat" into pairs; an odd last part gets an empty pattern list.
 QList<FileFilter> parseFilter(const QString& filter);
-// The toolkit's form of one pair: "desc (*.a *.b)".
+// The toolkit's form of one pair: "desc (*.a *.b)"; "*.*" becomes "*", so names without a dot
+// are listed too.
 QString toolkitFilter(const FileFilter& f);
 
 struct FileDialogRequest {

@@ -6,7 +6,10 @@
 namespace zumbrel::platform {
 
 MsgAnswer BoxMessenger::show(const QString& text, MsgIcon icon, MsgButtons buttons) {
-    QMessageBox box(m_parent ? m_parent : QApplication::activeWindow());
+    // The box belongs to the window the user is working in, so that a message of the text view
+    // stays over the text view instead of raising the main window above it.
+    QWidget* active = QApplication::activeWindow();
+    QMessageBox box(active ? active : m_parent);
     box.setWindowTitle(QStringLiteral("Zumbrel"));
     box.setText(text);
     switch (icon) {

@@ -18,7 +18,7 @@ public:
                            MsgButtons buttons = MsgButtons::Ok) = 0;
 };
 
-// Modal message boxes with the caption "Zumbrel".
+// Modal message boxes with the caption "Zumbrel", owned by the active window, else the parent.
 class BoxMessenger : public Messenger {
 public:
     explicit BoxMessenger(QWidget* parent = nullptr) : m_parent(parent) {}

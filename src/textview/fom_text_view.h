@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QMargins>
 
 #include <functional>
 
@@ -38,7 +39,8 @@ public:
                 dialogs::clsComDlg& dialog, PictureSource convertedPicture);
     ~fomTextView() override;
 
-    // Placement from Settings.TextWindow (or centred at the design size), then font and colours.
+    // Placement of the whole window, frame included, from Settings.TextWindow (or centred at the
+    // design size), then font and colours.
     void Load();
 
     void View(const QString& txt);
@@ -97,6 +99,7 @@ Q_SIGNALS:
     void unloaded();
 
 protected:
+    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -105,6 +108,8 @@ private:
     void createMenus();
     void Resize();
     void Unload();
+    void placeOuter();
+    QMargins frameMarginsNow() const;
     void moveSurface();
     void redrawAndFit();
 
@@ -118,6 +123,8 @@ private:
     QString m_viewText;
     SurfaceStyle m_style;
     bool m_unloaded = false;
+    QRect m_outer;                  // the placement being restored, frame included
+    bool m_fitFramePending = false; // the frame is not yet taken off m_outer
 };
 
 } // namespace zumbrel::textview

@@ -1,6 +1,7 @@
 #include "dialogs/cls_com_dlg.h"
 #include "support/scripted_file_dialog.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace zumbrel::dialogs;
@@ -40,4 +41,26 @@ TEST(ComDlg, CancelEmptiesTheNameAndKeepsTheIndex) {
     EXPECT_EQ(toolkitFilter(backend.requests[0].filters[0]), QStringLiteral("a (*.bmp *.dib)"));
     EXPECT_EQ(dlg.FileName, QString());
     EXPECT_EQ(dlg.FilterIndex, 1);
+}
+
+TEST(ComDlg, ToolkitFiltersListWhatTheirPatternsMean) {
+    struct Case {
+        const char* patterns;
+        const char* file;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"*.*", "README", true}, // every file, a name without a dot too
+        {"*.*", "a.txt", true},         {"*.txt", "a.txt", true},        {"*.txt", "README", false},
+        {"*.bmp;*.dib", "b.dib", true}, {"*.bmp;*.dib", "b.jpg", false},
+    };
+    for (const Case& c : cases) {
+        const QString filter =
+            toolkitFilter({QStringLiteral("d"), QString::fromLatin1(c.patterns)});
+        const QString inner = filter.section(u'(', -1).chopped(1);
+        EXPECT_EQ(QDir::match(inner.split(u' '), QString::fromLatin1(c.file)), c.listed)
+            << c.patterns << " " << c.file;
+    }
+    EXPECT_EQ(toolkitFilter({QString::fromUtf8("全てのﾌｧｲﾙ(*.*)"), QStringLiteral("*.*")}),
+              QString::fromUtf8("全てのﾌｧｲﾙ(*.*) (*)"));
 }

@@ -116,36 +116,51 @@ TEST_F(TextViewTest, ResizingLowersPositionsAndDisablesBarsThatFit) {
     EXPECT_EQ(v->vscView->width(), platform::twipsToPixelsX(255));
 }
 
-TEST_F(TextViewTest, PlacementIsCentredFirstThenRestored) {
+TEST_F(TextViewTest, PlacementIsOfTheWholeWindowCentredFirstThenRestored) {
+    const auto twipsOf = [](const QRect& r) {
+        return QRect(qRound(platform::pixelsToTwipsX(r.x())),
+                     qRound(platform::pixelsToTwipsY(r.y())),
+                     qRound(platform::pixelsToTwipsX(r.width())),
+                     qRound(platform::pixelsToTwipsY(r.height())));
+    };
     launcher.View(QStringLiteral("x"));
     auto* v = view();
-    EXPECT_EQ(v->geometry().size(), platform::twipsToPixels(0, 0, 6390, 4845).size());
+    ASSERT_NE(v->frameGeometry(), v->geometry()); // the platform draws a frame
+    // The design size is the outer size.
+    EXPECT_EQ(v->frameGeometry().size(), platform::twipsToPixels(0, 0, 6390, 4845).size());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_NEAR(v->geometry().center().x(), screen.center().x(), 1);
-    EXPECT_NEAR(v->geometry().center().y(), screen.center().y(), 1);
+    EXPECT_NEAR(v->frameGeometry().center().x(), screen.center().x(), 1);
+    EXPECT_NEAR(v->frameGeometry().center().y(), screen.center().y(), 1);
 
     v->setGeometry(100, 120, 500, 300);
+    const QRect outer = v->frameGeometry();
     launcher.closeWindow();
     EXPECT_FALSE(launcher.isLoaded());
     const settings::Placement& p = state.settings.TextWindow;
-    EXPECT_EQ(p.Left, qRound(platform::pixelsToTwipsX(100)));
-    EXPECT_EQ(p.Top, qRound(platform::pixelsToTwipsY(120)));
-    EXPECT_EQ(p.Width, qRound(platform::pixelsToTwipsX(500)));
-    EXPECT_EQ(p.Height, qRound(platform::pixelsToTwipsY(300)));
+    EXPECT_EQ(QRect(p.Left, p.Top, p.Width, p.Height), twipsOf(outer));
     EXPECT_EQ(p.State, 0);
 
-    launcher.Read(path("missing.txt")); // reopening runs the load step, whatever follows
-    ASSERT_TRUE(launcher.isLoaded());
-    EXPECT_EQ(view()->geometry(), QRect(100, 120, 500, 300));
+    // Reopening (the load step runs, whatever follows) puts it back exactly, so nothing drifts.
+    for (int round = 0; round < 2; ++round) {
+        launcher.Read(path("missing.txt"));
+        ASSERT_TRUE(launcher.isLoaded());
+        EXPECT_EQ(view()->geometry(), QRect(100, 120, 500, 300));
+        launcher.closeWindow();
+        EXPECT_EQ(QRect(p.Left, p.Top, p.Width, p.Height), twipsOf(outer));
+    }
+
     // Closed maximised: the state and the restored rectangle are kept.
+    launcher.View(QStringLiteral("x"));
     view()->showMaximized();
     QCoreApplication::processEvents();
     view()->close();
     EXPECT_FALSE(launcher.isLoaded());
-    EXPECT_EQ(state.settings.TextWindow.State, 2);
-    EXPECT_EQ(state.settings.TextWindow.Width, qRound(platform::pixelsToTwipsX(500)));
+    EXPECT_EQ(p.State, 2);
+    EXPECT_EQ(QRect(p.Left, p.Top, p.Width, p.Height), twipsOf(outer));
     launcher.View(QStringLiteral("x"));
     EXPECT_TRUE(view()->windowState() & Qt::WindowMaximized);
+    view()->close();
+    EXPECT_EQ(QRect(p.Left, p.Top, p.Width, p.Height), twipsOf(outer));
 }
 
 TEST_F(TextViewTest, ARenderingTooLargeSaysSoAndKeepsTheText) {
