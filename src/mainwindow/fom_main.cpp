@@ -212,10 +212,10 @@ void fomMain::restorePlacement() {
         centre();
         return;
     }
-    // The outer rectangle is stored; before the first showing the frame is not known yet, so
-    // the size is corrected by the frame once the window is shown.
-    move(p.Left / double(kTwipsPerPixel), p.Top / double(kTwipsPerPixel));
-    resize(std::max(1, int(p.Width / kTwipsPerPixel)), std::max(1, int(p.Height / kTwipsPerPixel)));
+    // The outer rectangle is stored; the frame comes off once the window manager has put it on.
+    m_placement.place(this, QRect(int(p.Left / kTwipsPerPixel), int(p.Top / kTwipsPerPixel),
+                                  std::max(1, int(p.Width / kTwipsPerPixel)),
+                                  std::max(1, int(p.Height / kTwipsPerPixel))));
 }
 
 void fomMain::centre() {
@@ -234,10 +234,6 @@ void fomMain::showEvent(QShowEvent* event) {
     const settings::Placement& p = m_state.settings.MainWindow;
     if (p.Width <= 0) centre(); // now with the frame around the window
     if (p.Width > 0) {
-        const QSize frame = frameGeometry().size() - geometry().size();
-        if (!frame.isEmpty())
-            resize(std::max(1, int(p.Width / kTwipsPerPixel) - frame.width()),
-                   std::max(1, int(p.Height / kTwipsPerPixel) - frame.height()));
         // The state goes on last, so that the normal rectangle underneath is the stored one.
         if (p.State == 2)
             setWindowState(Qt::WindowMaximized);
@@ -246,6 +242,12 @@ void fomMain::showEvent(QShowEvent* event) {
     }
     // Where the window manager gives no activation, the command line still opens.
     QTimer::singleShot(0, this, &fomMain::firstActivation);
+}
+
+bool fomMain::event(QEvent* event) {
+    const bool done = QMainWindow::event(event);
+    m_placement.onEvent(this, event);
+    return done;
 }
 
 void fomMain::changeEvent(QEvent* event) {
@@ -356,11 +358,7 @@ void fomMain::recordPlacement() {
     settings::Placement& p = m_state.settings.MainWindow;
     const Qt::WindowStates st = windowState();
     p.State = st & Qt::WindowMinimized ? 1 : st & Qt::WindowMaximized ? 2 : 0;
-    // The normal-state rectangle, with the frame around it.
-    const QRect frame = frameGeometry(), client = geometry();
-    QRect r = normalGeometry().isValid() && p.State != 0 ? normalGeometry() : client;
-    r.adjust(frame.left() - client.left(), frame.top() - client.top(),
-             frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QRect r = m_placement.outerNormal(this);
     const auto store = [](qint16& field, double twips) {
         const double v = roundHalfEven(twips);
         if (v >= -32768 && v <= 32767) field = qint16(v);

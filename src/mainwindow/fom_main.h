@@ -5,6 +5,7 @@
 #include "engine/convert_check.h"
 #include "mainwindow/main_layout.h"
 #include "mainwindow/slider_model.h"
+#include "platform/outer_placement.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -117,6 +118,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -144,6 +146,7 @@ private:
     bool CancelFlg = false;
     bool m_firstActivated = false;
     bool m_firstShown = false;
+    platform::OuterPlacement m_placement; // the stored placement includes the frame
     bool m_closed = false;
     bool m_systemClose = false;
 };

@@ -119,14 +119,12 @@ void fomTextView::Load() {
                                  : QRect(0, 0, 1024, 768);
         const double sw = platform::pixelsToTwipsX(screen.width());
         const double sh = platform::pixelsToTwipsY(screen.height());
-        m_outer =
-            platform::twipsToPixels((sw - kDesignWidthTwips) / 2, (sh - kDesignHeightTwips) / 2,
-                                    kDesignWidthTwips, kDesignHeightTwips)
-                .translated(screen.topLeft());
-        placeOuter();
+        m_placement.place(this, platform::twipsToPixels((sw - kDesignWidthTwips) / 2,
+                                                        (sh - kDesignHeightTwips) / 2,
+                                                        kDesignWidthTwips, kDesignHeightTwips)
+                                    .translated(screen.topLeft()));
     } else {
-        m_outer = platform::twipsToPixels(p.Left, p.Top, p.Width, p.Height);
-        placeOuter();
+        m_placement.place(this, platform::twipsToPixels(p.Left, p.Top, p.Width, p.Height));
         if (p.State == 1)
             setWindowState(Qt::WindowMinimized);
         else if (p.State == 2)
@@ -142,41 +140,16 @@ void fomTextView::Unload() {
     p.State =
         st & Qt::WindowMinimized ? 1 : (st & (Qt::WindowMaximized | Qt::WindowFullScreen) ? 2 : 0);
     // The restored window's rectangle, whatever the state, with the frame around it.
-    QRect r = p.State != 0 && normalGeometry().isValid() ? normalGeometry() : geometry();
-    if (!m_fitFramePending) r = r.marginsAdded(frameMarginsNow());
+    const QRect r = m_placement.outerNormal(this);
     p.Left = engine::round16(platform::pixelsToTwipsX(r.x()));
     p.Top = engine::round16(platform::pixelsToTwipsY(r.y()));
     p.Width = engine::round16(platform::pixelsToTwipsX(r.width()));
     p.Height = engine::round16(platform::pixelsToTwipsY(r.height()));
 }
 
-// Placements are of the whole window, frame included. The frame is known only once the window
-// manager has framed the shown window, so the stored rectangle is first given to the client area
-// and shrunk by the frame when it appears; until then it is the rectangle to record again.
-void fomTextView::placeOuter() {
-    m_fitFramePending = true;
-    setGeometry(m_outer);
-}
-
-QMargins fomTextView::frameMarginsNow() const {
-    const QRect f = frameGeometry(), c = geometry();
-    return {c.left() - f.left(), c.top() - f.top(), f.right() - c.right(), f.bottom() - c.bottom()};
-}
-
 bool fomTextView::event(QEvent* e) {
     const bool done = QMainWindow::event(e);
-    // The frame appears without moving the client area: look at the first paint and activation
-    // too. A change of state is no moment to look: the frame of the old state is still reported.
-    static constexpr QEvent::Type kFrameEvents[] = {QEvent::Show, QEvent::Move, QEvent::Resize,
-                                                    QEvent::Paint, QEvent::WindowActivate};
-    if (m_fitFramePending && isVisible() && std::ranges::count(kFrameEvents, e->type()) > 0 &&
-        !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        const QMargins m = frameMarginsNow();
-        if (!m.isNull()) {
-            m_fitFramePending = false;
-            setGeometry(m_outer.marginsRemoved(m));
-        }
-    }
+    m_placement.onEvent(this, e);
     return done;
 }
 

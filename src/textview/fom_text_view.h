@@ -1,12 +1,12 @@
 // The text view window: shows text art as one rendered surface scrolled inside a viewport.
 #pragma once
 
+#include "platform/outer_placement.h"
 #include "settings/settings.h"
 #include "textview/text_renderer.h"
 
 #include <QImage>
 #include <QMainWindow>
-#include <QMargins>
 
 #include <functional>
 
@@ -108,8 +108,6 @@ private:
     void createMenus();
     void Resize();
     void Unload();
-    void placeOuter();
-    QMargins frameMarginsNow() const;
     void moveSurface();
     void redrawAndFit();
 
@@ -123,8 +121,7 @@ private:
     QString m_viewText;
     SurfaceStyle m_style;
     bool m_unloaded = false;
-    QRect m_outer;                  // the placement being restored, frame included
-    bool m_fitFramePending = false; // the frame is not yet taken off m_outer
+    platform::OuterPlacement m_placement; // placements are of the whole window, frame included
 };
 
 } // namespace zumbrel::textview
