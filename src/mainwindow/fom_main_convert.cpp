@@ -83,11 +83,7 @@ void fomMain::TextConvert() {
     unsigned cells = 0;
     hooks.shouldStop = [&] {
         // Reading the clock costs as much as a small cell: look at it every few cells only.
-        // The first cell always lets events run, so the caption shows and a short run can
-        // still be stopped.
-        const bool first = cells++ == 0;
-        if (first ||
-            (cells % kCellsPerClockCheck == 0 && sinceEvents.elapsed() >= kEventIntervalMs)) {
+        if (++cells % kCellsPerClockCheck == 0 && sinceEvents.elapsed() >= kEventIntervalMs) {
             QCoreApplication::processEvents();
             sinceEvents.restart();
         }

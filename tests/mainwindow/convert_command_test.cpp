@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTimer>
 
 using namespace zumbrel;
@@ -20,16 +19,14 @@ using zumbrel::test::MainFixture;
 
 namespace {
 
-QImage noise(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator gen(7);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            line[x] = 0xFF000000u | (gen.generate() & 0xFFFFFFu);
-    }
+// A picture big enough that a run lasts well beyond the 15 ms after which it lets events run,
+// even on a fast machine: its content does not change how long the run takes.
+QImage large() {
+    QImage img(9000, 7000, QImage::Format_RGB32);
+    img.fill(qRgb(90, 140, 200));
     return img;
 }
+
 
 } // namespace
 
@@ -116,7 +113,7 @@ TEST_F(MainFixture, ConvertedTextIsWhatTheConverterGives) {
 
 TEST_F(MainFixture, AClosePromptDuringARunStopsItOnOkAndGoesOnOnCancel) {
     start();
-    QGuiApplication::clipboard()->setImage(noise(4000, 3000));
+    QGuiApplication::clipboard()->setImage(large());
     w->mnuEditPaste->trigger();
     w->txtWidth->setText("999");
     for (const auto answer : {platform::MsgAnswer::Ok, platform::MsgAnswer::Cancel}) {
@@ -152,7 +149,7 @@ TEST_F(MainFixture, AClosePromptDuringARunStopsItOnOkAndGoesOnOnCancel) {
 
 TEST_F(MainFixture, ACloseFromOutsideStopsTheRunWithoutAskingAndWritesTheSettings) {
     start();
-    QGuiApplication::clipboard()->setImage(noise(4000, 3000));
+    QGuiApplication::clipboard()->setImage(large());
     w->mnuEditPaste->trigger();
     w->txtWidth->setText("999");
     QTimer::singleShot(0, w.get(), [&] { w->closeFromSystem(); });
