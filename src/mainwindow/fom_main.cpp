@@ -245,6 +245,8 @@ void fomMain::showEvent(QShowEvent* event) {
 }
 
 bool fomMain::event(QEvent* event) {
+    // A deferred delete ends in this very call: nothing of the window may be used after it.
+    if (event->type() == QEvent::DeferredDelete) return QMainWindow::event(event);
     const bool done = QMainWindow::event(event);
     m_placement.onEvent(this, event);
     return done;

@@ -148,6 +148,8 @@ void fomTextView::Unload() {
 }
 
 bool fomTextView::event(QEvent* e) {
+    // A deferred delete ends in this very call: nothing of the window may be used after it.
+    if (e->type() == QEvent::DeferredDelete) return QMainWindow::event(e);
     const bool done = QMainWindow::event(e);
     m_placement.onEvent(this, e);
     return done;
