@@ -6,6 +6,14 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 ./scripts/deps.sh
+# libFuzzer comes with clang's runtime.
+if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null |
+    grep -q "install ok installed"; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq clang libclang-rt-14-dev >/dev/null
+fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZUMBREL_FUZZ=ON -DZUMBREL_TESTS=OFF -DZUMBREL_BENCH=OFF >/dev/null
 cmake --build build-fuzz
