@@ -63,6 +63,13 @@ QFont paletteFont() {
     return f;
 }
 
+// The number boxes are 25 pixels wide at the design size: the narrow monospace digits and no
+// inner padding let three digits show whole.
+void compactNumberBox(QLineEdit* box) {
+    box->setFont(paletteFont());
+    box->setTextMargins(-1, 0, -1, 0);
+}
+
 } // namespace
 
 fomMain::fomMain(settings::AppState& state, platform::Messenger& messenger,
@@ -114,6 +121,7 @@ void fomMain::createControls() {
     chkZenkaku = placed(new QCheckBox(QStringLiteral("全角"), t), "chkZenkaku", 840, 120, 855, 255);
     txtWidth = placed(new QLineEdit(QStringLiteral("75"), t), "txtWidth", 1560, 120, 375, 270);
     txtWidth->setAlignment(Qt::AlignRight);
+    compactNumberBox(txtWidth);
     txtWidth->setMaxLength(kWidthLimit);
     placed(new QLabel(QStringLiteral("桁"), t), "lblWidth", 1995, 150, 375, 255);
     const char* sliderBoxes[2] = {"txtSlider0", "txtSlider1"};
@@ -123,6 +131,7 @@ void fomMain::createControls() {
                            sliderBoxLeft[i], 120, 375, 270);
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
+        compactNumberBox(box);
         QPalette pal = box->palette();
         pal.setColor(QPalette::Base, pal.color(QPalette::Button));
         box->setPalette(pal);
