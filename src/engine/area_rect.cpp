@@ -5,7 +5,7 @@
 
 namespace zumbrel::engine {
 
-std::optional<QRect> AreaRect(const AreaSelection& area, int pictureWidth, int pictureHeight) {
+ClippedArea clipArea(const AreaSelection& area, int pictureWidth, int pictureHeight) {
     // 64-bit so that corners anywhere in the int range cannot overflow the clipping.
     const qint64 SW = pictureWidth, SH = pictureHeight;
     qint64 x = 0, y = 0, w = SW, h = SH;
@@ -25,7 +25,14 @@ std::optional<QRect> AreaRect(const AreaSelection& area, int pictureWidth, int p
         if (x + w > SW) w = SW - x;
         if (y + h > SH) h = SH - y;
     }
-    if (x > SW || y > SH || w > SW || h > SH || w < 1 || h < 1) return std::nullopt;
+    return {x, y, w, h};
+}
+
+std::optional<QRect> AreaRect(const AreaSelection& area, int pictureWidth, int pictureHeight) {
+    const auto [x, y, w, h] = clipArea(area, pictureWidth, pictureHeight);
+    if (x > pictureWidth || y > pictureHeight || w > pictureWidth || h > pictureHeight || w < 1 ||
+        h < 1)
+        return std::nullopt;
     return QRect(int(x), int(y), int(w), int(h));
 }
 

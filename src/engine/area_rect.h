@@ -14,6 +14,12 @@ struct AreaSelection {
     int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 };
 
+// The area clipped at the picture's edges, before any test: it may be empty or lie beyond them.
+struct ClippedArea {
+    qint64 x, y, w, h;
+};
+ClippedArea clipArea(const AreaSelection& area, int pictureWidth, int pictureHeight);
+
 // The rectangle to copy, or nullopt when the area holds no pixel of the picture.
 std::optional<QRect> AreaRect(const AreaSelection& area, int pictureWidth, int pictureHeight);
 

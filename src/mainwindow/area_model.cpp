@@ -1,5 +1,6 @@
 #include "mainwindow/area_model.h"
 
+#include "engine/area_rect.h"
 #include "engine/rounding.h"
 
 #include <cstdlib>
@@ -66,20 +67,11 @@ void AreaModel::dragBar(int bar, double x, double y) {
 }
 
 std::optional<std::array<QRect, 4>> AreaModel::AreaView(int w, int h) const {
-    int left = std::min(AreaX1, AreaX2), width = std::abs(AreaX2 - AreaX1);
-    int top = std::min(AreaY1, AreaY2), height = std::abs(AreaY2 - AreaY1);
-    if (left < 0) {
-        width += left;
-        left = 0;
-    }
-    if (top < 0) {
-        height += top;
-        top = 0;
-    }
-    if (left + width > w) width = w - left;
-    if (top + height > h) height = h - top;
-    if (left > w || top > h || width > w || height > h || width < 0 || height < 0)
-        return std::nullopt;
+    // Clipped as the copy is, but an outline may be empty where a copy may not.
+    const engine::ClippedArea c =
+        engine::clipArea(engine::AreaSelection{true, AreaX1, AreaY1, AreaX2, AreaY2}, w, h);
+    if (c.x > w || c.y > h || c.w > w || c.h > h || c.w < 0 || c.h < 0) return std::nullopt;
+    const int left = int(c.x), top = int(c.y), width = int(c.w), height = int(c.h);
     const int t = kBarThickness;
     return std::array<QRect, 4>{QRect(left, top, width, t), QRect(left, top + height - t, width, t),
                                 QRect(left, top, t, height),
