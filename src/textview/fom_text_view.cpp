@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#include <algorithm>
 
 namespace zumbrel::textview {
 namespace {
