@@ -1,0 +1,45 @@
+// Decoding picture files into rows of 4-byte pixels, without Qt Gui: the one way pictures come in.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+
+namespace zumbrel::platform {
+
+// Every buffer a decode allocates (the sink's picture, the decoder's own) stays within this.
+inline constexpr qint64 kDecodeMemoryLimit = qint64(2) << 30;
+
+enum class DecodeStatus {
+    Done,        // every row was delivered
+    NotPicture,  // not a picture, a cut or damaged one, or not a regular file: the format message
+    TooLarge,    // its buffers would pass the memory limit: the memory message, nothing allocated
+    OtherFormat, // a picture format left to Qt's readers (GIF, ICO, compressed BMP, ...)
+};
+
+// Where decoded rows go. Rows arrive top row first, each once and in order, as width pixels of
+// 4 bytes: blue, green, red, 0xFF; transparency is already flattened onto white.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // The picture's size, before any row; false refuses the picture as TooLarge.
+    virtual bool start(int width, int height) = 0;
+    // Where row y is to be written (width * 4 bytes); valid until rowDone(y).
+    virtual std::uint8_t* rowBuffer(int y) = 0;
+    virtual void rowDone(int y) = 0;
+};
+
+// Opens a picture file for decoding: a regular file only (a FIFO, device or folder is refused
+// at once, never read or waited on). Returns a file descriptor, or -1.
+int openPictureFile(const QString& path);
+int openPictureFile(const QByteArray& nativePath);
+
+// Decodes the picture in an open file (the descriptor stays open) or in memory. A cut picture
+// is NotPicture even when some rows were already delivered; data after a complete picture is
+// ignored.
+DecodeStatus decodePicture(int fd, RowSink& sink);
+DecodeStatus decodePicture(QByteArrayView bytes, RowSink& sink);
+
+} // namespace zumbrel::platform
