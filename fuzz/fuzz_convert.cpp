@@ -19,7 +19,8 @@ struct Reader {
     QString text(int maxChars) {
         const int len = byte() % (maxChars + 1);
         QString s;
-        for (int i = 0; i < len; ++i) s += QChar(char16_t(byte() | (byte() << 8)));
+        for (int i = 0; i < len; ++i)
+            s += QChar(char16_t(byte() | (byte() << 8)));
         return s;
     }
 };
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     b.H = 1 + in.byte() % 24;
     b.S = engine::rowStride(b.W);
     b.bytes.resize(b.S * b.H);
-    for (char& ch : b.bytes) ch = char(in.byte());
+    for (char& ch : b.bytes)
+        ch = char(in.byte());
 
     engine::RunParams p;
     p.textWidth = *engine::widthValue(c.widthText);

@@ -179,8 +179,8 @@ int main(int argc, char** argv) {
         return kDone;
     }
     // Measuring the palette's darkness and rendering draw text, which needs the GUI classes;
-    // nothing else does. No window is ever shown, so the offscreen platform serves unless one is asked for:
-    // a stale DISPLAY must not make the tool abort.
+    // nothing else does. No window is ever shown, so the offscreen platform serves unless one is
+    // asked for: a stale DISPLAY must not make the tool abort.
     std::unique_ptr<QCoreApplication> app;
     if (o.sortPalette || !o.render.isEmpty()) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

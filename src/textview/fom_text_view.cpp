@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QScrollBar>
 
-
 namespace zumbrel::textview {
 namespace {
 
