@@ -14,12 +14,7 @@ command -v jp2a >/dev/null || need+=(jp2a)
 [ -x /usr/bin/time ] || need+=(time)
 # mate-backgrounds carries a 5640 x 3172 JPEG photograph.
 [ -f "$photo" ] || need+=(mate-backgrounds)
-if ((${#need[@]})); then
-    SUDO=""
-    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+((${#need[@]} == 0)) || "$here/../scripts/apt_install.sh" "${need[@]}"
 [ -x "$tool" ] || { echo "build zumbrel-convert first (cmake --build $build)" >&2; exit 1; }
 
 echo "Photograph: $photo"
