@@ -35,8 +35,13 @@ QString manualPathFor(const QString& programDir, const QString& dataDir) {
     return QString();
 }
 
+QString dataDirFor(const QString& programDir) {
+    return QDir::cleanPath(QDir(programDir).filePath(QStringLiteral(ZUMBREL_DATA_DIR_FROM_BIN)));
+}
+
 QString manualPath() {
-    return manualPathFor(QCoreApplication::applicationDirPath(), QStringLiteral(ZUMBREL_DATA_DIR));
+    const QString programDir = QCoreApplication::applicationDirPath();
+    return manualPathFor(programDir, dataDirFor(programDir));
 }
 
 } // namespace zumbrel::platform
