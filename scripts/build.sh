@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
-# Configures and builds into the given folder with Ninja: build.sh DIR [CMAKE ARGS...]
+# Configures DIR with Ninja and builds it: build.sh DIR [CMAKE ARGS...] [-- TARGET...]
+# Every build gets the same base flags, so ./run.sh and ./test.sh share build/ and neither
+# rebuilds the other's work; no TARGET builds everything.
 set -euo pipefail
 dir=$1
 shift
-cmake -S "$(dirname "$0")/.." -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$dir"
+args=()
+while (($#)) && [ "$1" != "--" ]; do
+    args+=("$1")
+    shift
+done
+(($#)) && shift
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake -S "$(dirname "$0")/.." -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZUMBREL_WERROR=ON "${args[@]}" >/dev/null
+cmake --build "$dir" "${targets[@]}"
