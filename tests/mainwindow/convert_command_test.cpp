@@ -27,7 +27,6 @@ QImage large() {
     return img;
 }
 
-
 } // namespace
 
 TEST_F(MainFixture, ConvertCheckShowsTheFirstProblem) {
