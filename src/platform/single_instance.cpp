@@ -8,9 +8,11 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace zumbrel::platform {
@@ -37,6 +39,20 @@ void removeUnlessOurs(const QString& path, mode_t type) {
         ::unlink(local(path).constData());
 }
 
+// A socket that no process listens on any more.
+bool isStaleSocket(const QByteArray& path) {
+    sockaddr_un addr{};
+    if (size_t(path.size()) >= sizeof addr.sun_path) return false;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return false;
+    const bool refused =
+        ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED;
+    ::close(s);
+    return refused;
+}
+
 bool peerIsThisUser(const QLocalSocket& socket) {
     ucred cred{};
     socklen_t len = sizeof cred;
@@ -58,8 +74,9 @@ bool isPrivateFolder(const QString& path) {
 
 QString privateFolder(const QString& path) {
     const QByteArray p = local(path);
-    if (::mkdir(p.constData(), 0700) != 0 && errno == EEXIST && isOurs(path, S_IFSOCK)) {
-        // Earlier versions put the socket itself at this name.
+    if (::mkdir(p.constData(), 0700) != 0 && errno == EEXIST && isOurs(path, S_IFSOCK) &&
+        isStaleSocket(p)) {
+        // Earlier versions put the socket itself at this name; a live one stays.
         ::unlink(p.constData());
         ::mkdir(p.constData(), 0700);
     }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
@@ -14,6 +15,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -106,11 +108,18 @@ public:
     }
     bool ok() const { return m_ok; }
     // True when the listener ended without having been sent anything.
+    ~ForeignListener() {
+        if (m_pid > 0) finishUntouched();
+    }
+    ForeignListener(const ForeignListener&) = delete;
+    ForeignListener& operator=(const ForeignListener&) = delete;
     bool finishUntouched() {
+        if (m_pid <= 0) return false;
         ::close(m_done);
         int status = 0;
-        return ::waitpid(m_pid, &status, 0) == m_pid && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0;
+        const bool ended = ::waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
 private:
@@ -191,6 +200,9 @@ TEST(SingleInstance, WithoutASafePlaceTheProgramRunsAlone) {
 
 TEST(InstanceFolder, APrivateFolderIsMadeAndCheckedWhenTheRuntimeFolderIsMissing) {
     QTemporaryDir top;
+    QTemporaryDir runtime; // private: 0700, this user's
+    QTemporaryDir scratch; // where another user makes a socket
+    ::chmod(local(scratch.path()).constData(), 0777);
     const QString tmp = top.filePath("tmp"), cache = top.filePath("cache");
     ASSERT_TRUE(QDir().mkdir(tmp));
     ASSERT_EQ(::chmod(local(tmp).constData(), 01777), 0);
@@ -207,7 +219,8 @@ TEST(InstanceFolder, APrivateFolderIsMadeAndCheckedWhenTheRuntimeFolderIsMissing
         QString expected;
         bool needsRoot = false;
     };
-    QTemporaryDir runtime; // private: 0700, this user's
+    std::optional<ForeignListener> foreign;
+    QLocalServer live;
     const Case cases[] = {
         {"runtime folder of this user", [] {}, local(runtime.path()), runtime.path()},
         {"unset: made in the temporary folder", [] {}, QByteArray(), inTmp},
@@ -216,6 +229,10 @@ TEST(InstanceFolder, APrivateFolderIsMadeAndCheckedWhenTheRuntimeFolderIsMissing
          local(runtime.path()), inTmp},
         {"own stale socket of an earlier version replaced", [&] { leaveSocketAt(inTmp); },
          QByteArray(), inTmp},
+        {"own live socket of an earlier version kept", [&] { live.listen(inTmp); }, QByteArray(),
+         inCache},
+        {"another user listening under our name (as earlier versions did)",
+         [&] { foreign.emplace(inTmp, scratch.path(), false); }, QByteArray(), inCache, true},
         {"a link, even to a private folder of ours, is no folder",
          [&] { QFile::link(runtime.path(), inTmp); }, QByteArray(), inCache},
         {"another user's folder under our name",
@@ -237,6 +254,11 @@ TEST(InstanceFolder, APrivateFolderIsMadeAndCheckedWhenTheRuntimeFolderIsMissing
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.needsRoot && !root) continue;
+        live.close();
+        if (foreign) {
+            EXPECT_TRUE(foreign->finishUntouched());
+        }
+        foreign.reset();
         for (const QString& p : {inTmp, inCache}) {
             ::unlink(local(p).constData());
             ::rmdir(local(p).constData());
@@ -248,6 +270,9 @@ TEST(InstanceFolder, APrivateFolderIsMadeAndCheckedWhenTheRuntimeFolderIsMissing
         const EnvScope xdg("XDG_RUNTIME_DIR", c.runtime);
         const QString folder = platform::instanceFolder();
         EXPECT_EQ(folder, c.expected);
+        if (foreign) {
+            EXPECT_TRUE(foreign->ok());
+        }
         if (!folder.isEmpty()) {
             EXPECT_EQ(modeOf(folder), mode_t(S_IFDIR | 0700));
             platform::SingleInstance instance(folder);
