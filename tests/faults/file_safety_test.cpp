@@ -145,7 +145,11 @@ TEST_F(LinkSaves, ADeviceOrALinkToOneIsWrittenDirectly) {
 }
 
 TEST(ReadOnlyProgramFolder, AWritableSettingsFileThereIsStillSaved) {
-    if (!test::canChangeUser()) GTEST_SKIP() << "needs root to act as an ordinary user";
+    // Root writes any folder: it plays an ordinary owner; an ordinary user runs it as itself.
+    const bool root = test::canChangeUser();
+    const auto asOwner = [root](auto&& f) {
+        return root ? test::runAsUser(test::kNobody, f) : f();
+    };
     QTemporaryDir top;
     ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
     const QString program = top.filePath("program");
@@ -156,12 +160,14 @@ TEST(ReadOnlyProgramFolder, AWritableSettingsFileThereIsStillSaved) {
     changed.MainWindow = {10, 20, 3000, 2000, 0};
     ASSERT_TRUE(settings::IniWrite(ini, old));
     const QByteArray p = QFile::encodeName(program), i = QFile::encodeName(ini);
-    ASSERT_EQ(::chown(p.constData(), test::kNobody, test::kNobody), 0);
-    ASSERT_EQ(::chown(i.constData(), test::kNobody, test::kNobody), 0);
+    if (root) {
+        ASSERT_EQ(::chown(p.constData(), test::kNobody, test::kNobody), 0);
+        ASSERT_EQ(::chown(i.constData(), test::kNobody, test::kNobody), 0);
+    }
     ASSERT_EQ(::chmod(p.constData(), 0555), 0);
 
     // As its ordinary owner, who may write the file but not the folder.
-    EXPECT_TRUE(test::runAsUser(test::kNobody, [&] { return settings::IniWrite(ini, changed); }));
+    EXPECT_TRUE(asOwner([&] { return settings::IniWrite(ini, changed); }));
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), settings::iniBytes(changed));
@@ -169,7 +175,7 @@ TEST(ReadOnlyProgramFolder, AWritableSettingsFileThereIsStillSaved) {
 
     // A read-only file there stays as it is.
     ASSERT_EQ(::chmod(i.constData(), 0444), 0);
-    EXPECT_FALSE(test::runAsUser(test::kNobody, [&] { return settings::IniWrite(ini, old); }));
+    EXPECT_FALSE(asOwner([&] { return settings::IniWrite(ini, old); }));
     f.seek(0);
     EXPECT_EQ(f.readAll(), settings::iniBytes(changed));
     ::chmod(p.constData(), 0755);
