@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
 
     zumbrel::mainwindow::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
-    options.instanceName = zumbrel::platform::userInstanceName();
+    options.instanceFolder = zumbrel::platform::instanceFolder();
     options.iniPath = zumbrel::platform::iniPath();
     options.manualPath = zumbrel::platform::manualPath();
     return zumbrel::mainwindow::runZumbrel(options);

@@ -11,7 +11,12 @@
 #include "textview/text_view_launcher.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QMimeData>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
+#include <QUrl>
 
 namespace zumbrel::mainwindow {
 
@@ -31,14 +36,40 @@ private:
 };
 } // namespace
 
+QString forwardedFile(const QStringList& arguments) {
+    const QString path = commandLinePath(commandLineOf(arguments));
+    // The running instance has a working folder of its own.
+    if (path.isEmpty() || QDir::isAbsolutePath(path)) return path;
+    return QDir::currentPath() + u'/' + path;
+}
+
+void openForwarded(fomMain& window, const QString& file) {
+    if (window.isMinimized()) window.showNormal();
+    window.raise();
+    window.activateWindow();
+    if (file.isEmpty()) return;
+    // A drop cannot happen during a conversion or under a modal dialog either: the file waits.
+    if (window.convertRunning() || QApplication::activeModalWidget()) {
+        QPointer<fomMain> later(&window);
+        QTimer::singleShot(200, &window, [later, file] {
+            if (later) openForwarded(*later, file);
+        });
+        return;
+    }
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(file)});
+    window.dropOnPicture(&drop);
+}
+
 int runZumbrel(const StartOptions& options) {
-    platform::SingleInstance instance(options.instanceName);
-    if (instance.activateRunning()) return 0;
-    if (!instance.listen()) {
-        // Started at the same moment as another instance, which holds the name: give it a
+    platform::SingleInstance instance(options.instanceFolder);
+    const QString file = forwardedFile(options.arguments);
+    if (instance.activateRunning(file)) return 0;
+    if (instance.listen() == platform::Listening::TakenByAnother) {
+        // Started at the same moment as another instance, which holds the folder: give it a
         // moment to answer; should it never, this one runs on its own.
         for (int i = 0; i < 30; ++i) {
-            if (instance.activateRunning()) return 0;
+            if (instance.activateRunning(file)) return 0;
             QThread::msleep(100);
         }
     }
@@ -55,11 +86,8 @@ int runZumbrel(const StartOptions& options) {
                                         [&window] { return window.workPicture(); });
     LauncherPort textView(launcher);
     window.setTextView(&textView);
-    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window, [&window] {
-        if (window.isMinimized()) window.showNormal();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window,
+                     [&window](const QString& forwarded) { openForwarded(window, forwarded); });
     platform::TerminationRequests termination;
     QObject::connect(&termination, &platform::TerminationRequests::requested, &window,
                      &fomMain::closeFromSystem);

@@ -83,7 +83,8 @@ fomMain::fomMain(settings::AppState& state, platform::Messenger& messenger,
     createMenus();
 
     m_state.PicturePath.clear();
-    settings::IniRead(m_state.IniPath, m_state.settings);
+    m_iniUnusable =
+        settings::IniRead(m_state.IniPath, m_state.settings) == settings::IniStatus::Unusable;
     restorePlacement();
     SettingSet();
     for (QScrollBar* bar : {vscBord, hscBord}) {
@@ -269,6 +270,8 @@ void fomMain::changeEvent(QEvent* event) {
 void fomMain::firstActivation() {
     if (m_firstActivated) return;
     m_firstActivated = true;
+    if (m_iniUnusable)
+        m_msg.show(settings::msgIniUnusable(m_state.IniPath), platform::MsgIcon::Warning);
     if (m_options.commandLine.isEmpty()) return;
     repaint();
     m_state.PicturePath = commandLinePath(m_options.commandLine);
@@ -356,7 +359,7 @@ void fomMain::closeEvent(QCloseEvent* event) {
     if (m_textView && m_textView->isLoaded()) m_textView->closeWindow();
     recordPlacement();
     SettingGet();
-    settings::IniWrite(m_state.IniPath, m_state.settings);
+    if (!m_iniUnusable) settings::IniWrite(m_state.IniPath, m_state.settings);
 }
 
 void fomMain::closeFromSystem() {

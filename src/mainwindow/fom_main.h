@@ -149,6 +149,7 @@ private:
     platform::OuterPlacement m_placement; // the stored placement includes the frame
     bool m_closed = false;
     bool m_systemClose = false;
+    bool m_iniUnusable = false; // told at start-up; that file is then never written
 };
 
 } // namespace zumbrel::mainwindow

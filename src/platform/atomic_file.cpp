@@ -1,38 +1,180 @@
 #include "platform/atomic_file.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zumbrel::platform {
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    const QFileInfo info(path);
-    if (info.isDir()) return false;
-    if (info.exists() && !info.isFile()) {
-        // A device or a pipe (/dev/null, a FIFO) is written directly: renaming a file over it
-        // would replace the device itself.
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-               f.write(bytes) == bytes.size();
+namespace {
+
+// The calls below are the 64-bit ones Qt's own file classes make, so the fault-injection tests
+// reach them too.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
     }
-    QSaveFile f(path);
-    // Unbuffered, so a failed write is seen here: a buffered flush failing inside commit() is
-    // not always reported, and the cut file would replace the old one.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    bool closeChecked() {
+        const int f = fd;
+        fd = -1;
+        return ::close(f) == 0;
+    }
+};
+
+bool writeAll(int fd, const QByteArray& bytes) {
     qint64 done = 0;
     while (done < bytes.size()) {
-        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            f.cancelWriting();
-            return false;
-        }
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         done += n;
     }
-    if (f.error() != QFileDevice::NoError) {
-        f.cancelWriting();
+    return true;
+}
+
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+bool writableByUs(const QByteArray& path) {
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0;
+}
+
+// A device or a pipe is written directly: renaming a file over it would replace the node itself.
+bool writeDirectly(const QByteArray& path, const QByteArray& bytes, int follow) {
+    Fd f(::open64(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | follow));
+    return f.fd >= 0 && writeAll(f.fd, bytes);
+}
+
+// Writes the bytes over the file itself, for a folder that takes no new file; should that fail,
+// the old bytes are put back.
+bool writeInPlace(const QByteArray& target, const QByteArray& bytes, const struct stat& old) {
+    Fd f(::open64(target.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st {};
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != old.st_dev ||
+        st.st_ino != old.st_ino)
         return false;
+    QByteArray before(qsizetype(st.st_size), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < before.size()) {
+        const ssize_t n = ::read(f.fd, before.data() + got, size_t(before.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += n;
     }
-    return f.commit();
+    const auto put = [&f](const QByteArray& b) {
+        return ::lseek(f.fd, 0, SEEK_SET) == 0 && writeAll(f.fd, b) &&
+               ::ftruncate(f.fd, off_t(b.size())) == 0 && ::fsync(f.fd) == 0;
+    };
+    if (put(bytes)) return f.closeChecked();
+    put(before);
+    return false;
+}
+
+// Writes a new file beside target and renames it over target: whatever is at that name then
+// (a file, nothing, even a link planted meanwhile) is replaced, never written through.
+bool replaceByRename(const QByteArray& target, const QByteArray& bytes, const struct stat* old,
+                     ReadOnlyFolder readOnlyFolder) {
+    const QByteArray folder = folderOf(target);
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
+    QByteArray temp;
+    Fd f(-1);
+    for (int attempt = 0; attempt < 16 && f.fd < 0; ++attempt) {
+        temp = folder + "/." + base + '.' +
+               QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        f.fd = ::open64(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        old ? 0600 : 0666);
+        if (f.fd < 0 && errno != EEXIST) {
+            const bool inPlace = readOnlyFolder == ReadOnlyFolder::WriteInPlace && old &&
+                                 errno == EACCES && !writableByUs(folder);
+            return inPlace && writeInPlace(target, bytes, *old);
+        }
+    }
+    if (f.fd < 0) return false;
+    // The replacement keeps the old file's permissions (where it can); a new file gets the
+    // umask's.
+    if (old) ::fchmod(f.fd, old->st_mode & 07777);
+    bool ok = writeAll(f.fd, bytes) && ::fsync(f.fd) == 0;
+    ok = f.closeChecked() && ok;
+    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
+    if (!ok) ::unlink(temp.constData());
+    return ok;
+}
+
+// The kernel's rule for links in shared folders (fs.protected_symlinks), applied by the program
+// as well, so that it holds where the system has it switched off: in a folder that is sticky and
+// writable by all (/tmp), a link is followed only when it belongs to this user or to the folder's
+// owner. Otherwise anyone could plant a link there that redirects this user's save.
+bool mayFollow(const QByteArray& link, const struct stat& linkStat) {
+    struct stat folder {};
+    if (::stat(folderOf(link).constData(), &folder) != 0) return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
+}
+
+// The file that path ends at through its chain of links, each of which is checked; "" when a
+// link may not be followed or the chain does not end.
+QByteArray checkedLinkEnd(QByteArray path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0) return errno == ENOENT ? path : QByteArray();
+        if (!S_ISLNK(st.st_mode)) return path;
+        if (!mayFollow(path, st)) return QByteArray();
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), buf, sizeof buf);
+        if (n <= 0 || size_t(n) >= sizeof buf) return QByteArray();
+        const QByteArray to(buf, n);
+        path = to.startsWith('/') ? to : folderOf(path) + '/' + to;
+    }
+    return QByteArray();
+}
+
+// A save to a link updates the file it leads to, and the link stays. The kernel follows the
+// link (so its own protections apply), and the file it reached is replaced under its own name,
+// provided that name still leads to the very same file.
+bool writeThroughLink(const QByteArray& link, const QByteArray& bytes,
+                      ReadOnlyFolder readOnlyFolder) {
+    const QByteArray end = checkedLinkEnd(link);
+    if (end.isEmpty()) return false;
+    Fd reached(::open64(link.constData(), O_PATH | O_CLOEXEC));
+    if (reached.fd < 0) return false; // refused, or a link to nothing: nothing is created
+    struct stat st {};
+    if (::fstat(reached.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (!S_ISREG(st.st_mode)) return writeDirectly(link, bytes, 0);
+    struct stat named {};
+    if (::lstat(end.constData(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_dev != st.st_dev || named.st_ino != st.st_ino)
+        return false;
+    if (!writableByUs(end)) return false;
+    return replaceByRename(end, bytes, &st, readOnlyFolder);
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes,
+                         ReadOnlyFolder readOnlyFolder) {
+    const QByteArray p = QFile::encodeName(path);
+    if (p.isEmpty()) return false;
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0)
+        return errno == ENOENT && replaceByRename(p, bytes, nullptr, readOnlyFolder);
+    if (S_ISLNK(st.st_mode)) return writeThroughLink(p, bytes, readOnlyFolder);
+    if (S_ISDIR(st.st_mode)) return false;
+    if (!S_ISREG(st.st_mode)) return writeDirectly(p, bytes, O_NOFOLLOW);
+    // A read-only file is refused, as its owner meant, though the folder would let it be replaced.
+    if (!writableByUs(p)) return false;
+    return replaceByRename(p, bytes, &st, readOnlyFolder);
 }
 
 } // namespace zumbrel::platform

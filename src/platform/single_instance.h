@@ -1,4 +1,4 @@
-// One running instance per user: a second one brings the first to the front and ends.
+// One running instance per user: a second one hands its file to the first and ends.
 #pragma once
 
 #include <QObject>
@@ -11,26 +11,40 @@ class QLockFile;
 
 namespace zumbrel::platform {
 
-// The instance name of this user: no other user can reach it.
-QString userInstanceName();
+// True when path is a real folder (not a link) of this user that no one else may enter.
+bool isPrivateFolder(const QString& path);
+// The folder at path made private to this user (mode 0700) when missing, where a stale socket
+// of this user's own stood; path when it is private then, else "".
+QString privateFolder(const QString& path);
+
+// Where this user's instances meet: XDG_RUNTIME_DIR when it is private to the user, else a
+// private folder in the temporary folder, else in the user's cache folder; "" when no place is
+// safe, and the program then runs without the single-instance rule.
+QString instanceFolder();
+
+enum class Listening { Yes, TakenByAnother, Impossible };
 
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(QString name = userInstanceName(), QObject* parent = nullptr);
+    explicit SingleInstance(QString folder = instanceFolder(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when a running instance answered; it has been asked to come to the front.
-    bool activateRunning();
-    // Starts answering later instances; false when another live instance holds the name (one
-    // started at the same moment: activate that one) or when answering is impossible.
-    bool listen();
+    bool enabled() const { return !m_folder.isEmpty(); }
+    // True when a running instance of this user answered: it was handed file (an absolute path,
+    // "" for none) and comes to the front. A socket or a peer of anyone else is never used.
+    bool activateRunning(const QString& file = {});
+    // Starts answering later instances. TakenByAnother: another live instance of this user
+    // holds the folder (one started at the same moment: activate that one).
+    Listening listen();
 
 Q_SIGNALS:
-    void activationRequested();
+    void activationRequested(const QString& file);
 
 private:
-    QString m_name;
+    void answer();
+
+    QString m_folder;
     QLocalServer* m_server = nullptr;
     std::unique_ptr<QLockFile> m_lock;
 };

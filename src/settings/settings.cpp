@@ -5,8 +5,14 @@
 #include "platform/code_page.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zumbrel::settings {
 
@@ -190,21 +196,49 @@ void iniApply(const QByteArray& bytes, Settings& s) {
     }
 }
 
-void IniRead(const QString& path, Settings& s) {
+IniStatus IniRead(const QString& path, Settings& s) {
     DefaultSet(s);
     FontDefaultSet(s);
     s.MainWindow.Width = 0;
     s.TextWindow.Width = 0;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return;
+    // Without blocking (a FIFO), and only a regular file, measured on the open file itself (a
+    // link to /dev/zero has no size but never ends).
+    const int fd =
+        ::open64(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? IniStatus::Missing : IniStatus::Unusable;
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
     // A settings file is a few hundred bytes; refuse to pull a huge file into memory.
-    constexpr qint64 kMaxSize = 16 * 1024 * 1024;
-    if (f.size() > kMaxSize) return;
-    iniApply(f.readAll(), s);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxIniSize)
+        return IniStatus::Unusable;
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got >= kMaxIniSize + 1) return IniStatus::Unusable; // grew while read
+            bytes.resize(std::min<qsizetype>(kMaxIniSize + 1, got + 4096));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return IniStatus::Unusable;
+        if (n == 0) break;
+        got += n;
+    }
+    bytes.truncate(got);
+    iniApply(bytes, s);
+    return IniStatus::Read;
 }
 
 bool IniWrite(const QString& path, const Settings& s) {
-    return platform::writeFileAtomically(path, iniBytes(s));
+    // A portable install in a folder that became read-only still keeps its settings.
+    return platform::writeFileAtomically(path, iniBytes(s), platform::ReadOnlyFolder::WriteInPlace);
+}
+
+QString msgIniUnusable(const QString& path) {
+    return QStringLiteral("設定ファイル ") + path +
+           QStringLiteral(" を読み込めませんでした。既定の設定で起動します。"
+                          "このファイルは変更せず、終了時に設定を保存しません。");
 }
 
 } // namespace zumbrel::settings

@@ -65,9 +65,20 @@ QByteArray iniBytes(const Settings& s);
 // Applies a file's bytes to a record already holding the defaults.
 void iniApply(const QByteArray& bytes, Settings& s);
 
+enum class IniStatus {
+    Read,
+    Missing,  // no file: the defaults, silently
+    Unusable, // something that is not a readable regular file of at most 16 MB: left as it is
+};
+constexpr qint64 kMaxIniSize = 16 * 1024 * 1024;
+
 // Resets to the defaults, then applies the file at path if it can be read.
-void IniRead(const QString& path, Settings& s);
-// Replaces the file at path atomically; returns false (old file untouched) on failure.
+IniStatus IniRead(const QString& path, Settings& s);
+// Replaces the file at path atomically, or in place when its folder takes no new file; returns
+// false (old file untouched) on failure.
 bool IniWrite(const QString& path, const Settings& s);
+
+// Shown at start-up for an Unusable file, which then is not written at the close either.
+QString msgIniUnusable(const QString& path);
 
 } // namespace zumbrel::settings

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <sys/resource.h>
 
 using namespace zumbrel;
@@ -20,19 +21,16 @@ using namespace zumbrel;
 namespace {
 
 using test::ToolRun;
-ToolRun convert(const QStringList& args) {
-    return test::runConvertTool(args);
-}
 
 QString data(const char* name) {
     return QStringLiteral(ZUMBREL_TEST_DATA "/") + name;
 }
 const QString kFormatMessage = QString::fromUtf8(" ファイルの形式には対応しておりません。");
 
-// Peak resident memory in MiB of this process, or of the tool runs waited for so far.
-long peakMiB(int who) {
+// Peak resident memory of this process in MiB.
+long selfPeakMiB() {
     rusage u{};
-    getrusage(who, &u);
+    getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024;
 }
 
@@ -52,7 +50,29 @@ constexpr long kToolBoundMiB = 512;
 // The bound for the text view on a 300 MB text: the bytes, the text, and nothing drawn.
 constexpr long kViewBoundMiB = 2048;
 
-class HostileInputs : public test::TextViewTest {};
+class HostileInputs : public test::TextViewTest {
+protected:
+    // The highest peak of the tool's own memory over its runs so far, in MiB.
+    long toolPeakMiB = 0;
+
+    // Runs the tool through peak_memory: a child of this process would carry this process's
+    // peak on its record (888 MiB after the huge texts), not its own.
+    ToolRun convert(const QStringList& args) {
+        const QString record = path("peak.txt");
+        QProcess p;
+        p.start(QStringLiteral(ZUMBREL_BIN_DIR "/peak_memory"),
+                QStringList{record, QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert")} + args);
+        EXPECT_TRUE(p.waitForFinished(120000)) << args.join(u' ').toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        const ToolRun r{p.exitCode(), p.readAllStandardOutput(),
+                        QString::fromUtf8(p.readAllStandardError())};
+        bool ok = false;
+        const long kib = readBytes(record).trimmed().toLong(&ok);
+        EXPECT_TRUE(ok) << "no peak recorded";
+        toolPeakMiB = std::max(toolPeakMiB, kib / 1024);
+        return r;
+    }
+};
 
 } // namespace
 
@@ -78,7 +98,7 @@ TEST_F(HostileInputs, PicturesAreRefusedWithTheProgramsMessage) {
         EXPECT_TRUE(r.out.isEmpty());
     }
     if (!sanitized()) {
-        EXPECT_LE(peakMiB(RUSAGE_CHILDREN), kToolBoundMiB);
+        EXPECT_LE(toolPeakMiB, kToolBoundMiB);
     }
 }
 
@@ -117,7 +137,7 @@ TEST_F(HostileInputs, HugeTextsLoadButAreNotDrawn) {
         EXPECT_EQ(view()->viewText().size(), QFileInfo(p).size()); // every byte is there to save
     }
     if (!sanitized()) {
-        EXPECT_LE(peakMiB(RUSAGE_SELF), kViewBoundMiB);
+        EXPECT_LE(selfPeakMiB(), kViewBoundMiB);
     }
 }
 
@@ -161,6 +181,6 @@ TEST_F(HostileInputs, ConversionExtremes) {
     EXPECT_EQ(withNoise.exitCode, 0);
     EXPECT_TRUE(withNoise.out.startsWith(QByteArray(70, '#') + "\r\n"));
     if (!sanitized()) {
-        EXPECT_LE(peakMiB(RUSAGE_CHILDREN), kToolBoundMiB);
+        EXPECT_LE(toolPeakMiB, kToolBoundMiB);
     }
 }

@@ -1,76 +1,138 @@
+#include "main_fixture.h"
+
 #include "mainwindow/app_start.h"
 #include "platform/program_paths.h"
 #include "platform/single_instance.h"
 #include "platform/termination.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QSignalSpy>
-#include <QSysInfo>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace zumbrel;
+using platform::Listening;
 
 namespace {
-QString uniqueName() {
-    return QStringLiteral("zumbrel-test-") + QUuid::createUuid().toString(QUuid::Id128);
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
 }
+
 } // namespace
 
-TEST(SingleInstance, SecondInstanceBringsTheFirstForwardAndEndsWritingNothing) {
-    const QString name = uniqueName();
-    platform::SingleInstance first(name);
-    EXPECT_FALSE(first.activateRunning()); // nobody there yet
-    ASSERT_TRUE(first.listen());
-    QSignalSpy activated(&first, &platform::SingleInstance::activationRequested);
+class ForwardedFile : public test::MainFixture {
+protected:
+    QTemporaryDir folder;
+    platform::SingleInstance first{folder.path()};
 
-    QTemporaryDir dir;
-    mainwindow::StartOptions second;
-    second.instanceName = name;
-    second.iniPath = dir.filePath("Zumbrel.ini");
-    EXPECT_EQ(mainwindow::runZumbrel(second), 0);
-    EXPECT_TRUE(activated.wait(2000));
-    EXPECT_FALSE(QFile::exists(second.iniPath));
-    EXPECT_TRUE(QDir(dir.path()).isEmpty());
-}
-
-TEST(SingleInstance, StaleSocketOfACrashedInstanceIsReplaced) {
-    const QString name = uniqueName();
-    {
-        platform::SingleInstance crashed(name);
-        ASSERT_TRUE(crashed.listen());
+    void startFirst() {
+        start();
+        ASSERT_EQ(first.listen(), Listening::Yes);
+        QObject::connect(&first, &platform::SingleInstance::activationRequested, w.get(),
+                         [this](const QString& f) { mainwindow::openForwarded(*w, f); });
     }
-    // A real crash leaves the lock behind too, naming a process that is gone.
-    QProcess gone;
-    gone.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(gone.waitForStarted());
-    const qint64 pid = gone.processId();
-    ASSERT_TRUE(gone.waitForFinished());
-    QFile lock(QDir::temp().filePath(name + ".lock"));
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write(QByteArray::number(pid) + "\nzumbrel\n" + QSysInfo::machineHostName().toUtf8() +
-               "\n");
-    lock.close();
+    void secondWith(const QString& file) {
+        mainwindow::StartOptions second;
+        second.arguments = {file};
+        second.instanceFolder = folder.path();
+        second.iniPath = dir.filePath("second.ini");
+        EXPECT_EQ(mainwindow::runZumbrel(second), 0);
+    }
+};
 
-    platform::SingleInstance next(name);
-    EXPECT_FALSE(next.activateRunning());
-    EXPECT_TRUE(next.listen());
+TEST_F(ForwardedFile, OpensInTheRunningWindowExactlyAsADropWould) {
+    startFirst();
+    const QString file = test::dataFile("good/px6x4.png");
+    secondWith(file);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->windowTitle() == "px6x4.png - Zumbrel"; }));
+    EXPECT_EQ(state.PicturePath, file);
+    EXPECT_EQ(picture()->size(), QSize(6, 4));
+
+    // A text file goes where a drop sends it: the picture loader refuses it.
+    const QString text = dir.filePath("note.txt");
+    QFile(text).open(QIODevice::WriteOnly);
+    messenger.shown.clear();
+    secondWith(text);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messenger.shown.isEmpty(); }));
+    EXPECT_EQ(messenger.lastText(),
+              QString::fromUtf8("note.txt ファイルの形式には対応しておりません。"));
+    EXPECT_TRUE(textView.read.isEmpty());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("px6x4.png - Zumbrel"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("second.ini")));
 }
 
-TEST(SingleInstance, ALiveInstanceKeepsItsNameAgainstOneStartedAtTheSameTime) {
-    const QString name = uniqueName();
-    platform::SingleInstance first(name), second(name);
-    EXPECT_FALSE(second.activateRunning()); // both looked before either listened
-    ASSERT_TRUE(first.listen());
-    EXPECT_FALSE(second.listen());
-    QSignalSpy activated(&first, &platform::SingleInstance::activationRequested);
-    EXPECT_TRUE(second.activateRunning());
-    EXPECT_TRUE(activated.wait(2000));
+TEST_F(ForwardedFile, WaitsForAModalDialogToClose) {
+    startFirst();
+    QDialog modal(w.get());
+    modal.setModal(true);
+    modal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+    QSignalSpy arrived(&first, &platform::SingleInstance::activationRequested);
+    secondWith(test::dataFile("good/px6x4.gif"));
+    ASSERT_TRUE(arrived.wait(2000)); // handled: the window's own slot runs first
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Zumbrel"));
+    modal.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->windowTitle() == "px6x4.gif - Zumbrel"; }));
+}
+
+class UnusableSettings : public test::MainFixture {};
+
+TEST_F(UnusableSettings, AreToldAtStartAndLeftAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        {"link to /dev/zero", [](const QString& p) { QFile::link("/dev/zero", p); }},
+        {"FIFO", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }},
+        {"over 16 MB",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::WriteOnly);
+             f.write("[Settings]\r\nTextWidth=12\r\n");
+             f.resize(settings::kMaxIniSize + 1);
+         }},
+        {"folder", [](const QString& p) { QDir().mkdir(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(iniPath());
+        QDir().rmdir(iniPath());
+        c.make(iniPath());
+        const mode_t before = modeOf(iniPath());
+        const qint64 size = QFileInfo(iniPath()).size();
+        messenger.shown.clear();
+        start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !messenger.shown.isEmpty(); }));
+        ASSERT_EQ(messenger.shown.size(), 1);
+        EXPECT_EQ(messenger.lastText(), settings::msgIniUnusable(iniPath()));
+        EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Warning);
+        EXPECT_EQ(w->txtWidth->text(), QStringLiteral("70"));
+        w->txtWidth->setText(QStringLiteral("33"));
+        w->close();
+        EXPECT_EQ(modeOf(iniPath()), before);
+        EXPECT_EQ(QFileInfo(iniPath()).size(), size);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+                  QFileInfo(iniPath()).isDir() ? 0 : 1);
+        w.reset();
+    }
+    // A file that reads is not mentioned, and is written at the close.
+    QFile::remove(iniPath());
+    QDir().rmdir(iniPath());
+    messenger.shown.clear();
+    start();
+    EXPECT_TRUE(messenger.shown.isEmpty());
+    w->close();
+    EXPECT_TRUE(QFileInfo(iniPath()).isFile());
 }
 
 TEST(ProgramPaths, SettingsBesideAWritableProgramElseInTheConfigFolder) {

@@ -1,10 +1,15 @@
 #include "platform/code_page.h"
 #include "settings/settings.h"
+#include "support/fault_injection.h"
 #include "support/file_size_limit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zumbrel::settings;
 using zumbrel::platform::fromCodePage;
@@ -173,4 +178,55 @@ TEST(Settings, FailedWriteLeavesTheOldFileWhole) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_FALSE(IniWrite(dir.filePath("no/such/folder/Zumbrel.ini"), old));
+}
+
+TEST(Settings, OnlyARegularFileIsReadAndAnythingElseIsReportedUnusable) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero.ini");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = dir.filePath("folder.ini");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString huge = dir.filePath("huge.ini");
+    {
+        QFile f(huge); // valid lines, then more than the limit
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(crlf("[Settings]\nTextWidth=12\n"));
+        ASSERT_TRUE(f.resize(kMaxIniSize + 1));
+    }
+    const QString good = dir.filePath("good.ini");
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(crlf("[Settings]\nTextWidth=12\n"));
+    }
+    const QString link = dir.filePath("link.ini");
+    ASSERT_TRUE(QFile::link(good, link));
+    struct Case {
+        QString path;
+        IniStatus status;
+    } cases[] = {
+        {fifo, IniStatus::Unusable},
+        {zero, IniStatus::Unusable},
+        {folder, IniStatus::Unusable},
+        {huge, IniStatus::Unusable},
+        {good, IniStatus::Read},
+        {link, IniStatus::Read},
+        {dir.filePath("none.ini"), IniStatus::Missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        Settings s;
+        s.TextWidth = 5;
+        EXPECT_EQ(IniRead(c.path, s), c.status);
+        EXPECT_EQ(s.TextWidth, c.status == IniStatus::Read ? 12 : 70);
+    }
+    EXPECT_EQ(QFileInfo(huge).size(), kMaxIniSize + 1);
+
+    // A file this process may not read.
+    zumbrel::test::FaultScope noRead(zumbrel::test::FaultStep::Read, dir.path());
+    Settings s;
+    EXPECT_EQ(IniRead(good, s), IniStatus::Unusable);
+    EXPECT_EQ(s, Settings());
 }
