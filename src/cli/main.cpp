@@ -103,10 +103,9 @@ int run(const cli::Options& o) {
     }
     engine::ConvertControls controls = controlsFor(s, o);
 
-    const std::optional<QImage> picture = platform::loadPicture(o.picture);
+    const platform::PictureLoad picture = platform::loadPicture(o.picture);
     if (!picture)
-        return fail(dialogs::FileNameGet(o.picture) +
-                    QStringLiteral(" ファイルの形式には対応しておりません。"));
+        return fail(platform::pictureRefusal(picture.status, dialogs::FileNameGet(o.picture)));
     const engine::AreaSelection area = o.area.value_or(engine::AreaSelection{});
 
     if (o.sortPalette) {
@@ -179,8 +178,8 @@ int main(int argc, char** argv) {
         return kDone;
     }
     // Measuring the palette's darkness and rendering draw text, which needs the GUI classes;
-    // nothing else does. No window is ever shown, so the offscreen platform serves unless one is asked for:
-    // a stale DISPLAY must not make the tool abort.
+    // nothing else does. No window is ever shown, so the offscreen platform serves unless one is
+    // asked for: a stale DISPLAY must not make the tool abort.
     std::unique_ptr<QCoreApplication> app;
     if (o.sortPalette || !o.render.isEmpty()) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
