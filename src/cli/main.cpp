@@ -103,10 +103,9 @@ int run(const cli::Options& o) {
     }
     engine::ConvertControls controls = controlsFor(s, o);
 
-    const std::optional<QImage> picture = platform::loadPicture(o.picture);
+    const platform::PictureLoad picture = platform::loadPicture(o.picture);
     if (!picture)
-        return fail(dialogs::FileNameGet(o.picture) +
-                    QStringLiteral(" ファイルの形式には対応しておりません。"));
+        return fail(platform::pictureRefusal(picture.status, dialogs::FileNameGet(o.picture)));
     const engine::AreaSelection area = o.area.value_or(engine::AreaSelection{});
 
     if (o.sortPalette) {

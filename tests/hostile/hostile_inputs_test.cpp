@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace zumbrel;
 
@@ -182,5 +183,42 @@ TEST_F(HostileInputs, ConversionExtremes) {
     EXPECT_TRUE(withNoise.out.startsWith(QByteArray(70, '#') + "\r\n"));
     if (!sanitized()) {
         EXPECT_LE(toolPeakMiB, kToolBoundMiB);
+    }
+}
+
+TEST_F(HostileInputs, OnlyRegularFilesAreReadAsPicturesOrTexts) {
+    // A FIFO nobody writes to, a device without end and a link to it: refused at once.
+    const QString fifo = path("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = path("zero.txt");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), link));
+    for (const QString& p : {fifo, link, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(p.toStdString());
+        messenger.shown.clear();
+        launcher.Read(p);
+        ASSERT_EQ(messenger.shown.size(), 1);
+        EXPECT_EQ(messenger.lastText(), textview::msgReadFailed(p));
+        EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);
+
+        const platform::PictureLoad load = platform::loadPicture(p);
+        EXPECT_FALSE(load.has_value());
+        const ToolRun r = convert({p});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.trimmed(), QFileInfo(p).fileName() + kFormatMessage);
+    }
+}
+
+TEST_F(HostileInputs, PicturesOverTheMemoryLimitGetTheMemoryMessage) {
+    // 282 bytes declaring 23170 x 23170: a progressive JPEG's coefficients would need gigabytes
+    // besides the picture.
+    const QString jpeg = data("bad/jpeg_progressive_23170_square.jpg");
+    const platform::PictureLoad load = platform::loadPicture(jpeg);
+    EXPECT_EQ(load.status, platform::DecodeStatus::TooLarge);
+    const ToolRun r = convert({jpeg});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.trimmed(), QString::fromUtf8("jpeg_progressive_23170_square.jpg "
+                                                 "メモリ不足のため、読み込めません。"));
+    if (!sanitized()) {
+        EXPECT_LE(peakMiB(RUSAGE_CHILDREN), kToolBoundMiB);
     }
 }
