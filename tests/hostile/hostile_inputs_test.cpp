@@ -219,6 +219,6 @@ TEST_F(HostileInputs, PicturesOverTheMemoryLimitGetTheMemoryMessage) {
     EXPECT_EQ(r.err.trimmed(), QString::fromUtf8("jpeg_progressive_23170_square.jpg "
                                                  "メモリ不足のため、読み込めません。"));
     if (!sanitized()) {
-        EXPECT_LE(peakMiB(RUSAGE_CHILDREN), kToolBoundMiB);
+        EXPECT_LE(toolPeakMiB, kToolBoundMiB);
     }
 }
