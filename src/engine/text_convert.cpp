@@ -189,7 +189,11 @@ bool TextRun::addRow(const unsigned char* row) {
     if (m_empty || m_row >= m_H) return true;
     openLines();
     for (Line& line : m_open) {
-        if (line.reuse) continue;
+        // Row dy of a line is floor(y + dy) with the sum in double precision: when y lies just
+        // below a whole number, y + 1 can round up to the next one and a row is skipped.
+        if (line.reuse || line.rowsSeen == line.rowsWanted ||
+            int(std::floor(line.y + line.rowsSeen)) != m_row)
+            continue;
         m_addRow(row, m_W, line.columnSums.data());
         ++line.rowsSeen;
     }

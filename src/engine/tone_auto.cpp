@@ -48,6 +48,14 @@ TonePositions ToneAutoNoPicture(double SW) {
     return {0, round16(SW - 1)};
 }
 
+mainwindow::ToneRange sliderToneRange(const mainwindow::SliderModel& slider) {
+    using mainwindow::SliderModel;
+    return mainwindow::toneRangeFromPositions(
+        round16(slider.left(SliderModel::LowBtn)), round16(slider.left(SliderModel::HighBtn)),
+        slider.width(), slider.buttonWidth(SliderModel::LowBtn),
+        slider.buttonWidth(SliderModel::HighBtn));
+}
+
 void moveButtons(mainwindow::SliderModel& slider, TonePositions pos) {
     slider.moveTo(mainwindow::SliderModel::LowBtn, pos.Low);
     slider.moveTo(mainwindow::SliderModel::HighBtn, pos.High);

@@ -8,7 +8,8 @@
 
 namespace zumbrel::mainwindow {
 class SliderModel;
-}
+struct ToneRange;
+} // namespace zumbrel::mainwindow
 
 namespace zumbrel::engine {
 
@@ -33,6 +34,9 @@ struct TonePositions {
 TonePositions ToneAutoPositions(ToneScan scan, double SW, double wL, double wH);
 // Without a picture the range opens to the whole track (the slider clamps it).
 TonePositions ToneAutoNoPicture(double SW);
+
+// The tone range the run takes from the two buttons' rounded positions.
+mainwindow::ToneRange sliderToneRange(const mainwindow::SliderModel& slider);
 
 // Moves the low button, then the high button, to the positions, as the programmatic callers do.
 void moveButtons(mainwindow::SliderModel& slider, TonePositions pos);

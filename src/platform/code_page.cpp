@@ -85,19 +85,25 @@ const Tables& tables() {
 
 } // namespace
 
+// Characters below 0x80 are themselves in the code page: texts of them never build the tables.
 QByteArray toCodePage(QStringView text) {
-    const Tables& t = tables();
+    const Tables* t = nullptr;
     QByteArray out;
-    out.reserve(text.size() * 2);
+    out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            out.append(char(u));
+            continue;
+        }
         if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
             QChar::isLowSurrogate(text[i + 1].unicode())) {
             ++i; // characters beyond the 16-bit range are never in the code page
             out.append('?');
             continue;
         }
-        const quint32 code = t.encode[u];
+        if (!t) t = &tables();
+        const quint32 code = t->encode[u];
         if (code == 0) {
             out.append('?');
         } else if ((code >> 16) == 1) {
@@ -111,7 +117,7 @@ QByteArray toCodePage(QStringView text) {
 }
 
 QString fromCodePage(QByteArrayView bytes) {
-    const Tables& t = tables();
+    const Tables* t = nullptr;
     const qsizetype n = bytes.size();
     // Never more characters than bytes: write straight into the buffer, then cut it to size.
     QString out(n, Qt::Uninitialized);
@@ -120,22 +126,27 @@ QString fromCodePage(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const quint8*>(bytes.data());
     for (qsizetype i = 0; i < n; ++i) {
         const quint8 b = p[i];
-        if (t.lead[b] && i + 1 < n) {
-            const char16_t c = t.pair[(b << 8) | p[i + 1]];
+        if (b < 0x80) {
+            o[k++] = b;
+            continue;
+        }
+        if (!t) t = &tables();
+        if (t->lead[b] && i + 1 < n) {
+            const char16_t c = t->pair[(b << 8) | p[i + 1]];
             if (c != kInvalid) {
                 o[k++] = c;
                 ++i;
                 continue;
             }
         }
-        o[k++] = t.single[b];
+        o[k++] = t->single[b];
     }
     out.truncate(k);
     return out;
 }
 
 int codePageWidth(char32_t ch) {
-    if (ch > 0xFFFF) return 1; // becomes "?"
+    if (ch < 0x80 || ch > 0xFFFF) return 1; // itself, or "?"
     const quint32 code = tables().encode[ch];
     return code == 0 ? 1 : int(code >> 16);
 }

@@ -7,6 +7,7 @@
 #include "support/convert_tool.h"
 #include "textview/text_renderer.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -145,6 +146,28 @@ TEST_F(ConvertTool, OutputIsTheKernelsBytesForEveryFormat) {
             EXPECT_EQ(r.out, expected.value());
         }
     }
+}
+
+TEST_F(ConvertTool, OutputUnchangedForEveryRecordedPictureAndOptionSet) {
+    // Recorded from the tool before it decoded pictures itself and converted while decoding:
+    // the same bytes for every format, width and form.
+    QFile table(data("good/expected_outputs.tsv"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    int cases = 0;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const QList<QByteArray> f = line.split('\t');
+        ASSERT_EQ(f.size(), 4) << line.toStdString();
+        QStringList args = QString::fromUtf8(f[1]).split(u' ');
+        args.append(data("good/") + QString::fromUtf8(f[0]));
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Result r = convert(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.size(), f[2].toLongLong());
+        EXPECT_EQ(QCryptographicHash::hash(r.out, QCryptographicHash::Sha256).toHex(), f[3]);
+        ++cases;
+    }
+    EXPECT_GT(cases, 150);
 }
 
 TEST_F(ConvertTool, WorkedExamplesAndOutputForms) {

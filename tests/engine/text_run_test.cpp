@@ -75,9 +75,8 @@ QImage noise(int w, int h, quint32 seed) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             seed = seed * 1664525u + 1013904223u;
-            // Smooth enough to use the whole palette, noisy enough to tell cells apart.
-            const int v = int((x * 255 / qMax(1, w - 1) + (seed >> 24) / 4) % 256);
-            img.setPixel(x, y, qRgb(v, (v + int(seed >> 16 & 63)) % 256, 255 - v));
+            // Every pixel its own: a row read in place of another changes the text.
+            img.setPixel(x, y, qRgb(int(seed >> 24), int(seed >> 16 & 255), int(seed >> 8 & 255)));
         }
     return img;
 }
@@ -123,6 +122,15 @@ TEST(TextRun, RowByRowEqualsTheRulesAndTheBlockRun) {
                 EXPECT_EQ(rowByRow(img, p).value_or("<none>"), expected);
             }
     }
+}
+
+TEST(TextRun, RowsTakenAsTheDoubleSumFloorsThem) {
+    // 64 x 48 at 80 columns: f = 1.6, and the eleventh line starts at y just below 16, where
+    // y + 1 rounds up to 17: that line reads rows 15 and 17, and no line reads row 16.
+    const PixelBlock b =
+        zumbrel::testing::greyBlock(64, 48, [](int, int y) { return y == 16 ? 0 : 255; });
+    const QByteArray text = TextConvert(b, params(80, false, false, {}, 0, 255)).value();
+    EXPECT_EQ(text, QByteArray(80, ' ').append("\r\n").repeated(30).chopped(2));
 }
 
 TEST(TextRun, AreasGiveTheTextOfTheCopiedArea) {
