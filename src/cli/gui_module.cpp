@@ -29,8 +29,8 @@ public:
     }
 
     platform::DecodeStatus decodeOther(const QString& path, platform::RowSink& sink) override {
-        const auto load = platform::loadPicture(path);
-        if (!load) return platform::DecodeStatus::NotPicture;
+        const platform::PictureLoad load = platform::loadPicture(path);
+        if (!load) return load.status;
         const QImage& img = *load;
         if (!sink.start(img.width(), img.height())) return platform::DecodeStatus::TooLarge;
         const size_t rowBytes = size_t(img.width()) * 4;

@@ -30,10 +30,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zumbrel::platform {
-QString pictureRefusal(DecodeStatus status, const QString& fileName); // until the decoders land
-}
-
 namespace {
 
 using namespace zumbrel;

@@ -44,14 +44,13 @@ void fomMain::PicFileRead(const QString& path) {
         picBord->setPicture(QImage());
         setWindowTitle(QStringLiteral("Zumbrel"));
     } else {
-        std::optional<QImage> picture;
+        platform::PictureLoad picture;
         {
             BusyPointer busy;
             picture = platform::loadPicture(path);
         }
         if (!picture) {
-            m_msg.show(dialogs::FileNameGet(path) +
-                       QStringLiteral(" ファイルの形式には対応しておりません。"));
+            m_msg.show(platform::pictureRefusal(picture.status, dialogs::FileNameGet(path)));
             return;
         }
         picBord->setPicture(*picture);

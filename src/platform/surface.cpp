@@ -8,146 +8,88 @@
 #include <QPainter>
 
 #include <cstring>
+#include <unistd.h>
+#include <utility>
 
 namespace zumbrel::platform {
 namespace {
 
-quint32 le32(const QByteArray& d, qsizetype at) {
-    if (at + 4 > d.size()) return 0;
-    const auto* p = reinterpret_cast<const quint8*>(d.constData() + at);
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (quint32(p[3]) << 24);
-}
-quint16 le16(const QByteArray& d, qsizetype at) {
-    if (at + 2 > d.size()) return 0;
-    const auto* p = reinterpret_cast<const quint8*>(d.constData() + at);
-    return quint16(p[0] | (p[1] << 8));
-}
-
-// The decoders fill a truncated JPEG, GIF or uncompressed BMP with blank pixels instead of
-// failing; these checks tell a complete file from a cut one by its structure.
-
-// Entropy-coded data never holds FF D9 (FF bytes are stuffed), so a complete file has an end
-// marker after its last start-of-scan marker.
-bool jpegComplete(const QByteArray& d) {
-    const qsizetype sos = d.lastIndexOf("\xFF\xDA");
-    return sos >= 0 && d.indexOf("\xFF\xD9", sos + 2) >= 0;
-}
-
-// Walks the blocks up to the trailer; a block that runs past the end means a cut file.
-bool gifComplete(const QByteArray& d) {
-    const auto byte = [&](qsizetype i) { return quint8(d[i]); };
-    qsizetype i = 13;
-    if (d.size() < i) return false;
-    if (byte(10) & 0x80) i += 3 * (qsizetype(2) << (byte(10) & 7));
-    const auto skipSubBlocks = [&]() {
-        while (i < d.size()) {
-            const int len = byte(i++);
-            if (len == 0) return true;
-            i += len;
-        }
-        return false;
-    };
-    bool sawImage = false;
-    while (i < d.size()) {
-        const quint8 tag = byte(i++);
-        if (tag == 0x3B) return sawImage;
-        if (tag == 0x21) {
-            if (++i > d.size() || !skipSubBlocks()) return false;
-        } else if (tag == 0x2C) {
-            if (i + 9 > d.size()) return false;
-            const quint8 flags = byte(i + 8);
-            i += 9;
-            if (flags & 0x80) i += 3 * (qsizetype(2) << (flags & 7));
-            if (++i > d.size() || !skipSubBlocks()) return false;
-            sawImage = true;
-        } else {
-            return sawImage; // unknown block: whatever follows the first image is not ours to judge
-        }
+// Decodes into the picture that is shown: the rows are its scan lines.
+class ImageSink : public RowSink {
+public:
+    bool start(int width, int height) override {
+        if (qint64(width) * height * 4 > kDecodeMemoryLimit) return false;
+        m_image = QImage(width, height, QImage::Format_RGB32);
+        if (m_image.isNull()) return false;
+        m_bits = m_image.bits();
+        m_stride = m_image.bytesPerLine();
+        return true;
     }
-    return false;
-}
+    std::uint8_t* rowBuffer(int y) override { return m_bits + qsizetype(y) * m_stride; }
+    void rowDone(int) override {}
+    QImage take() { return std::exchange(m_image, QImage()); }
 
-// Uncompressed bitmaps must hold every row their header declares.
-bool bmpComplete(const QByteArray& d) {
-    if (d.size() < 30) return false;
-    const quint32 offBits = le32(d, 10);
-    const quint32 headerSize = le32(d, 14);
-    qint64 w = 0, h = 0;
-    int bits = 0;
-    quint32 compression = 0;
-    if (headerSize == 12) {
-        w = le16(d, 18);
-        h = le16(d, 20);
-        bits = le16(d, 24);
-    } else {
-        w = qint32(le32(d, 18));
-        h = qint32(le32(d, 22));
-        bits = le16(d, 28);
-        compression = le32(d, 30);
-    }
-    if (compression != 0 && compression != 3) return true; // RLE and others: the decoder checks
-    if (qAbs(w) > 65535 || qAbs(h) > 65535) return false;  // far beyond what is supported
-    const qint64 stride = ((qAbs(w) * bits + 31) / 32) * 4;
-    return qint64(offBits) + stride * qAbs(h) <= d.size();
-}
+private:
+    QImage m_image;
+    std::uint8_t* m_bits = nullptr;
+    qsizetype m_stride = 0;
+};
 
 bool formatAllowed(const QByteArray& fmt) {
     return fmt == "bmp" || fmt == "dib" || fmt == "jpeg" || fmt == "jpg" || fmt == "gif" ||
            fmt == "ico" || fmt == "cur" || fmt == "png";
 }
 
-} // namespace
-
-std::optional<QImage> loadPicture(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    // The structure checks look at the whole file through a mapping that is released before
-    // decoding, so a large photograph's file bytes and its decoded pixels are never held at once.
-    {
-        const qint64 size = file.size();
-        uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-        QByteArray whole;
-        if (mapped)
-            whole = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
-        else
-            whole = file.readAll();
-        QBuffer probe(&whole);
-        probe.open(QIODevice::ReadOnly);
-        const QByteArray fmt = QImageReader::imageFormat(&probe).toLower();
-        bool complete = true;
-        if (fmt == "jpeg" || fmt == "jpg")
-            complete = jpegComplete(whole);
-        else if (fmt == "gif")
-            complete = gifComplete(whole);
-        else if (fmt == "bmp")
-            complete = bmpComplete(whole);
-        probe.close();
-        whole.clear();
-        if (mapped) file.unmap(mapped);
-        if (!formatAllowed(fmt) || !complete) return std::nullopt;
-        file.seek(0);
-    }
-
+// The formats the decoders leave to Qt (GIF, ICO, compressed BMP): read whole, then flattened.
+PictureLoad loadWithQt(int fd) {
+    PictureLoad result;
+    QFile file;
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !file.open(fd, QIODevice::ReadOnly)) return result;
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
-    QImageReader::setAllocationLimit(kPictureAllocationLimitMB);
-    if (!formatAllowed(reader.format().toLower())) return std::nullopt;
+    QImageReader::setAllocationLimit(int(kDecodeMemoryLimit >> 20));
+    if (!formatAllowed(reader.format().toLower())) return result;
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > 32767 || size.height() > 32767)) return std::nullopt;
-    QImage img;
-    if (!reader.read(&img) || img.isNull()) return std::nullopt;
-    if (img.width() > 32767 || img.height() > 32767) return std::nullopt;
-    // Transparent pixels show the white background of the picture box.
-    if (img.hasAlphaChannel()) {
-        QImage flat(img.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter p(&flat);
-        p.drawImage(0, 0, img);
-        p.end();
-        img = flat;
+    if (size.isValid()) {
+        if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) return result;
+        if (qint64(size.width()) * size.height() * 4 > kDecodeMemoryLimit) {
+            result.status = DecodeStatus::TooLarge;
+            return result;
+        }
     }
-    return img.convertToFormat(QImage::Format_RGB32);
+    QImage img;
+    if (!reader.read(&img) || img.isNull()) return result;
+    if (img.width() > kMaxPictureSide || img.height() > kMaxPictureSide) return result;
+    result.picture = onWhite(img);
+    result.status = DecodeStatus::Done;
+    return result;
+}
+
+} // namespace
+
+QImage onWhite(const QImage& picture) {
+    if (!picture.hasAlphaChannel()) return picture.convertToFormat(QImage::Format_RGB32);
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter p(&flat);
+    p.drawImage(0, 0, picture);
+    p.end();
+    return flat;
+}
+
+PictureLoad loadPicture(const QString& path) {
+    PictureLoad result;
+    const int fd = openPictureFile(path);
+    if (fd < 0) return result;
+    ImageSink sink;
+    result.status = decodePicture(fd, sink);
+    if (result.status == DecodeStatus::Done)
+        result.picture = sink.take();
+    else if (result.status == DecodeStatus::OtherFormat)
+        result = loadWithQt(fd);
+    ::close(fd);
+    return result;
 }
 
 QImage copyRect(const QImage& src, const QRect& r) {

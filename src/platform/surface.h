@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/pixel_block.h"
+#include "platform/decode/picture_decoder.h"
 
 #include <QImage>
 #include <QRect>
@@ -11,12 +12,25 @@
 
 namespace zumbrel::platform {
 
-// Pictures larger than this many megabytes of decoded pixels are refused, not decoded.
-inline constexpr int kPictureAllocationLimitMB = 2048;
+// A loaded picture (RGB32, transparency flattened onto white), or why there is none: NotPicture
+// (missing, not a regular file, damaged, cut, another format) or TooLarge (over the memory limit).
+struct PictureLoad {
+    std::optional<QImage> picture;
+    DecodeStatus status = DecodeStatus::NotPicture;
 
-// Decodes a BMP/DIB, JPEG, GIF, ICO or PNG file, the format told by its content; nullopt for
-// anything else or a damaged file. Never returns a partly decoded picture.
-std::optional<QImage> loadPicture(const QString& path);
+    bool has_value() const { return picture.has_value(); }
+    explicit operator bool() const { return has_value(); }
+    const QImage& operator*() const { return *picture; }
+    const QImage* operator->() const { return &*picture; }
+};
+
+// Decodes a BMP/DIB, JPEG, GIF, ICO or PNG file, the format told by its content, straight into
+// the picture returned. Never returns a partly decoded picture.
+PictureLoad loadPicture(const QString& path);
+
+// The picture as RGB32, transparent pixels drawn over the white background of the picture box.
+// The decoders reproduce this arithmetic exactly.
+QImage onWhite(const QImage& picture);
 
 // The rectangle r of src, unscaled, as a new picture.
 QImage copyRect(const QImage& src, const QRect& r);

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace zumbrel::textview {
 
 using platform::MsgAnswer;
@@ -24,18 +26,24 @@ void fomTextView::Read(const QString& fnm) {
 
 bool fomTextView::TextFileRead(const QString& fnm) {
     const QFileInfo info(fnm);
-    if (fnm.isEmpty() || !info.isFile()) {
+    if (fnm.isEmpty() || !info.exists() || info.isDir()) {
         m_messenger.show(msgFileMissing(fnm), MsgIcon::Warning, MsgButtons::Ok);
         return true;
     }
     QByteArray bytes;
-    if (info.size() > 0) {
-        QFile f(fnm);
+    // A FIFO or a device shows a size of 0 but is refused below as a failed read.
+    if (info.size() > 0 || !info.isFile()) {
+        // Only a regular file is read: opening one that was swapped for a FIFO or a device since
+        // the test above neither waits nor reads without end.
+        QFile f;
+        const int fd = platform::openRegularFile(fnm);
         // The length is a 32-bit count.
-        const bool ok = info.size() <= INT_MAX && f.open(QIODevice::ReadOnly) && [&] {
-            bytes = f.readAll();
-            return f.error() == QFileDevice::NoError;
-        }();
+        const bool ok = fd >= 0 && f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) &&
+                        f.size() <= INT_MAX && [&] {
+                            bytes = f.readAll();
+                            return f.error() == QFileDevice::NoError;
+                        }();
+        if (fd >= 0 && !f.isOpen()) ::close(fd);
         if (!ok) {
             m_messenger.show(msgReadFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
             return true;

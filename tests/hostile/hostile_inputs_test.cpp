@@ -10,10 +10,12 @@
 #include "textview/text_view_fixture.h"
 
 #include <QDir>
+#include <QImageWriter>
 #include <QProcess>
 #include <QRandomGenerator>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace zumbrel;
 
@@ -160,6 +162,58 @@ TEST_F(HostileInputs, ConversionExtremes) {
     const ToolRun withNoise = convert({"--settings", path("noise.ini"), tiny});
     EXPECT_EQ(withNoise.exitCode, 0);
     EXPECT_TRUE(withNoise.out.startsWith(QByteArray(70, '#') + "\r\n"));
+    if (!sanitized()) {
+        EXPECT_LE(peakMiB(RUSAGE_CHILDREN), kToolBoundMiB);
+    }
+}
+
+TEST_F(HostileInputs, OnlyRegularFilesAreReadAsPicturesOrTexts) {
+    // A FIFO nobody writes to, a device without end and a link to it: refused at once.
+    const QString fifo = path("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = path("zero.txt");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), link));
+    for (const QString& p : {fifo, link, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(p.toStdString());
+        messenger.shown.clear();
+        launcher.Read(p);
+        ASSERT_EQ(messenger.shown.size(), 1);
+        EXPECT_EQ(messenger.lastText(), textview::msgReadFailed(p));
+        EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);
+
+        const platform::PictureLoad load = platform::loadPicture(p);
+        EXPECT_FALSE(load.has_value());
+        const ToolRun r = convert({p});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.trimmed(), QFileInfo(p).fileName() + kFormatMessage);
+    }
+}
+
+TEST_F(HostileInputs, PicturesOverTheMemoryLimitGetTheMemoryMessage) {
+    // A few hundred bytes declaring 23170 x 23170: a progressive JPEG's coefficients and an
+    // interlaced PNG's passes would need gigabytes besides the picture.
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    const QString jpeg = path("huge.jpg");
+    QImageWriter w(jpeg, "jpeg");
+    w.setProgressiveScanWrite(true);
+    ASSERT_TRUE(w.write(small));
+    QFile f(jpeg);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype sof = bytes.indexOf("\xFF\xC2");
+    ASSERT_GT(sof, 0);
+    for (int i : {5, 6, 7, 8})
+        bytes[sof + i] = char(i % 2 ? 0x5A : 0x82);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    const platform::PictureLoad load = platform::loadPicture(jpeg);
+    EXPECT_EQ(load.status, platform::DecodeStatus::TooLarge);
+    const ToolRun r = convert({jpeg});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.trimmed(), QString::fromUtf8("huge.jpg メモリ不足のため、読み込めません。"));
     if (!sanitized()) {
         EXPECT_LE(peakMiB(RUSAGE_CHILDREN), kToolBoundMiB);
     }

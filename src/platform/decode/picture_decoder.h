@@ -31,15 +31,27 @@ public:
     virtual void rowDone(int y) = 0;
 };
 
+// The largest side accepted; a larger picture is outside the supported range (NotPicture).
+inline constexpr int kMaxPictureSide = 32767;
+
 // Opens a picture file for decoding: a regular file only (a FIFO, device or folder is refused
 // at once, never read or waited on). Returns a file descriptor, or -1.
 int openPictureFile(const QString& path);
 int openPictureFile(const QByteArray& nativePath);
+// The same rule for any file read whole (texts): a regular file, opened without waiting.
+int openRegularFile(const QString& path);
 
 // Decodes the picture in an open file (the descriptor stays open) or in memory. A cut picture
 // is NotPicture even when some rows were already delivered; data after a complete picture is
 // ignored.
+// Decoding starts at the start of the file, whatever the descriptor's offset, and leaves that
+// offset alone. A GIF is checked here (its first image must hold every pixel it declares) and then
+// left to Qt's reader as OtherFormat.
 DecodeStatus decodePicture(int fd, RowSink& sink);
 DecodeStatus decodePicture(QByteArrayView bytes, RowSink& sink);
+
+// The message for a refused picture, the file name in front: the memory message for TooLarge,
+// the format message otherwise.
+QString pictureRefusal(DecodeStatus status, const QString& fileName);
 
 } // namespace zumbrel::platform

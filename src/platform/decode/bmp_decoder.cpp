@@ -1,0 +1,141 @@
+// Uncompressed BMP (1, 4, 8, 24 and 32 bits a pixel) read directly; compressed, bit-field and
+// unusual headers go to Qt's reader.
+#include "platform/decode/decoders.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace zumbrel::platform::decode {
+namespace {
+
+quint32 le32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | quint32(p[3]) << 24;
+}
+constexpr qint64 kRowBlockBytes = 256 * 1024;
+
+quint16 le16(const std::uint8_t* p) {
+    return quint16(p[0] | p[1] << 8);
+}
+
+} // namespace
+
+DecodeStatus decodeBmp(ByteSource& in, RowSink& sink) {
+    constexpr int kFileHeader = 14;
+    std::uint8_t head[kFileHeader + 40];
+    if (!in.read(head, kFileHeader + 4)) return DecodeStatus::NotPicture;
+    const quint32 offBits = le32(head + 10);
+    const quint32 headerSize = le32(head + 14);
+    qint64 width = 0, height = 0;
+    int bits = 0, planes = 0;
+    quint32 compression = 0, colorsUsed = 0;
+    if (headerSize == 12) {
+        if (!in.read(head + 18, 8)) return DecodeStatus::NotPicture;
+        width = qint16(le16(head + 18));
+        height = qint16(le16(head + 20));
+        planes = le16(head + 22);
+        bits = le16(head + 24);
+    } else if (headerSize == 40 || headerSize == 108 || headerSize == 124) {
+        if (!in.read(head + 18, 36)) return DecodeStatus::NotPicture;
+        width = qint32(le32(head + 18));
+        height = qint32(le32(head + 22));
+        planes = le16(head + 26);
+        bits = le16(head + 28);
+        compression = le32(head + 30);
+        colorsUsed = le32(head + 46);
+        // Newer headers keep their colour table where Qt's reader does not look for it.
+        if (headerSize != 40 && bits <= 8) return DecodeStatus::OtherFormat;
+        if (!in.skip(headerSize - 40)) return DecodeStatus::NotPicture;
+    } else {
+        return DecodeStatus::OtherFormat;
+    }
+    if (compression != 0 || planes != 1 ||
+        !(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32))
+        return DecodeStatus::OtherFormat;
+    const bool topDown = height < 0;
+    height = qAbs(height);
+    if (width <= 0 || height <= 0) return DecodeStatus::NotPicture;
+
+    // The colour table: 4 bytes an entry (3 in the oldest header), blue first.
+    std::uint32_t table[256];
+    int tableSize = 0;
+    if (bits <= 8) {
+        const quint32 colors = colorsUsed ? colorsUsed : 1u << bits;
+        if (colors > 256) return DecodeStatus::NotPicture;
+        if (bits == 1 && colors < 2) return DecodeStatus::OtherFormat;
+        const int entry = headerSize == 12 ? 3 : 4;
+        for (quint32 i = 0; i < colors; ++i) {
+            std::uint8_t e[4];
+            if (!in.read(e, size_t(entry))) return DecodeStatus::NotPicture;
+            const std::uint8_t px[4] = {e[0], e[1], e[2], 0xFF};
+            std::memcpy(&table[i], px, 4);
+        }
+        tableSize = int(colors);
+        // Indices past the table show black.
+        const std::uint8_t black[4] = {0, 0, 0, 0xFF};
+        for (int i = tableSize; i < 256; ++i)
+            std::memcpy(&table[i], black, 4);
+    }
+    // The pixels start at the offset the header gives, unless it points back into the headers.
+    const qint64 consumed =
+        kFileHeader + headerSize + qint64(tableSize) * (headerSize == 12 ? 3 : 4);
+    const qint64 dataStart = std::max<qint64>(offBits, consumed);
+
+    const qint64 stride = (width * bits + 31) / 32 * 4;
+    // Rows are read in blocks; a bottom-up file is read from its end so rows still go out top
+    // first.
+    const qint64 blockRows = std::clamp<qint64>(kRowBlockBytes / stride, 1, height);
+    const DecodeStatus size = sizeRule(width, height, stride * blockRows);
+    if (size != DecodeStatus::Done) return size;
+    const int w = int(width);
+    const int h = int(height);
+    if (!sink.start(w, h)) return DecodeStatus::TooLarge;
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow)
+                                              std::uint8_t[size_t(stride * blockRows)]);
+    if (!block) return DecodeStatus::TooLarge;
+    for (int y0 = 0; y0 < h; y0 += int(blockRows)) {
+        const int n = int(std::min<qint64>(blockRows, h - y0));
+        // File rows [first, first + n) hold picture rows y0 .. y0 + n - 1, in one order or the
+        // other.
+        const qint64 first = topDown ? y0 : h - y0 - n;
+        if (!in.readAt(dataStart + first * stride, block.get(), size_t(n * stride)))
+            return DecodeStatus::NotPicture; // cut
+        for (int i = 0; i < n; ++i) {
+            const int y = y0 + i;
+            const std::uint8_t* p = block.get() + (topDown ? i : n - 1 - i) * stride;
+            std::uint8_t* out = sink.rowBuffer(y);
+            switch (bits) {
+            case 1:
+                for (int x = 0; x < w; ++x)
+                    std::memcpy(out + 4 * x, &table[(p[x >> 3] >> (7 - (x & 7))) & 1], 4);
+                break;
+            case 4:
+                for (int x = 0; x < w; ++x)
+                    std::memcpy(out + 4 * x, &table[(p[x >> 1] >> (x & 1 ? 0 : 4)) & 15], 4);
+                break;
+            case 8:
+                for (int x = 0; x < w; ++x)
+                    std::memcpy(out + 4 * x, &table[p[x]], 4);
+                break;
+            case 24:
+                for (int x = 0; x < w; ++x) {
+                    out[4 * x] = p[3 * x];
+                    out[4 * x + 1] = p[3 * x + 1];
+                    out[4 * x + 2] = p[3 * x + 2];
+                    out[4 * x + 3] = 0xFF;
+                }
+                break;
+            case 32:
+                for (int x = 0; x < w; ++x) {
+                    std::memcpy(out + 4 * x, p + 4 * x, 3);
+                    out[4 * x + 3] = 0xFF;
+                }
+                break;
+            }
+            sink.rowDone(y);
+        }
+    }
+    return DecodeStatus::Done;
+}
+
+} // namespace zumbrel::platform::decode

@@ -1,0 +1,92 @@
+#include "platform/decode/byte_source.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace zumbrel::platform::decode {
+namespace {
+// Large enough that reading costs a system call per 256 KiB, small enough to stay unnoticed.
+constexpr std::size_t kBlock = 256 * 1024;
+} // namespace
+
+ByteSource::ByteSource(int fd) : m_fd(fd) {}
+
+ByteSource::ByteSource(QByteArrayView bytes)
+    : m_data(reinterpret_cast<const std::uint8_t*>(bytes.data())),
+      m_size(std::size_t(bytes.size())), m_memory(bytes), m_fromMemory(true) {}
+
+bool ByteSource::fill(std::size_t want) {
+    if (available() >= want) return true;
+    if (m_fd < 0) return false;
+    const std::size_t left = available();
+    if (m_block.size() < std::max(kBlock, want)) {
+        std::vector<std::uint8_t> bigger(std::max(kBlock, want));
+        if (left) std::memcpy(bigger.data(), data(), left);
+        m_block.swap(bigger);
+    } else if (left) {
+        std::memmove(m_block.data(), data(), left);
+    }
+    m_data = m_block.data();
+    m_pos = 0;
+    m_size = left;
+    // Fill the whole block: a regular file returns short counts only at its end.
+    while (m_size < m_block.size()) {
+        const ssize_t got =
+            ::pread(m_fd, m_block.data() + m_size, m_block.size() - m_size, off_t(m_filePos));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            m_fd = -1; // an error ends the input like its end does
+            break;
+        }
+        if (got == 0) break;
+        m_size += std::size_t(got);
+        m_filePos += got;
+    }
+    return available() >= want;
+}
+
+bool ByteSource::read(void* out, std::size_t n) {
+    auto* o = static_cast<std::uint8_t*>(out);
+    while (n) {
+        if (!available() && !fill()) return false;
+        const std::size_t take = std::min(n, available());
+        std::memcpy(o, data(), take);
+        consume(take);
+        o += take;
+        n -= take;
+    }
+    return true;
+}
+
+bool ByteSource::skip(std::size_t n) {
+    while (n) {
+        if (!available() && !fill()) return false;
+        const std::size_t take = std::min(n, available());
+        consume(take);
+        n -= take;
+    }
+    return true;
+}
+
+bool ByteSource::readAt(qint64 offset, void* out, std::size_t n) {
+    if (offset < 0) return false;
+    if (m_fromMemory) {
+        if (offset > m_memory.size() || qint64(n) > m_memory.size() - offset) return false;
+        std::memcpy(out, m_memory.data() + offset, n);
+        return true;
+    }
+    if (m_fd < 0) return false;
+    auto* o = static_cast<std::uint8_t*>(out);
+    while (n) {
+        const ssize_t got = ::pread(m_fd, o, n, off_t(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        o += got;
+        offset += got;
+        n -= std::size_t(got);
+    }
+    return true;
+}
+
+} // namespace zumbrel::platform::decode
