@@ -198,10 +198,15 @@ results.append(("Uncompressed BMP", "vs cat", r, 3.0))
 small = f"{cache}/small320.jpg"
 case("JPEG, 320 x 240 (start-up)", small, "djpeg", ["djpeg", "-outfile", "/dev/null", small], None,
      1.0)
-m = measure({"--version": ([tool, "--version"], None)})
-print(f"  --version: CPU {ms(m['--version'][1])} ms, wall {ms(m['--version'][0])} ms"
-      f"   target <= 5 ms CPU: {verdict(m['--version'][1] / 0.005, 1.0)}")
+# Starting any program costs something: /bin/true is the floor of --version on this machine.
+m = measure({"--version": ([tool, "--version"], None), "/bin/true": (["/bin/true"], None)})
+above = m["--version"][1] - m["/bin/true"][1]
+print(f"  --version: CPU {ms(m['--version'][1])} ms, wall {ms(m['--version'][0])} ms;"
+      f" /bin/true: CPU {ms(m['/bin/true'][1])} ms")
+print(f"  --version CPU: {m['--version'][1] / 0.005:.2f}x 5 ms, {above * 1000:.1f} ms above"
+      f" /bin/true   target <= 5 ms CPU: {verdict(m['--version'][1] / 0.005, 1.0)}")
 results.append(("--version", "CPU / 5 ms", m["--version"][1] / 0.005, 1.0))
+results.append(("--version", "(CPU - /bin/true) / 5 ms", above / 0.005, 1.0))
 
 print("\nPeak memory, non-progressive pictures (target <= 16 MiB)")
 for path in (baseline, p2560, png, bmp, small):
