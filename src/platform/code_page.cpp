@@ -1,27 +1,14 @@
 #include "platform/code_page.h"
 
-#include <array>
-#include <vector>
+#include "platform/code_page_tables.h"
 
 namespace zumbrel::platform {
 namespace {
 
-constexpr char16_t kInvalid = 0xFFFD;
+using codepage::kInvalid;
+using codepage::Tables;
 
 #include "code_page_table.inc"
-
-// Lookup tables that make bulk conversion a table walk; only true mappings of Qt's
-// "windows-31j" converter are in them, so "?" stands for a character without one.
-struct Tables {
-    // Encoding of each UTF-16 code unit outside the surrogate range: 0 = unmappable,
-    // otherwise 1 or 2 bytes packed as (len << 16) | bytes.
-    std::vector<quint32> encode = std::vector<quint32>(0x10000, 0);
-    // Single bytes: the character, or kInvalid when the byte is a lead byte or unassigned.
-    std::array<char16_t, 256> single{};
-    std::array<bool, 256> lead{};
-    // Double bytes indexed by (lead << 8) | trail.
-    std::vector<char16_t> pair = std::vector<char16_t>(0x10000, kInvalid);
-};
 
 // Expanded on first use of a character from 0x80 up, from the tables generated at build time.
 const Tables& tables() {
@@ -31,7 +18,7 @@ const Tables& tables() {
             t.single[b] = char16_t(b);
         for (int b = 0x80; b < 0x100; ++b) {
             t.single[b] = kHighSingles[b - 0x80];
-            t.lead[b] = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+            t.lead[b] = codepage::isLeadByte(b);
         }
         for (const auto& [code, ch] : kPairs)
             t.pair[code] = char16_t(ch);

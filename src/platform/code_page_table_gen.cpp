@@ -1,23 +1,15 @@
 // Builds the code-page tables from Qt's "windows-31j" converter at build time, so that the
 // programs never build them at run time: code_page_table_gen OUTPUT.inc
+#include "platform/code_page_tables.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <array>
-#include <cstdio>
-#include <vector>
-
 namespace {
 
-constexpr char16_t kInvalid = 0xFFFD;
-
-struct Tables {
-    std::vector<quint32> encode = std::vector<quint32>(0x10000, 0);
-    std::array<char16_t, 256> single{};
-    std::array<bool, 256> lead{};
-    std::vector<char16_t> pair = std::vector<char16_t>(0x10000, kInvalid);
-};
+using zumbrel::platform::codepage::kInvalid;
+using zumbrel::platform::codepage::Tables;
 
 Tables build() {
     Tables t;
@@ -27,7 +19,7 @@ Tables build() {
     for (int b = 0; b < 256; ++b) {
         const char c = char(b);
         const QString s = dec.decode(QByteArrayView(&c, 1));
-        const bool isLead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        const bool isLead = zumbrel::platform::codepage::isLeadByte(b);
         t.lead[b] = isLead;
         // The converter is IBM-flavoured for a few control codes (0x1A, 0x1C, 0x7F);
         // Windows keeps every byte below 0x80 as itself.
