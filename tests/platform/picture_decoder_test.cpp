@@ -355,6 +355,13 @@ TEST(PictureDecoder, HostilePicturesEndQuicklyWithTheirStatusInBoundedMemory) {
         const QString half = "half_" + QFileInfo(QString::fromUtf8(name)).fileName();
         all.push_back({write(half, whole.left(whole.size() / 2)), DecodeStatus::NotPicture, {}});
     }
+    // Bitmaps missing only their last bytes, read here and by Qt's reader (a 4-bit bitmap with a
+    // newer header).
+    for (const char* name : {"good/px6x4.bmp", "decode/bmp_8bit.bmp"}) {
+        const QByteArray whole = read(data(QString::fromUtf8(name)));
+        const QString cut = "cut_" + QFileInfo(QString::fromUtf8(name)).fileName();
+        all.push_back({write(cut, whole.left(whole.size() - 2)), DecodeStatus::NotPicture, {}});
+    }
 
     for (const Case& c : all) {
         SCOPED_TRACE(c.path.toStdString());

@@ -43,15 +43,26 @@ DecodeStatus decodeBmp(ByteSource& in, RowSink& sink) {
         bits = le16(head + 28);
         compression = le32(head + 30);
         colorsUsed = le32(head + 46);
-        // Newer headers keep their colour table where Qt's reader does not look for it.
-        if (headerSize != 40 && bits <= 8) return DecodeStatus::OtherFormat;
-        if (!in.skip(headerSize - 40)) return DecodeStatus::NotPicture;
     } else {
         return DecodeStatus::OtherFormat;
     }
+    // Uncompressed kinds left to Qt's reader (bit fields, 16 bits, newer headers with a colour
+    // table) must still hold every row: that reader fills missing ones with blank pixels.
+    const auto leaveToQt = [&] {
+        if (compression != 0 && compression != 3) return DecodeStatus::OtherFormat;
+        const qint64 w = qAbs(width), h = qAbs(height);
+        if (w > kMaxPictureSide || h > kMaxPictureSide) return DecodeStatus::NotPicture;
+        const qint64 end = qint64(offBits) + (w * bits + 31) / 32 * 4 * h;
+        std::uint8_t last = 0;
+        return end > 0 && in.readAt(end - 1, &last, 1) ? DecodeStatus::OtherFormat
+                                                       : DecodeStatus::NotPicture;
+    };
+    // Newer headers keep their colour table where Qt's reader does not look for it.
+    if (headerSize != 12 && headerSize != 40 && bits <= 8) return leaveToQt();
+    if (headerSize > 40 && !in.skip(headerSize - 40)) return DecodeStatus::NotPicture;
     if (compression != 0 || planes != 1 ||
         !(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32))
-        return DecodeStatus::OtherFormat;
+        return leaveToQt();
     const bool topDown = height < 0;
     height = qAbs(height);
     if (width <= 0 || height <= 0) return DecodeStatus::NotPicture;
@@ -62,7 +73,7 @@ DecodeStatus decodeBmp(ByteSource& in, RowSink& sink) {
     if (bits <= 8) {
         const quint32 colors = colorsUsed ? colorsUsed : 1u << bits;
         if (colors > 256) return DecodeStatus::NotPicture;
-        if (bits == 1 && colors < 2) return DecodeStatus::OtherFormat;
+        if (bits == 1 && colors < 2) return leaveToQt();
         const int entry = headerSize == 12 ? 3 : 4;
         for (quint32 i = 0; i < colors; ++i) {
             std::uint8_t e[4];

@@ -60,12 +60,14 @@ bool ByteSource::read(void* out, std::size_t n) {
 }
 
 bool ByteSource::skip(std::size_t n) {
-    while (n) {
-        if (!available() && !fill()) return false;
-        const std::size_t take = std::min(n, available());
-        consume(take);
-        n -= take;
-    }
+    const std::size_t buffered = std::min(n, available());
+    consume(buffered);
+    n -= buffered;
+    if (n == 0) return true;
+    if (m_fromMemory || m_fd < 0) return false;
+    // Beyond the block: moving the offset costs no read; a file that ends inside the skipped
+    // bytes fails at the next read.
+    m_filePos += qint64(n);
     return true;
 }
 

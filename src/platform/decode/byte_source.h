@@ -27,6 +27,7 @@ public:
 
     // Copies n bytes; false when the input ends first.
     bool read(void* out, std::size_t n);
+    // Passes over n bytes without reading those beyond the current block.
     bool skip(std::size_t n);
     // Copies n bytes from an offset counted from the start of the input, leaving the reading
     // position alone; false when the input ends first.

@@ -15,6 +15,8 @@ struct Reader {
     ByteSource* in;
     std::jmp_buf jump;
     DecodeStatus status = DecodeStatus::NotPicture;
+    // Bytes of the signature or of the current kept chunk still to hand to libpng.
+    qint64 passLeft = 8;
 };
 
 [[noreturn]] void fail(png_structp png, DecodeStatus status) {
@@ -28,9 +30,31 @@ struct Reader {
 }
 void onWarning(png_structp, png_const_charp) {}
 
+// libpng sees only the chunks that make the picture: the critical ones and tRNS. The others
+// (text, eXIf, ICC profiles, animation frames, ...) are passed over unread, so neither their
+// size nor their content costs anything.
 void readData(png_structp png, png_bytep out, size_t length) {
     auto* r = static_cast<Reader*>(png_get_io_ptr(png));
-    if (!r->in->read(out, length)) fail(png, DecodeStatus::NotPicture); // cut file
+    ByteSource& in = *r->in;
+    while (length) {
+        if (r->passLeft == 0) {
+            if (!in.fill(8)) fail(png, DecodeStatus::NotPicture); // cut file
+            const std::uint8_t* h = in.data();
+            const qint64 size = qint64(h[0]) << 24 | h[1] << 16 | h[2] << 8 | h[3];
+            const bool ancillary = (h[4] & 0x20) != 0;
+            if (ancillary && std::memcmp(h + 4, "tRNS", 4) != 0) {
+                in.consume(8);
+                if (!in.skip(size_t(size) + 4)) fail(png, DecodeStatus::NotPicture);
+                continue;
+            }
+            r->passLeft = 8 + size + 4;
+        }
+        const size_t take = size_t(std::min<qint64>(qint64(length), r->passLeft));
+        if (!in.read(out, take)) fail(png, DecodeStatus::NotPicture); // cut file
+        r->passLeft -= qint64(take);
+        out += take;
+        length -= take;
+    }
 }
 
 // A colour with alpha drawn over white, as the raster engine does it: premultiplied with
