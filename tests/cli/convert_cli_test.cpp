@@ -442,3 +442,24 @@ TEST_F(ConvertTool, AFailedConversionLeavesTheOutputFileAsItWas) {
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
     }
 }
+
+TEST_F(ConvertTool, ThePlainConversionNeverLoadsQtGui) {
+    // The dynamic loader names every library it loads; Qt Gui comes only with a format left to
+    // Qt's readers or with drawing.
+    const auto loadsGui = [](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_DEBUG", "libs");
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << args.join(' ').toStdString();
+        return p.readAllStandardError().contains("libQt6Gui");
+    };
+    for (const char* name : {"good/photo_160x120.jpg", "good/photo_97x61_alpha.png",
+                             "good/photo_97x61.bmp", "good/photo_160x120_progressive.jpg"})
+        EXPECT_FALSE(loadsGui({"--width", "80", "--auto-tone", "--utf8", data(name)})) << name;
+    EXPECT_FALSE(loadsGui({"--version"}));
+    EXPECT_TRUE(loadsGui({data("good/px6x4.gif")}));
+    EXPECT_TRUE(loadsGui({"--sort-palette", data("good/px6x4.png")}));
+}
