@@ -175,15 +175,16 @@ def syscalls(cmd):
     return int(total.group(1)) if total else -1
 
 
-small_exif, big_exif = f"{cache}/exif_41k.png", f"{cache}/exif_1m.png"
-png_with_exif(small_exif, 41 * 1024)
-png_with_exif(big_exif, 1024 * 1024)
-m = case("Small PNG, 41 KB eXIf after the image data", small_exif, "jp2a", None, None, 1.0)
-calls = syscalls(zc(small_exif)), syscalls(zc(big_exif))
-r = calls[1] / calls[0]
-print(f"  system calls: {calls[0]} with 41 KB of eXIf, {calls[1]} with 1 MB = {r:.2f}x"
-      f"   target: independent of the metadata size: {verdict(r, 1.0)}")
-results.append(("PNG eXIf", "system calls 1 MB / 41 KB", r, 1.0))
+exifs = {size: f"{cache}/exif_{size}k.png" for size in (41, 1024, 8192)}
+for size, path in exifs.items():
+    png_with_exif(path, size * 1024)
+m = case("Small PNG, 41 KB eXIf after the image data", exifs[41], "jp2a", None, None, 1.0)
+calls = {size: syscalls(zc(path)) for size, path in exifs.items()}
+print("  system calls by eXIf size: " + ", ".join(f"{s} KB: {n}" for s, n in calls.items()))
+# The first read buffer may hold a small file whole; past it the count must stay flat.
+r = calls[8192] / calls[1024]
+print(f"  8 MB / 1 MB: {r:.2f}x   target: independent of the metadata size: {verdict(r, 1.0)}")
+results.append(("PNG eXIf", "system calls 8 MB / 1 MB", r, 1.0))
 
 bmp = f"{cache}/photo2560.bmp"
 m = measure({"zumbrel-convert": (zc(bmp), None), "cat": (["cat"], bmp)})
