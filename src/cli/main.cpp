@@ -20,6 +20,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <string_view>
 
 #include <cerrno>
 #include <csignal>
@@ -94,22 +95,35 @@ bool readSettings(const QByteArray& path, settings::Settings& s) {
     return regular;
 }
 
-// Standard input read whole, within the decoders' memory limit.
-std::optional<QByteArray> readStandardInput() {
-    QByteArray bytes;
+// Whether the first bytes can start a picture of a format the program reads (JPEG, PNG, BMP,
+// GIF, icon or cursor).
+bool mayStartPicture(QByteArrayView head) {
+    using namespace std::string_view_literals;
+    for (const std::string_view start :
+         {"\xFF\xD8"sv, "\x89PNG"sv, "BM"sv, "GIF8"sv, "\0\0\1\0"sv, "\0\0\2\0"sv})
+        if (head.startsWith(QByteArrayView(start.data(), qsizetype(start.size())))) return true;
+    return false;
+}
+
+// Standard input read whole into bytes, within the decoders' memory limit. A stream that cannot
+// be a picture is refused at its first bytes rather than read to the limit (/dev/zero).
+platform::DecodeStatus readStandardInput(QByteArray& bytes) {
+    bool headChecked = false;
     for (;;) {
-        if (bytes.size() >= platform::kDecodeMemoryLimit) return std::nullopt;
+        if (bytes.size() >= platform::kDecodeMemoryLimit) return platform::DecodeStatus::TooLarge;
         const qsizetype old = bytes.size();
         const qsizetype step =
             qMin<qsizetype>(qMax<qsizetype>(old, 1 << 16), platform::kDecodeMemoryLimit - old);
         bytes.resize(old + step);
         const ssize_t n = ::read(STDIN_FILENO, bytes.data() + old, size_t(step));
-        if (n < 0 && errno == EINTR) {
-            bytes.resize(old);
-            continue;
-        }
         bytes.resize(old + qMax<ssize_t>(n, 0));
-        if (n <= 0) return n == 0 ? std::optional(bytes) : std::nullopt;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return platform::DecodeStatus::NotPicture;
+        if (n == 0) return platform::DecodeStatus::Done;
+        if (!headChecked && bytes.size() >= 4) {
+            headChecked = true;
+            if (!mayStartPicture(bytes)) return platform::DecodeStatus::NotPicture;
+        }
     }
 }
 
@@ -142,10 +156,11 @@ platform::DecodeStatus Tool::decode(cli::ConversionRows& rows, QString* error) {
     int fd = -1;
     platform::DecodeStatus status = platform::DecodeStatus::NotPicture;
     if (o.picture == "-") {
-        const std::optional<QByteArray> bytes = readStandardInput();
-        if (!bytes) return platform::DecodeStatus::TooLarge;
-        status = platform::decodePicture(QByteArrayView(*bytes), rows);
-        if (status == platform::DecodeStatus::OtherFormat) fd = memoryFile(*bytes);
+        QByteArray bytes;
+        status = readStandardInput(bytes);
+        if (status != platform::DecodeStatus::Done) return status;
+        status = platform::decodePicture(QByteArrayView(bytes), rows);
+        if (status == platform::DecodeStatus::OtherFormat) fd = memoryFile(bytes);
     } else {
         fd = platform::openPictureFile(o.picture);
         if (fd < 0) return platform::DecodeStatus::NotPicture;

@@ -410,9 +410,12 @@ TEST_F(ConvertTool, StandardInputIsThePictureForADash) {
         EXPECT_EQ(fromInput.exitCode, 0) << name << fromInput.err.toStdString();
         EXPECT_EQ(fromInput.out, fromFile.out) << name;
     }
-    const Result cut = test::runConvertToolRaw({"-"}, test::ToolStdout::Captured, "GIF89a");
-    EXPECT_EQ(cut.exitCode, 1);
-    EXPECT_EQ(cut.err, u8("- ファイルの形式には対応しておりません。\n"));
+    // A cut picture, and a stream that cannot start a picture (refused at its first bytes).
+    for (const QByteArray& input : {QByteArray("GIF89a"), QByteArray(1 << 20, '\0')}) {
+        const Result r = test::runConvertToolRaw({"-"}, test::ToolStdout::Captured, input);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, u8("- ファイルの形式には対応しておりません。\n"));
+    }
 }
 
 TEST_F(ConvertTool, TextLengthIsBoundedBeforeTheRun) {
