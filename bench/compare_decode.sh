@@ -3,7 +3,8 @@
 #   bench/compare_decode.sh [BUILD_DIR] [RUNS]
 # Compares the decoders (rows only, and the window's whole picture) with djpeg's full decode and
 # with Qt's reader as the window used it before; "app" is the start-up of Qt Gui alone, which
-# "window" and "qt" include.
+# "window" and "qt" include (see decode_file.cpp and decode_rows.cpp). Needs djpeg
+# (libjpeg-turbo-progs) and ImageMagick's convert.
 set -euo pipefail
 build=${1:-build}
 runs=${2:-7}
@@ -32,6 +33,7 @@ report() { # name file commands...
         for label in "${labels[@]}"; do
             case $label in
             djpeg) set -- djpeg -outfile /dev/null "$file" ;;
+            rows) set -- "$build/bin/decode_rows" "$file" ;;
             *) set -- "$tool" "$label" "$file" ;;
             esac
             read -r c m < <(measure "$@")

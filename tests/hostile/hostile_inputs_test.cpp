@@ -10,7 +10,6 @@
 #include "textview/text_view_fixture.h"
 
 #include <QDir>
-#include <QImageWriter>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -190,30 +189,15 @@ TEST_F(HostileInputs, OnlyRegularFilesAreReadAsPicturesOrTexts) {
 }
 
 TEST_F(HostileInputs, PicturesOverTheMemoryLimitGetTheMemoryMessage) {
-    // A few hundred bytes declaring 23170 x 23170: a progressive JPEG's coefficients and an
-    // interlaced PNG's passes would need gigabytes besides the picture.
-    QImage small(16, 16, QImage::Format_RGB32);
-    small.fill(Qt::gray);
-    const QString jpeg = path("huge.jpg");
-    QImageWriter w(jpeg, "jpeg");
-    w.setProgressiveScanWrite(true);
-    ASSERT_TRUE(w.write(small));
-    QFile f(jpeg);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    const qsizetype sof = bytes.indexOf("\xFF\xC2");
-    ASSERT_GT(sof, 0);
-    for (int i : {5, 6, 7, 8})
-        bytes[sof + i] = char(i % 2 ? 0x5A : 0x82);
-    f.seek(0);
-    f.write(bytes);
-    f.close();
-
+    // 282 bytes declaring 23170 x 23170: a progressive JPEG's coefficients would need gigabytes
+    // besides the picture.
+    const QString jpeg = data("bad/jpeg_progressive_23170_square.jpg");
     const platform::PictureLoad load = platform::loadPicture(jpeg);
     EXPECT_EQ(load.status, platform::DecodeStatus::TooLarge);
     const ToolRun r = convert({jpeg});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.trimmed(), QString::fromUtf8("huge.jpg メモリ不足のため、読み込めません。"));
+    EXPECT_EQ(r.err.trimmed(), QString::fromUtf8("jpeg_progressive_23170_square.jpg "
+                                                 "メモリ不足のため、読み込めません。"));
     if (!sanitized()) {
         EXPECT_LE(peakMiB(RUSAGE_CHILDREN), kToolBoundMiB);
     }

@@ -217,6 +217,19 @@ TEST_F(MainFixture, OpenLoadsAndAFailedLoadKeepsThePicture) {
     EXPECT_EQ(messenger.shown.size(), 1);
 }
 
+TEST_F(MainFixture, APictureOverTheMemoryLimitGetsTheMemoryMessage) {
+    start();
+    fileDialog.answers = {{test::dataFile("bad/jpeg_progressive_23170_square.jpg"), 1}};
+    w->mnuFileOpen->trigger();
+    ASSERT_EQ(messenger.shown.size(), 1);
+    EXPECT_EQ(messenger.lastText(),
+              "jpeg_progressive_23170_square.jpg メモリ不足のため、読み込めません。");
+    EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::None);
+    EXPECT_EQ(messenger.shown.last().buttons, platform::MsgButtons::Ok);
+    EXPECT_EQ(w->windowTitle(), "Zumbrel");
+    EXPECT_FALSE(w->picBord->hasPicture());
+}
+
 TEST_F(MainFixture, DropLoadsTheFirstFileAndTextReloadsTheCurrentOne) {
     start();
     textView.loaded = true;

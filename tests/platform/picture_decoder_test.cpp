@@ -260,21 +260,8 @@ TEST(PictureDecoder, HostilePicturesEndQuicklyWithTheirStatusInBoundedMemory) {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
 
-    // A small progressive JPEG whose frame header declares 23170 x 23170.
     QImage small(16, 16, QImage::Format_RGB32);
     small.fill(Qt::gray);
-    QBuffer jpegBuffer;
-    jpegBuffer.open(QIODevice::WriteOnly);
-    QImageWriter jw(&jpegBuffer, "jpeg");
-    jw.setProgressiveScanWrite(true);
-    ASSERT_TRUE(jw.write(small));
-    QByteArray hugeJpeg = jpegBuffer.data();
-    const qsizetype sof = hugeJpeg.indexOf("\xFF\xC2");
-    ASSERT_GT(sof, 0);
-    for (int i : {5, 7}) { // height, then width
-        hugeJpeg[sof + i] = char(23170 >> 8);
-        hugeJpeg[sof + i + 1] = char(23170 & 0xFF);
-    }
     // The same picture, baseline: it fits, but its scan holds a few blocks of it.
     QBuffer baseBuffer;
     baseBuffer.open(QIODevice::WriteOnly);
@@ -322,13 +309,23 @@ TEST(PictureDecoder, HostilePicturesEndQuicklyWithTheirStatusInBoundedMemory) {
         c = char(gen.bounded(256));
     trailing += noise;
 
+    // The widest picture accepted, and one pixel more.
+    QImage wide(32767, 2, QImage::Format_RGB32);
+    wide.fill(Qt::black);
+    const QString widest = tmp.filePath(QStringLiteral("widest.png"));
+    const QString tooWide = tmp.filePath(QStringLiteral("too_wide.png"));
+    EXPECT_TRUE(save(wide, widest, "png"));
+    EXPECT_TRUE(save(QImage(32768, 1, QImage::Format_Mono), tooWide, "png"));
+
     struct Case {
         QString path;
         DecodeStatus status;
         QString sameAs; // for pictures that load: the plain picture they must equal
     };
     const std::vector<Case> cases = {
-        {write(QStringLiteral("huge_progressive.jpg"), hugeJpeg), DecodeStatus::TooLarge, {}},
+        {data("bad/jpeg_progressive_23170_square.jpg"), DecodeStatus::TooLarge, {}},
+        {widest, DecodeStatus::Done, {}},
+        {tooWide, DecodeStatus::NotPicture, {}},
         {write(QStringLiteral("huge_baseline_few_blocks.jpg"), bigBaseline),
          DecodeStatus::NotPicture,
          {}},

@@ -24,7 +24,8 @@ DecodeStatus decodeBmp(ByteSource& in, RowSink& sink) {
     constexpr int kFileHeader = 14;
     std::uint8_t head[kFileHeader + 40];
     if (!in.read(head, kFileHeader + 4)) return DecodeStatus::NotPicture;
-    const quint32 offBits = le32(head + 10);
+    // Qt's reader takes the offset as a signed number and ignores one below its position.
+    const qint64 offBits = qint32(le32(head + 10));
     const quint32 headerSize = le32(head + 14);
     qint64 width = 0, height = 0;
     int bits = 0, planes = 0;
@@ -52,7 +53,8 @@ DecodeStatus decodeBmp(ByteSource& in, RowSink& sink) {
         if (compression != 0 && compression != 3) return DecodeStatus::OtherFormat;
         const qint64 w = qAbs(width), h = qAbs(height);
         if (w > kMaxPictureSide || h > kMaxPictureSide) return DecodeStatus::NotPicture;
-        const qint64 end = qint64(offBits) + (w * bits + 31) / 32 * 4 * h;
+        const qint64 end =
+            std::max<qint64>(offBits, kFileHeader + headerSize) + (w * bits + 31) / 32 * 4 * h;
         std::uint8_t last = 0;
         return end > 0 && in.readAt(end - 1, &last, 1) ? DecodeStatus::OtherFormat
                                                        : DecodeStatus::NotPicture;
