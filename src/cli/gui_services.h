@@ -37,6 +37,5 @@ public:
 // the services, which live as long as the process.
 using GuiServicesEntry = GuiServices* (*)(int* argc, char** argv);
 inline constexpr char kGuiServicesEntry[] = "zumbrel_convert_gui_services";
-inline constexpr char kGuiLibraryName[] = "zumbrel-convert-gui";
 
 } // namespace zumbrel::cli

@@ -1,10 +1,11 @@
-// zumbrel-convert: converts a picture into text art from the command line, step for step as the
-// main window's convert command does. The plain conversion needs Qt Core only: the picture is
-// converted while it is decoded; Qt Gui is loaded only to draw text or for the formats left to
-// Qt's readers.
+// zumbrel-convert's program proper: converts a picture into text art from the command line, step
+// for step as the main window's convert command does. The plain conversion needs Qt Core only: the
+// picture is converted while it is decoded; Qt Gui is loaded only to draw text or for the formats
+// left to Qt's readers.
 #include "cli/gui_loader.h"
 #include "cli/options.h"
 #include "cli/picture_rows.h"
+#include "cli/standard_streams.h"
 #include "cli/text_output.h"
 #include "dialogs/path_functions.h"
 #include "engine/convert_check.h"
@@ -39,22 +40,10 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
-// Writes all of the bytes to a descriptor; false on any failure.
-bool writeAll(int fd, QByteArrayView bytes) {
-    const char* p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 int fail(const QByteArray& message) {
-    if (!message.isEmpty()) writeAll(STDERR_FILENO, message + '\n');
+    const QByteArray line = message + '\n';
+    if (!message.isEmpty())
+        cli::writeAll(STDERR_FILENO, std::string_view(line.constData(), size_t(line.size())));
     return kFailed;
 }
 int fail(const QString& message) {
@@ -130,7 +119,7 @@ platform::DecodeStatus readStandardInput(QByteArray& bytes) {
 // A picture in memory as a file Qt's readers can open by name.
 int memoryFile(const QByteArray& bytes) {
     const int fd = ::memfd_create("zumbrel-picture", MFD_CLOEXEC);
-    if (fd >= 0 && !writeAll(fd, bytes)) {
+    if (fd >= 0 && !cli::writeAll(fd, std::string_view(bytes.constData(), size_t(bytes.size())))) {
         ::close(fd);
         return -1;
     }
@@ -271,39 +260,17 @@ int Tool::run() {
     return kDone;
 }
 
-// What --help and --version print, checked: a full device or a closed output is a failure.
-int print(QByteArrayView text, bool stdoutOpen) {
-    if (stdoutOpen && writeAll(STDOUT_FILENO, text)) return kDone;
-    return fail(QByteArray("zumbrel-convert: cannot write to standard output: ") +
-                (stdoutOpen ? std::strerror(errno) : "it is closed"));
-}
-
 // Standard error carries only the tool's own messages; the toolkit's notes (a missing runtime
 // folder and the like) are dropped, its critical errors kept.
 void quietToolkit(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtCriticalMsg || type == QtFatalMsg) fail(text);
 }
 
-// Descriptors 0 to 2 that were closed get /dev/null, so no file the tool opens later takes their
-// place and receives the text. Returns whether standard output was open.
-bool holdStandardDescriptors() {
-    bool stdoutOpen = true;
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        if (fd == STDOUT_FILENO) stdoutOpen = false;
-        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (null >= 0 && null != fd) {
-            ::dup2(null, fd);
-            ::close(null);
-        }
-    }
-    return stdoutOpen;
-}
-
 } // namespace
 
-int main(int argc, char** argv) {
-    const bool stdoutOpen = holdStandardDescriptors();
+// The program proper, loaded by zumbrel-convert's front once Qt is needed; the front has held the
+// standard descriptors already.
+extern "C" Q_DECL_EXPORT int zumbrel_convert_main(int argc, char** argv, bool stdoutOpen) {
     // A closed reader is an error of the write (EPIPE), told apart from other failures, not a
     // signal that ends the tool before it can finish a file or say what went wrong.
     std::signal(SIGPIPE, SIG_IGN);
@@ -317,7 +284,7 @@ int main(int argc, char** argv) {
         return kBadUsage;
     }
     const cli::Options& o = parsed.options;
-    if (o.help) return print(cli::usageText().toUtf8(), stdoutOpen);
-    if (o.version) return print("zumbrel-convert " ZUMBREL_VERSION "\n", stdoutOpen);
+    if (o.help) return cli::printOrFail(cli::kUsage, stdoutOpen);
+    if (o.version) return cli::printOrFail(cli::kVersionLine, stdoutOpen);
     return Tool{o, &argc, argv, stdoutOpen}.run();
 }

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "cli/standard_streams.h"
+
 #include <QRegularExpression>
 
 #include <climits>
@@ -193,33 +195,7 @@ ParseResult parseOptions(const QList<QByteArray>& args) {
 }
 
 QString usageText() {
-    return QStringLiteral(
-        "Usage: zumbrel-convert [OPTIONS] PICTURE\n"
-        "Converts a picture (BMP, DIB, JPEG, GIF, ICO, PNG) into text art as Zumbrel's convert\n"
-        "command does.\n"
-        "\n"
-        "  --settings FILE     conversion settings and font from a Zumbrel.ini file\n"
-        "  --width N           characters in a line\n"
-        "  --zenkaku | --no-zenkaku   full-width characters\n"
-        "  --reverse | --no-reverse   invert the tones\n"
-        "  --palette TEXT      half-width palette, darkest first\n"
-        "  --zen-palette TEXT  full-width palette, darkest first\n"
-        "  --channels SET      colour channels that count: any of r, g, b, or none\n"
-        "  --tone LO:HI        tone range as levels 0..255 instead of the slider\n"
-        "  --auto-tone         fit the tone range to the darkest and lightest pixels\n"
-        "  --area X1,Y1,X2,Y2  convert only this area (picture pixels, any corner order)\n"
-        "  --sort-palette      sort the palette in use by the darkness of its characters\n"
-        "  --trim              remove blank margins from the text\n"
-        "  --utf8              write UTF-8 with LF line breaks instead of Shift-JIS with CR LF\n"
-        "  --output FILE       write to FILE instead of standard output\n"
-        "  --render FILE       also draw the text as the text view shows it (font and colours\n"
-        "                      from the settings) into FILE, a .bmp or .png picture\n"
-        "  --help              show this help\n"
-        "  --version           show the version\n"
-        "\n"
-        "Options apply after --settings, in any order. Exit status: 0 done, 1 refused or failed\n"
-        "(the program's message on standard error), 2 bad usage. PICTURE - reads standard\n"
-        "input. When the reader of standard output closes it early, the tool ends quietly.\n");
+    return QString::fromLatin1(kUsage);
 }
 
 } // namespace zumbrel::cli
