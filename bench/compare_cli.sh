@@ -1,33 +1,222 @@
 #!/usr/bin/env bash
-# Times zumbrel-convert on a large photograph against a full djpeg decode and jp2a, with peak
-# memory: compare_cli.sh [BUILD_DIR] [PHOTO]
+# zumbrel-convert beside the decoders' own floors and jp2a, case by case, each with its target:
+#   compare_cli.sh [BUILD_DIR] [PHOTO]
+# CPU time (user + system) and wall time are medians of interleaved runs (RUNS, default 9):
+# every command of a case runs once per round, so a noisy machine slows them alike. Peak memory
+# is the maximum resident set size from /usr/bin/time -v. The pictures it makes are kept in
+# ${XDG_CACHE_HOME:-~/.cache}/zumbrel-bench, not in the repository. HYPERFINE=1 adds hyperfine's
+# own view of the main case.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build}"
 photo="${2:-/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg}"
-tool="$build/bin/zumbrel-convert"
+tool="$(cd "$build/bin" && pwd)/zumbrel-convert"
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/zumbrel-bench"
 
 need=()
 command -v hyperfine >/dev/null || need+=(hyperfine)
 command -v djpeg >/dev/null || need+=(libjpeg-turbo-progs)
 command -v jp2a >/dev/null || need+=(jp2a)
+command -v convert >/dev/null || need+=(imagemagick)
+command -v strace >/dev/null || need+=(strace)
+[ -x /usr/bin/python3 ] || need+=(python3)
 [ -x /usr/bin/time ] || need+=(time)
-# mate-backgrounds carries a 5640 x 3172 JPEG photograph.
+# mate-backgrounds carries a 5640 x 3172 progressive JPEG photograph.
 [ -f "$photo" ] || need+=(mate-backgrounds)
 ((${#need[@]} == 0)) || "$here/../scripts/apt_install.sh" "${need[@]}"
 [ -x "$tool" ] || { echo "build zumbrel-convert first (cmake --build $build)" >&2; exit 1; }
 
-echo "Photograph: $photo"
-hyperfine --warmup 2 --runs "${RUNS:-10}" -N \
-    "djpeg -outfile /dev/null $photo" \
-    "$tool --width 200 --output /dev/null $photo" \
-    "$tool --width 999 --output /dev/null $photo" \
-    "jp2a --width=200 --output=/dev/null $photo"
+# The pictures of the cases, made once from the photograph.
+mkdir -p "$cache"
+make() { [ -s "$cache/$1" ] || convert "$photo" "${@:2}" "$cache/$1"; }
+make baseline.jpg -interlace none -quality 92
+make photo2560.jpg -resize '2560x1920!' -interlace none -quality 92
+[ -s "$cache/photo2560.png" ] || convert "$cache/photo2560.jpg" "$cache/photo2560.png"
+[ -s "$cache/photo2560.bmp" ] || convert "$cache/photo2560.jpg" -type TrueColor "BMP3:$cache/photo2560.bmp"
+make small320.jpg -resize '320x240!' -interlace none -quality 90
+[ -s "$cache/small320.png" ] || convert "$cache/small320.jpg" "$cache/small320.png"
 
-echo
-echo "Peak memory (maximum resident set size):"
-peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
-printf '  %-36s %8s KB\n' "djpeg" "$(peak djpeg -outfile /dev/null "$photo")"
-printf '  %-36s %8s KB\n' "zumbrel-convert --width 200" "$(peak "$tool" --width 200 "$photo")"
-printf '  %-36s %8s KB\n' "zumbrel-convert --width 999" "$(peak "$tool" --width 999 "$photo")"
-printf '  %-36s %8s KB\n' "jp2a --width=200" "$(peak jp2a --width=200 "$photo")"
+exec /usr/bin/python3 - "$tool" "$photo" "$cache" "${RUNS:-9}" <<'PY'
+import os, re, shutil, statistics, struct, subprocess, sys, time, zlib
+
+tool, photo, cache, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+devnull = os.open(os.devnull, os.O_RDWR)
+
+
+def run_once(cmd, stdin_path=None):
+    """Wall, user + system CPU (seconds) of one run."""
+    stdin = os.open(stdin_path, os.O_RDONLY) if stdin_path else devnull
+    start = time.perf_counter()
+    pid = os.fork()
+    if pid == 0:
+        os.dup2(stdin, 0)
+        os.dup2(devnull, 1)
+        os.dup2(devnull, 2)
+        os.execvp(cmd[0], cmd)
+    _, status, usage = os.wait4(pid, 0)
+    wall = time.perf_counter() - start
+    if stdin_path:
+        os.close(stdin)
+    if status != 0:
+        sys.exit(f"failed ({status}): {' '.join(cmd)}")
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def measure(commands):
+    """Medians of interleaved runs: {name: (wall, cpu)}."""
+    samples = {name: [] for name in commands}
+    for name, (cmd, stdin) in commands.items():  # warm-up: page cache, dynamic loader
+        run_once(cmd, stdin)
+    for _ in range(runs):
+        for name, (cmd, stdin) in commands.items():
+            samples[name].append(run_once(cmd, stdin))
+    return {n: (statistics.median(w for w, _ in s), statistics.median(c for _, c in s))
+            for n, s in samples.items()}
+
+
+def peak_kib(cmd):
+    out = subprocess.run(["/usr/bin/time", "-v"] + cmd, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True).stderr
+    return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", out).group(1))
+
+
+def ms(seconds):
+    return f"{seconds * 1000:8.1f}"
+
+
+def verdict(ratio, target):
+    return "met" if ratio <= target else f"MISSED by {ratio / target - 1:.0%}"
+
+
+def zc(path):
+    return [tool, "--width", "200", "--output", "/dev/null", path]
+
+
+def jp2a(path):
+    return ["jp2a", "--width=200", "--output=/dev/null", path]
+
+
+results = []
+
+
+def case(title, path, floor_name, floor_cmd, target_floor, target_jp2a=None, extra=None):
+    commands = {"zumbrel-convert": (zc(path), None)}
+    if floor_cmd:
+        commands[floor_name] = (floor_cmd, None)
+    if target_jp2a is not None or floor_name != "jp2a":
+        commands.setdefault("jp2a", (jp2a(path), None))
+    if extra:
+        commands.update(extra)
+    m = measure(commands)
+    print(f"\n{title}  ({os.path.basename(path)}, {os.path.getsize(path) / 1e6:.1f} MB)")
+    print(f"  {'command':<26} {'CPU ms':>8} {'wall ms':>8}")
+    for name, (wall, cpu) in m.items():
+        print(f"  {name:<26} {ms(cpu)} {ms(wall)}")
+    zc_cpu, zc_wall = m["zumbrel-convert"][1], m["zumbrel-convert"][0]
+    if floor_cmd:
+        r = zc_cpu / m[floor_name][1]
+        label = (f"target <= {target_floor}x: {verdict(r, target_floor)}" if target_floor
+                 else "(no target)")
+        print(f"  CPU vs {floor_name}: {r:.2f}x (wall {zc_wall / m[floor_name][0]:.2f}x)   {label}")
+        if target_floor:
+            results.append((title, f"vs {floor_name}", r, target_floor))
+    r = zc_cpu / m["jp2a"][1]
+    label = f"target <= {target_jp2a}x: {verdict(r, target_jp2a)}" if target_jp2a else "(no target)"
+    print(f"  CPU vs jp2a: {r:.2f}x (wall {zc_wall / m['jp2a'][0]:.2f}x)   {label}")
+    if target_jp2a:
+        results.append((title, "vs jp2a", r, target_jp2a))
+    return m
+
+
+print(f"zumbrel-convert: {tool}\nwidth 200, medians of {runs} interleaved runs")
+
+baseline = f"{cache}/baseline.jpg"
+case("Baseline JPEG, 17.9 MP", baseline, "djpeg", ["djpeg", "-outfile", "/dev/null", baseline],
+     1.15, 1.0)
+p2560 = f"{cache}/photo2560.jpg"
+case("Baseline JPEG, 2560 x 1920", p2560, "djpeg", ["djpeg", "-outfile", "/dev/null", p2560],
+     1.15, 1.0)
+case("Progressive JPEG, 17.9 MP", photo, "djpeg", ["djpeg", "-outfile", "/dev/null", photo], 1.05)
+prog_peak = peak_kib(zc(photo)), peak_kib(["djpeg", "-outfile", "/dev/null", photo])
+r = prog_peak[0] / prog_peak[1]
+print(f"  peak memory: {prog_peak[0]} KiB vs djpeg {prog_peak[1]} KiB = {r:.2f}x"
+      f"   target <= 1.05x: {verdict(r, 1.05)}")
+results.append(("Progressive JPEG, 17.9 MP", "peak memory vs djpeg", r, 1.05))
+
+png = f"{cache}/photo2560.png"
+case("PNG, 2560 x 1920", png, "jp2a", None, None, 1.0)
+
+
+# A small PNG with an eXIf chunk after the image data: the system calls must not grow with it.
+def png_with_exif(path, exif_size):
+    if os.path.exists(path):
+        return
+    w, h = 64, 48
+    raw = b"".join(b"\0" + bytes((x * 4 + y) % 256 for x in range(w * 3)) for y in range(h))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    exif = b"MM\0*\0\0\0\x08" + bytes(exif_size - 8)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"eXIf", exif) + chunk(b"IEND", b""))
+
+
+def syscalls(cmd):
+    out = subprocess.run(["strace", "-f", "-c", "-o", "/dev/stdout"] + cmd,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+    total = re.search(r"^100\.00\s+\S+\s+\S+\s+(\d+)", out, re.M)
+    return int(total.group(1)) if total else -1
+
+
+exifs = {size: f"{cache}/exif_{size}k.png" for size in (41, 1024, 8192)}
+for size, path in exifs.items():
+    png_with_exif(path, size * 1024)
+m = case("Small PNG, 41 KB eXIf after the image data", exifs[41], "jp2a", None, None, 1.0)
+calls = {size: syscalls(zc(path)) for size, path in exifs.items()}
+print("  system calls by eXIf size: " + ", ".join(f"{s} KB: {n}" for s, n in calls.items()))
+# The first read buffer may hold a small file whole; past it the count must stay flat.
+r = calls[8192] / calls[1024]
+print(f"  8 MB / 1 MB: {r:.2f}x   target: independent of the metadata size: {verdict(r, 1.0)}")
+results.append(("PNG eXIf", "system calls 8 MB / 1 MB", r, 1.0))
+
+bmp = f"{cache}/photo2560.bmp"
+m = measure({"zumbrel-convert": (zc(bmp), None), "cat": (["cat"], bmp)})
+print(f"\nUncompressed BMP, 2560 x 1920  ({os.path.getsize(bmp) / 1e6:.1f} MB)")
+for name, (wall, cpu) in m.items():
+    print(f"  {name:<26} {ms(cpu)} {ms(wall)}")
+r = m["zumbrel-convert"][1] / m["cat"][1]
+rw = m["zumbrel-convert"][0] / m["cat"][0]
+print(f"  CPU vs cat FILE > /dev/null: {r:.2f}x (wall {rw:.2f}x)   target <= 3x: {verdict(r, 3)}")
+results.append(("Uncompressed BMP", "vs cat", r, 3.0))
+
+small = f"{cache}/small320.jpg"
+case("JPEG, 320 x 240 (start-up)", small, "djpeg", ["djpeg", "-outfile", "/dev/null", small], None,
+     1.0)
+# Starting any program costs something: /bin/true is the floor of --version on this machine.
+m = measure({"--version": ([tool, "--version"], None), "/bin/true": (["/bin/true"], None)})
+above = m["--version"][1] - m["/bin/true"][1]
+print(f"  --version: CPU {ms(m['--version'][1])} ms, wall {ms(m['--version'][0])} ms;"
+      f" /bin/true: CPU {ms(m['/bin/true'][1])} ms")
+print(f"  --version CPU: {m['--version'][1] / 0.005:.2f}x 5 ms, {above * 1000:.1f} ms above"
+      f" /bin/true   target <= 5 ms CPU: {verdict(m['--version'][1] / 0.005, 1.0)}")
+results.append(("--version", "CPU / 5 ms", m["--version"][1] / 0.005, 1.0))
+results.append(("--version", "(CPU - /bin/true) / 5 ms", above / 0.005, 1.0))
+
+print("\nPeak memory, non-progressive pictures (target <= 16 MiB)")
+for path in (baseline, p2560, png, bmp, small):
+    kib = peak_kib(zc(path))
+    print(f"  {os.path.basename(path):<26} {kib:8d} KiB   {verdict(kib / 16384, 1.0)}")
+    results.append((f"peak memory {os.path.basename(path)}", "KiB / 16 MiB", kib / 16384, 1.0))
+
+if os.environ.get("HYPERFINE"):
+    print("\nhyperfine, for comparison (wall time; user and system as it reports them):")
+    subprocess.run(["hyperfine", "-N", "--warmup", "2", "--runs", str(runs),
+                    "djpeg -outfile /dev/null " + baseline, " ".join(zc(baseline)),
+                    " ".join(jp2a(baseline))])
+
+print("\nSummary (ratio, target)")
+for title, what, ratio, target in results:
+    print(f"  {title:<44} {what:<26} {ratio:6.2f}  <= {target:<5} {verdict(ratio, target)}")
+PY

@@ -6,10 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray raw = zumbrel::fuzz::bytes(data, size);
-    QStringList args;
-    for (const QByteArray& part : raw.split('\0'))
-        args.append(QString::fromUtf8(part));
-    const zumbrel::cli::ParseResult r = zumbrel::cli::parseOptions(args);
+    const zumbrel::cli::ParseResult r = zumbrel::cli::parseOptions(raw.split('\0'));
     if (r.error.isEmpty() && r.options.tone && r.options.tone->lo > 32767) std::abort();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "cli/standard_streams.h"
+
 #include <QRegularExpression>
 
 #include <climits>
@@ -10,7 +12,7 @@ namespace zumbrel::cli {
 namespace {
 
 // A handler returns an error text, or "" when the value was taken.
-using Handler = std::function<QString(Options&, const QString& value)>;
+using Handler = std::function<QString(Options&, const QByteArray& value)>;
 
 struct OptionRule {
     QString name;
@@ -25,7 +27,8 @@ std::optional<int> parseInt(const QString& text, int min, int max) {
     return int(v);
 }
 
-QString parseChannels(Options& o, const QString& value) {
+QString parseChannels(Options& o, const QByteArray& bytes) {
+    const QString value = QString::fromLocal8Bit(bytes);
     engine::ChannelFlags f{false, false, false};
     if (value.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0) {
         if (value.isEmpty()) return QStringLiteral("--channels needs r, g, b or none");
@@ -49,8 +52,8 @@ QString parseChannels(Options& o, const QString& value) {
     return {};
 }
 
-QString parseTone(Options& o, const QString& value) {
-    const QStringList parts = value.split(u':');
+QString parseTone(Options& o, const QByteArray& value) {
+    const QStringList parts = QString::fromLocal8Bit(value).split(u':');
     const auto lo = parts.size() == 2 ? parseInt(parts[0], -32768, 32767) : std::nullopt;
     const auto hi = parts.size() == 2 ? parseInt(parts[1], -32768, 32767) : std::nullopt;
     if (!lo || !hi) return QStringLiteral("--tone takes LO:HI, two whole numbers");
@@ -58,8 +61,8 @@ QString parseTone(Options& o, const QString& value) {
     return {};
 }
 
-QString parseArea(Options& o, const QString& value) {
-    const QStringList parts = value.split(u',');
+QString parseArea(Options& o, const QByteArray& value) {
+    const QStringList parts = QString::fromLocal8Bit(value).split(u',');
     int v[4] = {};
     for (int i = 0; i < 4; ++i) {
         const auto n = parts.size() == 4 ? parseInt(parts[i], INT_MIN, INT_MAX) : std::nullopt;
@@ -70,36 +73,46 @@ QString parseArea(Options& o, const QString& value) {
     return {};
 }
 
-QString parseRender(Options& o, const QString& value) {
-    if (!value.endsWith(u".bmp", Qt::CaseInsensitive) &&
-        !value.endsWith(u".png", Qt::CaseInsensitive))
+QString parseRender(Options& o, const QByteArray& value) {
+    if (value.isEmpty()) return QStringLiteral("--render needs a file name");
+    const QByteArray end = value.right(4).toLower();
+    if (end != ".bmp" && end != ".png")
         return QStringLiteral("--render takes a file name ending in .bmp or .png");
     o.render = value;
     return {};
 }
 
+// A file name: an empty one names no file and is a mistake, not "use the default".
+Handler path(QByteArray Options::*member, const char* option) {
+    return [member, option](Options& o, const QByteArray& v) {
+        if (v.isEmpty()) return QStringLiteral("%1 needs a file name").arg(QLatin1String(option));
+        o.*member = v;
+        return QString();
+    };
+}
+
 Handler flag(bool Options::*member) {
-    return [member](Options& o, const QString&) {
+    return [member](Options& o, const QByteArray&) {
         o.*member = true;
         return QString();
     };
 }
 Handler choice(std::optional<bool> Options::*member, bool value) {
-    return [member, value](Options& o, const QString&) {
+    return [member, value](Options& o, const QByteArray&) {
         o.*member = value;
         return QString();
     };
 }
 template <typename T> Handler text(T Options::*member) {
-    return [member](Options& o, const QString& v) {
-        o.*member = v;
+    return [member](Options& o, const QByteArray& v) {
+        o.*member = QString::fromLocal8Bit(v);
         return QString();
     };
 }
 
 const std::vector<OptionRule>& optionRules() {
     static const std::vector<OptionRule> rules = {
-        {"--settings", true, text(&Options::settingsFile)},
+        {"--settings", true, path(&Options::settingsFile, "--settings")},
         {"--width", true, text(&Options::width)},
         {"--zenkaku", false, choice(&Options::zenkaku, true)},
         {"--no-zenkaku", false, choice(&Options::zenkaku, false)},
@@ -114,7 +127,7 @@ const std::vector<OptionRule>& optionRules() {
         {"--sort-palette", false, flag(&Options::sortPalette)},
         {"--trim", false, flag(&Options::trim)},
         {"--utf8", false, flag(&Options::utf8)},
-        {"--output", true, text(&Options::output)},
+        {"--output", true, path(&Options::output, "--output")},
         {"--render", true, parseRender},
         {"--help", false, flag(&Options::help)},
         {"--version", false, flag(&Options::version)},
@@ -124,22 +137,22 @@ const std::vector<OptionRule>& optionRules() {
 
 } // namespace
 
-ParseResult parseOptions(const QStringList& args) {
+ParseResult parseOptions(const QList<QByteArray>& args) {
     ParseResult r;
-    QStringList positional;
+    QList<QByteArray> positional;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (optionsEnded || !arg.startsWith(u'-') || arg == u"-") {
+        const QByteArray& arg = args[i];
+        if (optionsEnded || !arg.startsWith('-') || arg == "-") {
             positional.append(arg);
             continue;
         }
-        if (arg == u"--") {
+        if (arg == "--") {
             optionsEnded = true;
             continue;
         }
-        const qsizetype eq = arg.indexOf(u'=');
-        const QString name = eq < 0 ? arg : arg.left(eq);
+        const qsizetype eq = arg.indexOf('=');
+        const QString name = QString::fromLocal8Bit(eq < 0 ? arg : arg.left(eq));
         const OptionRule* rule = nullptr;
         for (const OptionRule& s : optionRules())
             if (s.name == name) rule = &s;
@@ -147,7 +160,7 @@ ParseResult parseOptions(const QStringList& args) {
             r.error = QStringLiteral("unknown option %1").arg(name);
             return r;
         }
-        QString value;
+        QByteArray value;
         if (rule->takesValue) {
             if (eq >= 0) {
                 value = arg.mid(eq + 1);
@@ -182,32 +195,7 @@ ParseResult parseOptions(const QStringList& args) {
 }
 
 QString usageText() {
-    return QStringLiteral(
-        "Usage: zumbrel-convert [OPTIONS] PICTURE\n"
-        "Converts a picture (BMP, DIB, JPEG, GIF, ICO, PNG) into text art as Zumbrel's convert\n"
-        "command does.\n"
-        "\n"
-        "  --settings FILE     conversion settings and font from a Zumbrel.ini file\n"
-        "  --width N           characters in a line\n"
-        "  --zenkaku | --no-zenkaku   full-width characters\n"
-        "  --reverse | --no-reverse   invert the tones\n"
-        "  --palette TEXT      half-width palette, darkest first\n"
-        "  --zen-palette TEXT  full-width palette, darkest first\n"
-        "  --channels SET      colour channels that count: any of r, g, b, or none\n"
-        "  --tone LO:HI        tone range as levels 0..255 instead of the slider\n"
-        "  --auto-tone         fit the tone range to the darkest and lightest pixels\n"
-        "  --area X1,Y1,X2,Y2  convert only this area (picture pixels, any corner order)\n"
-        "  --sort-palette      sort the palette in use by the darkness of its characters\n"
-        "  --trim              remove blank margins from the text\n"
-        "  --utf8              write UTF-8 with LF line breaks instead of Shift-JIS with CR LF\n"
-        "  --output FILE       write to FILE instead of standard output\n"
-        "  --render FILE       also draw the text as the text view shows it (font and colours\n"
-        "                      from the settings) into FILE, a .bmp or .png picture\n"
-        "  --help              show this help\n"
-        "  --version           show the version\n"
-        "\n"
-        "Options apply after --settings, in any order. Exit status: 0 done, 1 refused or failed\n"
-        "(the program's message on standard error), 2 bad usage.\n");
+    return QString::fromLatin1(kUsage);
 }
 
 } // namespace zumbrel::cli

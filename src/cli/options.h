@@ -4,8 +4,9 @@
 #include "engine/area_rect.h"
 #include "engine/pixel_level.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -17,9 +18,10 @@ struct ToneLevels {
 };
 
 // What the command line asks for. Unset optionals keep what the settings say.
+// File names stay the bytes given: a name that is not valid text still names its file.
 struct Options {
-    QString picture;
-    QString settingsFile;
+    QByteArray picture; // "-": standard input
+    QByteArray settingsFile;
     std::optional<QString> width;
     std::optional<bool> zenkaku;
     std::optional<bool> reverse;
@@ -32,8 +34,8 @@ struct Options {
     bool sortPalette = false;
     bool trim = false;
     bool utf8 = false;
-    QString output;
-    QString render; // a .bmp or .png file for the rendering of the text
+    QByteArray output;
+    QByteArray render; // a .bmp or .png file for the rendering of the text
     bool help = false;
     bool version = false;
 };
@@ -44,8 +46,8 @@ struct ParseResult {
 };
 
 // Parses the arguments after the program name. "--name VALUE" and "--name=VALUE" both work;
-// "--" ends the options.
-ParseResult parseOptions(const QStringList& args);
+// "--" ends the options. Values other than file names are read as local text.
+ParseResult parseOptions(const QList<QByteArray>& args);
 
 QString usageText();
 

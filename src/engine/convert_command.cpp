@@ -17,13 +17,6 @@ std::optional<QImage> AreaCopy(const QImage& picture, const AreaSelection& area)
     return platform::copyRect(picture, *r);
 }
 
-mainwindow::ToneRange sliderToneRange(const SliderModel& slider) {
-    return mainwindow::toneRangeFromPositions(
-        round16(slider.left(SliderModel::LowBtn)), round16(slider.left(SliderModel::HighBtn)),
-        slider.width(), slider.buttonWidth(SliderModel::LowBtn),
-        slider.buttonWidth(SliderModel::HighBtn));
-}
-
 ConvertOutcome convertPicture(const QImage& picture, const AreaSelection& area,
                               const settings::Settings& s, mainwindow::ToneRange range,
                               const RunHooks& hooks) {
@@ -38,9 +31,15 @@ ConvertOutcome convertPicture(const QImage& picture, const AreaSelection& area,
         return out;
     }
     out.picData = *work;
+    const RunParams params = runParams(s, range.lo, range.hi);
+    // Refused before the run: a text that long could not be held, let alone shown.
+    if (textSize(work->width(), work->height(), params) > kTextSizeLimit) {
+        out.message = QString::fromUtf16(kOutOfMemory);
+        return out;
+    }
     // The run reads the work picture in place: a photograph is not copied once more.
     const PixelBlock block = platform::pixelView(out.picData);
-    out.text = TextConvert(block, runParams(s, range.lo, range.hi), hooks);
+    out.text = TextConvert(block, params, hooks);
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/area_rect.h"
 #include "engine/text_convert.h"
+#include "engine/tone_auto.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -21,14 +22,9 @@ struct ToneRange;
 
 namespace zumbrel::engine {
 
-inline constexpr char16_t kAreaOutOfRange[] = u"選択範囲が不正です";
-
 // The area of the picture as a work picture; nullopt when the area is out of range. The whole
 // picture is shared, not copied.
 std::optional<QImage> AreaCopy(const QImage& picture, const AreaSelection& area);
-
-// The tone range the run takes from the two buttons' rounded positions.
-mainwindow::ToneRange sliderToneRange(const mainwindow::SliderModel& slider);
 
 struct ConvertOutcome {
     // The converted text; empty without a picture; nullopt when refused or stopped.

@@ -7,6 +7,8 @@
 #include "support/convert_tool.h"
 #include "textview/text_renderer.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,6 +148,28 @@ TEST_F(ConvertTool, OutputIsTheKernelsBytesForEveryFormat) {
             EXPECT_EQ(r.out, expected.value());
         }
     }
+}
+
+TEST_F(ConvertTool, OutputUnchangedForEveryRecordedPictureAndOptionSet) {
+    // Recorded from the tool before it decoded pictures itself and converted while decoding:
+    // the same bytes for every format, width and form.
+    QFile table(data("expected_outputs.tsv"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    int cases = 0;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const QList<QByteArray> f = line.split('\t');
+        ASSERT_EQ(f.size(), 4) << line.toStdString();
+        QStringList args = QString::fromUtf8(f[1]).split(u' ');
+        args.append(data("good/") + QString::fromUtf8(f[0]));
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Result r = convert(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.size(), f[2].toLongLong());
+        EXPECT_EQ(QCryptographicHash::hash(r.out, QCryptographicHash::Sha256).toHex(), f[3]);
+        ++cases;
+    }
+    EXPECT_GT(cases, 150);
 }
 
 TEST_F(ConvertTool, WorkedExamplesAndOutputForms) {
@@ -292,4 +317,152 @@ TEST_F(ConvertTool, RenderDrawsTheTextAsTheViewDoes) {
 
     EXPECT_EQ(convert({"--render", dir.filePath("out.jpg"), pic}).exitCode, 2);
     EXPECT_EQ(convert({"--render", dir.filePath("no/such/dir.bmp"), pic}).exitCode, 1);
+}
+
+TEST_F(ConvertTool, EveryWriteErrorIsAFailureWithAMessage) {
+    const QByteArray pic = QFile::encodeName(row("p.png", {0, 255}));
+    using test::ToolStdout;
+    struct Case {
+        QList<QByteArray> args;
+        ToolStdout out;
+        const char* message; // the start of the message; "" for none
+    };
+    const QList<Case> cases = {
+        {{"--width", "2", pic}, ToolStdout::Closed, "zumbrel-convert: standard output is closed"},
+        {{"--width", "2", pic}, ToolStdout::Full, "zumbrel-convert: cannot write to standard"},
+        {{"--help"}, ToolStdout::Full, "zumbrel-convert: cannot write to standard"},
+        {{"--version"}, ToolStdout::Full, "zumbrel-convert: cannot write to standard"},
+        {{"--version"}, ToolStdout::Closed, "zumbrel-convert: cannot write to standard"},
+        {{"--width", "2", "--output", "/dev/full", pic},
+         ToolStdout::Captured,
+         "/dev/fullに保存できません。"},
+        // The reader stopped reading: the tool ends quietly, as other tools in a pipe do.
+        {{"--width", "2", pic}, ToolStdout::ReaderClosed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString() + " " + std::to_string(int(c.out)));
+        const Result r = test::runConvertToolRaw(c.args, c.out);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out.isEmpty());
+        if (*c.message)
+            EXPECT_TRUE(r.err.startsWith(u8(c.message))) << r.err.toStdString();
+        else
+            EXPECT_EQ(r.err, QString());
+    }
+}
+
+TEST_F(ConvertTool, EmptyFileNamesAreBadUsage) {
+    const QString pic = row("p.png", {0});
+    for (const char* option : {"--output", "--settings", "--render"}) {
+        for (const QStringList& args :
+             {QStringList{option, "", pic}, QStringList{QString(option) + "=", pic}}) {
+            const Result r = convert(args);
+            EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+            EXPECT_TRUE(r.err.contains(QString(option) + " needs a file name"))
+                << r.err.toStdString();
+        }
+    }
+}
+
+TEST_F(ConvertTool, FileNamesAreKeptByteForByte) {
+    // Names that are not valid UTF-8, for the picture, the settings file and the output.
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const QByteArray pic = folder + "p\xff\xfe.png";
+    ASSERT_TRUE(QFile::copy(row("p.png", {0, 255}), dir.filePath("plain.png")));
+    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("plain.png")).constData(), pic.constData()),
+              0);
+    settings::Settings s;
+    s.TextWidth = 2;
+    const QByteArray ini = folder + "set\xe9.ini";
+    {
+        QFile f(file("plain.ini", settings::iniBytes(s)));
+        ASSERT_EQ(::rename(QFile::encodeName(f.fileName()).constData(), ini.constData()), 0);
+    }
+    const QByteArray out = folder + "out\xff.txt";
+    const Result r = test::runConvertToolRaw({"--settings", ini, "--output", out, pic});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const int fd = ::open(out.constData(), O_RDONLY);
+    ASSERT_GE(fd, 0) << "written under another name";
+    char buf[8] = {};
+    EXPECT_EQ(::read(fd, buf, sizeof buf), 2);
+    ::close(fd);
+    EXPECT_EQ(QByteArray(buf, 2), QByteArray("# "));
+    // Nothing else was written beside it: no other name, no temporary file.
+    QList<QByteArray> names;
+    DIR* d = ::opendir(folder.constData());
+    ASSERT_NE(d, nullptr);
+    while (const dirent* e = ::readdir(d))
+        if (e->d_name[0] != '.' || (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")))
+            names.append(e->d_name);
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (QList<QByteArray>{"out\xff.txt", "p.png", "p\xff\xfe.png", "set\xe9.ini"}));
+}
+
+TEST_F(ConvertTool, StandardInputIsThePictureForADash) {
+    for (const char* name : {"good/photo_160x120.jpg", "good/px6x4.gif", "good/px6x4.ico"}) {
+        QFile f(data(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const Result fromFile = convert({"--width", "80", data(name)});
+        const Result fromInput =
+            test::runConvertToolRaw({"--width", "80", "-"}, test::ToolStdout::Captured, bytes);
+        EXPECT_EQ(fromInput.exitCode, 0) << name << fromInput.err.toStdString();
+        EXPECT_EQ(fromInput.out, fromFile.out) << name;
+    }
+    // A cut picture, and a stream that cannot start a picture (refused at its first bytes).
+    for (const QByteArray& input : {QByteArray("GIF89a"), QByteArray(1 << 20, '\0')}) {
+        const Result r = test::runConvertToolRaw({"-"}, test::ToolStdout::Captured, input);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, u8("- ファイルの形式には対応しておりません。\n"));
+    }
+}
+
+TEST_F(ConvertTool, TextLengthIsBoundedBeforeTheRun) {
+    // 1 x 32767 at 999 columns would be about 16 GB of text: refused at once.
+    const QString tall = dir.filePath("tall.png");
+    ASSERT_TRUE(QImage(1, 32767, QImage::Format_RGB32).save(tall));
+    const Result r = convert({"--width", "999", tall});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, u8("メモリ不足のため、変換できません。\n"));
+    EXPECT_TRUE(r.out.isEmpty());
+    // 1 x 2000 gives about 1 GB, under the limit: written as it is converted.
+    const QString shorter = dir.filePath("shorter.png");
+    ASSERT_TRUE(QImage(1, 2000, QImage::Format_RGB32).save(shorter));
+    const Result ok = convert({"--width", "999", "--output", "/dev/null", shorter});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+}
+
+TEST_F(ConvertTool, AFailedConversionLeavesTheOutputFileAsItWas) {
+    const QString out = file("out.txt", "old text");
+    for (const QStringList& args :
+         {QStringList{"--output", out, data("bad/truncated.jpg")},
+          QStringList{"--output", out, "--width", "x", data("good/px6x4.png")}}) {
+        EXPECT_EQ(convert(args).exitCode, 1);
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old text"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
+    }
+}
+
+TEST_F(ConvertTool, ThePlainConversionNeverLoadsQtGui) {
+    // The dynamic loader names every library it loads; Qt Gui comes only with a format left to
+    // Qt's readers or with drawing.
+    const auto loadsGui = [](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_DEBUG", "libs");
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << args.join(' ').toStdString();
+        return p.readAllStandardError().contains("libQt6Gui");
+    };
+    for (const char* name : {"good/photo_160x120.jpg", "good/photo_97x61_alpha.png",
+                             "good/photo_97x61.bmp", "good/photo_160x120_progressive.jpg"})
+        EXPECT_FALSE(loadsGui({"--width", "80", "--auto-tone", "--utf8", data(name)})) << name;
+    EXPECT_FALSE(loadsGui({"--version"}));
+    EXPECT_TRUE(loadsGui({data("good/px6x4.gif")}));
+    EXPECT_TRUE(loadsGui({"--sort-palette", data("good/px6x4.png")}));
 }

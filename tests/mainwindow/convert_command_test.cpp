@@ -106,8 +106,23 @@ TEST_F(MainFixture, ConvertedTextIsWhatTheConverterGives) {
                   {QStringLiteral("--settings"), iniPath(), picture});
     ASSERT_TRUE(convert.waitForFinished(30000));
     ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
-    EXPECT_EQ(platform::fromCodePage(convert.readAllStandardOutput()).trimmed(),
-              textView.viewed[0].trimmed());
+    EXPECT_EQ(platform::fromCodePage(convert.readAllStandardOutput()), textView.viewed[0]);
+}
+
+TEST_F(MainFixture, ATextTooLongToHoldIsRefusedBeforeTheRun) {
+    start();
+    // One pixel wide and 32767 high at 999 columns: about 16 GB of text.
+    QGuiApplication::clipboard()->setImage(QImage(1, 32767, QImage::Format_RGB32));
+    w->mnuEditPaste->trigger();
+    w->txtWidth->setText("999");
+    w->cmdWrite->click();
+    ASSERT_EQ(messenger.shown.size(), 1);
+    EXPECT_EQ(messenger.lastText(), "メモリ不足のため、変換できません。");
+    EXPECT_EQ(messenger.shown[0].icon, MsgIcon::None);
+    EXPECT_EQ(messenger.shown[0].buttons, platform::MsgButtons::Ok);
+    EXPECT_TRUE(textView.viewed.isEmpty());
+    EXPECT_EQ(w->cmdWrite->text(), "変換");
+    EXPECT_TRUE(w->picCmdTray->isEnabled());
 }
 
 TEST_F(MainFixture, AClosePromptDuringARunStopsItOnOkAndGoesOnOnCancel) {

@@ -1,0 +1,79 @@
+// The Qt Gui part of zumbrel-convert, loaded on demand: see gui_services.h.
+#include "cli/gui_services.h"
+#include "platform/fonts.h"
+#include "platform/surface.h"
+#include "platform/text_drawing.h"
+#include "settings/settings.h"
+#include "textview/text_file_rules.h"
+#include "textview/text_renderer.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cstring>
+#include <map>
+
+namespace zumbrel::cli {
+namespace {
+
+class QtGuiServices final : public GuiServices {
+public:
+    qint64 darkness(const QString& fontName, int fontSize, const QString& unit) override {
+        auto it = m_fonts.find({fontName, fontSize});
+        if (it == m_fonts.end())
+            it = m_fonts
+                     .emplace(std::pair(fontName, fontSize), platform::viewFont(fontName, fontSize))
+                     .first;
+        return platform::darknessOf(it->second, unit);
+    }
+
+    platform::DecodeStatus decodeOther(const QString& path, platform::RowSink& sink) override {
+        const platform::PictureLoad load = platform::loadPicture(path);
+        if (!load) return load.status;
+        const QImage& img = *load;
+        if (!sink.start(img.width(), img.height())) return platform::DecodeStatus::TooLarge;
+        const size_t rowBytes = size_t(img.width()) * 4;
+        for (int y = 0; y < img.height(); ++y) {
+            std::memcpy(sink.rowBuffer(y), img.constScanLine(y), rowBytes);
+            sink.rowDone(y);
+        }
+        return platform::DecodeStatus::Done;
+    }
+
+    Rendering render(const QString& text, const settings::Settings& s, const uchar* pixels, int w,
+                     int h, bool png) override {
+        const QImage picData(pixels, w, h, qsizetype(w) * 4, QImage::Format_RGB32);
+        const std::optional<QImage> image = textview::renderText(text, s, picData);
+        if (!image) return {{}, textview::memoryMessage()};
+        if (image->isNull()) return {{}, textview::msgNoPictureToSave()};
+        QByteArray file;
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::WriteOnly);
+        // The BMP form is the text view's: 24 bits a pixel.
+        const bool ok = png ? image->save(&buffer, "PNG")
+                            : image->convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+        if (!ok) return {{}, textview::memoryMessage()};
+        return {file, {}};
+    }
+
+private:
+    std::map<std::pair<QString, int>, QFont> m_fonts;
+};
+
+} // namespace
+} // namespace zumbrel::cli
+
+extern "C" Q_DECL_EXPORT zumbrel::cli::GuiServices* zumbrel_convert_gui_services(int* argc,
+                                                                                 char** argv) {
+    static zumbrel::cli::QtGuiServices* services = [&] {
+        // No window is ever shown, so the offscreen platform serves unless one is asked for: a
+        // stale DISPLAY must not make the tool abort.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Kept to the end of the process: nothing of Qt Gui is torn down while exit runs.
+        new QGuiApplication(*argc, argv);
+        zumbrel::platform::installFontSubstitutions();
+        return new zumbrel::cli::QtGuiServices;
+    }();
+    return services;
+}

@@ -1,0 +1,41 @@
+// What zumbrel-convert needs of Qt Gui, in a library of its own that is loaded only when needed:
+// drawing text (the rendering and the darkness sort) and the pictures left to Qt's readers.
+#pragma once
+
+#include "platform/decode/picture_decoder.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace zumbrel::settings {
+struct Settings;
+}
+
+namespace zumbrel::cli {
+
+class GuiServices {
+public:
+    virtual ~GuiServices() = default;
+
+    // Darkness of one palette unit drawn in the view's font.
+    virtual qint64 darkness(const QString& fontName, int fontSize, const QString& unit) = 0;
+
+    // Decodes the picture file at path with Qt's readers (GIF, ICO, compressed BMP, ...).
+    virtual platform::DecodeStatus decodeOther(const QString& path, platform::RowSink& sink) = 0;
+
+    // The text drawn as the text view draws it, over the area that was converted (w x h pixels of
+    // 4 bytes, top row first), as the bytes of a PNG or BMP file; or the message why not.
+    struct Rendering {
+        QByteArray file;
+        QString message;
+    };
+    virtual Rendering render(const QString& text, const settings::Settings& s, const uchar* pixels,
+                             int w, int h, bool png) = 0;
+};
+
+// The library's one entry point: starts Qt Gui (argc and argv as main() got them) and returns
+// the services, which live as long as the process.
+using GuiServicesEntry = GuiServices* (*)(int* argc, char** argv);
+inline constexpr char kGuiServicesEntry[] = "zumbrel_convert_gui_services";
+
+} // namespace zumbrel::cli

@@ -1,0 +1,57 @@
+// The rows of a picture as it is decoded, into the conversion run: the area's rows and columns
+// only, with the convert command's refusals decided once the picture's size is known.
+#pragma once
+
+#include "engine/area_rect.h"
+#include "engine/text_convert.h"
+#include "platform/decode/picture_decoder.h"
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zumbrel::cli {
+
+// What the tool settled before decoding. The refusals keep the convert command's order.
+struct ConversionPlan {
+    QString sortWarning;   // the darkness sort refused the palette
+    bool autoTone = false; // the tone range comes from the picture (its area check comes first)
+    QString checkMessage;  // the convert check's refusal
+    engine::AreaSelection area;
+    engine::RunParams params;
+    engine::TextRun::ToneChoice toneChoice; // with autoTone
+    bool keepArea = false;                  // keep the area's pixels (for the rendering)
+};
+
+class ConversionRows final : public platform::RowSink {
+public:
+    ConversionRows(ConversionPlan plan, engine::TextRun::LineSink lines);
+
+    bool start(int width, int height) override;
+    std::uint8_t* rowBuffer(int y) override;
+    void rowDone(int y) override;
+
+    // True when start() refused the picture because its text would be too long.
+    bool textTooLong() const { return m_tooLong; }
+    // After every row was delivered: the refusal to report, or "" when the text went out whole.
+    QString finish();
+
+    // The area's pixels when kept: 4 bytes a pixel, top row first.
+    const std::vector<std::uint8_t>& area() const { return m_area; }
+    QSize areaSize() const { return m_rect.size(); }
+
+private:
+    ConversionPlan m_plan;
+    engine::TextRun::LineSink m_lines;
+    QString m_refusal;
+    bool m_tooLong = false;
+    QRect m_rect;
+    std::unique_ptr<engine::TextRun> m_run;
+    std::vector<std::uint8_t> m_row, m_area;
+};
+
+} // namespace zumbrel::cli

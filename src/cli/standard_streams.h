@@ -1,0 +1,85 @@
+// What zumbrel-convert writes before Qt is loaded: its usage and version, and the standard
+// descriptors it checks first. No Qt here: --help and --version never load it.
+#pragma once
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zumbrel::cli {
+
+inline constexpr char kUsage[] =
+
+    "Usage: zumbrel-convert [OPTIONS] PICTURE\n"
+    "Converts a picture (BMP, DIB, JPEG, GIF, ICO, PNG) into text art as Zumbrel's convert\n"
+    "command does.\n"
+    "\n"
+    "  --settings FILE     conversion settings and font from a Zumbrel.ini file\n"
+    "  --width N           characters in a line\n"
+    "  --zenkaku | --no-zenkaku   full-width characters\n"
+    "  --reverse | --no-reverse   invert the tones\n"
+    "  --palette TEXT      half-width palette, darkest first\n"
+    "  --zen-palette TEXT  full-width palette, darkest first\n"
+    "  --channels SET      colour channels that count: any of r, g, b, or none\n"
+    "  --tone LO:HI        tone range as levels 0..255 instead of the slider\n"
+    "  --auto-tone         fit the tone range to the darkest and lightest pixels\n"
+    "  --area X1,Y1,X2,Y2  convert only this area (picture pixels, any corner order)\n"
+    "  --sort-palette      sort the palette in use by the darkness of its characters\n"
+    "  --trim              remove blank margins from the text\n"
+    "  --utf8              write UTF-8 with LF line breaks instead of Shift-JIS with CR LF\n"
+    "  --output FILE       write to FILE instead of standard output\n"
+    "  --render FILE       also draw the text as the text view shows it (font and colours\n"
+    "                      from the settings) into FILE, a .bmp or .png picture\n"
+    "  --help              show this help\n"
+    "  --version           show the version\n"
+    "\n"
+    "Options apply after --settings, in any order. Exit status: 0 done, 1 refused or failed\n"
+    "(the program's message on standard error), 2 bad usage. PICTURE - reads standard\n"
+    "input. When the reader of standard output closes it early, the tool ends quietly.\n";
+
+inline constexpr char kVersionLine[] = "zumbrel-convert " ZUMBREL_VERSION "\n";
+
+// Writes all of the bytes to a descriptor; false on any failure (errno tells which).
+inline bool writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+// Prints --help or --version: a full device or a closed output is a failure with a message.
+inline int printOrFail(std::string_view text, bool stdoutOpen) {
+    if (stdoutOpen && writeAll(STDOUT_FILENO, text)) return 0;
+    const char* why = stdoutOpen ? std::strerror(errno) : "it is closed";
+    writeAll(STDERR_FILENO, "zumbrel-convert: cannot write to standard output: ");
+    writeAll(STDERR_FILENO, why);
+    writeAll(STDERR_FILENO, "\n");
+    return 1;
+}
+
+// Descriptors 0 to 2 that were closed get /dev/null, so no file opened later takes their place
+// and receives the text. Returns whether standard output was open.
+inline bool holdStandardDescriptors() {
+    bool stdoutOpen = true;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (fd == STDOUT_FILENO) stdoutOpen = false;
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+    return stdoutOpen;
+}
+
+} // namespace zumbrel::cli

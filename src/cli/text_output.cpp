@@ -1,0 +1,121 @@
+#include "cli/text_output.h"
+
+#include "platform/code_page.h"
+#include "textview/margin_removal.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace zumbrel::cli {
+namespace {
+
+// Written in pieces of this size once past the hold-back.
+constexpr qsizetype kChunk = qsizetype(1) << 20;
+
+// One line in the output form. A line ends in whole palette units and line breaks are plain
+// ASCII, so converting line by line gives the bytes converting the whole text would.
+QByteArray lineBytes(QByteArrayView line, bool utf8) {
+    QString text = platform::fromCodePage(line);
+    if (!utf8) return platform::toCodePage(text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text.toUtf8();
+}
+
+} // namespace
+
+QByteArray outputBytes(const QByteArray& converted, const Options& o) {
+    QString text = platform::fromCodePage(converted);
+    if (o.trim) text = textview::MarginRemove(text);
+    if (!o.utf8) return platform::toCodePage(text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text.toUtf8();
+}
+
+TextOutput::TextOutput(const Options& o, bool asciiPalette, bool stdoutOpen)
+    : m_o(o), m_whole(o.trim || !o.render.isEmpty()), m_identity(asciiPalette && !o.utf8),
+      m_stdoutOpen(stdoutOpen) {}
+
+bool TextOutput::addLine(QByteArrayView line) {
+    if (m_failed) return false;
+    const bool first = std::exchange(m_first, false);
+    if (m_whole) {
+        if (!first) m_text.append("\r\n", 2);
+        m_text.append(line);
+        return true;
+    }
+    if (!first) m_pending.append(m_o.utf8 ? "\n" : "\r\n");
+    if (m_identity)
+        m_pending.append(line);
+    else
+        m_pending.append(lineBytes(line, m_o.utf8));
+    if (!m_streaming && m_pending.size() > kHoldBack) m_streaming = true;
+    if (m_streaming && m_pending.size() >= kChunk) return flush();
+    return true;
+}
+
+bool TextOutput::flush() {
+    const bool ok = write(m_pending.constData(), m_pending.size());
+    m_pending.clear();
+    return ok;
+}
+
+bool TextOutput::write(const char* data, qsizetype size) {
+    if (m_failed) return false;
+    if (!m_o.output.isEmpty()) {
+        if (!m_file) {
+            m_file = std::make_unique<platform::FileWriter>(m_o.output);
+            if (!m_file->open()) {
+                m_failed = true;
+                m_errno = m_file->error();
+                return false;
+            }
+        }
+        if (!m_file->write(data, size)) {
+            m_failed = true;
+            m_errno = m_file->error();
+        }
+        return !m_failed;
+    }
+    if (!m_stdoutOpen) {
+        m_failed = true;
+        m_errno = EBADF;
+        return false;
+    }
+    while (size > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, data, size_t(qMin<qsizetype>(size, kChunk)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            m_failed = true;
+            m_errno = n < 0 ? errno : EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool TextOutput::finish() {
+    if (m_failed) return false;
+    if (m_whole) m_pending = outputBytes(std::exchange(m_text, QByteArray()), m_o);
+    if (!write(m_pending.constData(), m_pending.size())) return false;
+    m_pending.clear();
+    if (m_file && !m_file->commit()) {
+        m_failed = true;
+        m_errno = m_file->error();
+        return false;
+    }
+    return true;
+}
+
+QByteArray TextOutput::message() const {
+    if (!m_o.output.isEmpty()) return m_o.output + QByteArray("に保存できません。");
+    if (m_errno == EPIPE) return {};
+    if (m_errno == EBADF) return "zumbrel-convert: standard output is closed";
+    return QByteArray("zumbrel-convert: cannot write to standard output: ") +
+           std::strerror(m_errno);
+}
+
+} // namespace zumbrel::cli

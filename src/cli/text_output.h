@@ -1,0 +1,57 @@
+// Where zumbrel-convert's text goes: standard output or the --output file, in the form the
+// options ask for, written while the run goes on.
+#pragma once
+
+#include "cli/options.h"
+#include "platform/atomic_file.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <memory>
+
+namespace zumbrel::cli {
+
+class TextOutput {
+public:
+    // Held back before the first write, so a picture that turns out cut leaves no partial text.
+    static constexpr qsizetype kHoldBack = qsizetype(64) << 20;
+
+    // asciiPalette: every palette byte is below 0x80, so a line needs no code-page round trip.
+    // stdoutOpen: false when the tool started with standard output closed.
+    TextOutput(const Options& o, bool asciiPalette, bool stdoutOpen);
+
+    // True when the text is wanted whole before anything is written (margin removal, rendering).
+    bool wantsWholeText() const { return m_whole; }
+    // One converted line (code-page bytes, no line break); false once writing has failed.
+    bool addLine(QByteArrayView line);
+    // The lines so far joined by CR LF, when the text is wanted whole.
+    const QByteArray& text() const { return m_text; }
+    // Writes what is left and completes the file. False on failure.
+    bool finish();
+    // After a failure: the message for standard error; empty when the reader of standard output
+    // closed it early, which ends the tool quietly.
+    QByteArray message() const;
+
+private:
+    bool write(const char* data, qsizetype size);
+    bool flush();
+
+    const Options& m_o;
+    bool m_whole;
+    bool m_identity;
+    bool m_stdoutOpen;
+    bool m_first = true;
+    bool m_streaming = false; // past the hold-back: written as it comes
+    bool m_failed = false;
+    int m_errno = 0;
+    QByteArray m_text;    // the whole text, when wanted whole
+    QByteArray m_pending; // output bytes not yet written
+    std::unique_ptr<platform::FileWriter> m_file;
+};
+
+// The converted text in the output form: Shift-JIS with CR LF (as the text view saves it), or
+// UTF-8 with LF; margins removed with --trim.
+QByteArray outputBytes(const QByteArray& converted, const Options& o);
+
+} // namespace zumbrel::cli
