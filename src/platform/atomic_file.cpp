@@ -5,12 +5,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <utility>
 
 #include <fcntl.h>
@@ -90,29 +84,40 @@ bool writeInPlace(const QByteArray& target, const QByteArray& bytes, const struc
     return false;
 }
 
+// Creates an empty temporary file beside target for its replacement (never through a link); -1
+// with errno set when the folder takes none.
+int createTempBeside(const QByteArray& target, const struct stat* old, QByteArray& temp) {
+    const QByteArray folder = folderOf(target);
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1).left(200);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temp = folder + "/." + base + '.' +
+               QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        const int fd =
+            ::open64(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     old ? 0600 : 0666);
+        if (fd >= 0) {
+            // The replacement keeps the old file's permissions (where it can); a new file gets
+            // the umask's.
+            if (old) ::fchmod(fd, old->st_mode & 07777);
+            return fd;
+        }
+        if (errno != EEXIST) break;
+    }
+    temp.clear();
+    return -1;
+}
+
 // Writes a new file beside target and renames it over target: whatever is at that name then
 // (a file, nothing, even a link planted meanwhile) is replaced, never written through.
 bool replaceByRename(const QByteArray& target, const QByteArray& bytes, const struct stat* old,
                      ReadOnlyFolder readOnlyFolder) {
-    const QByteArray folder = folderOf(target);
-    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
     QByteArray temp;
-    Fd f(-1);
-    for (int attempt = 0; attempt < 16 && f.fd < 0; ++attempt) {
-        temp = folder + "/." + base + '.' +
-               QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-        f.fd = ::open64(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        old ? 0600 : 0666);
-        if (f.fd < 0 && errno != EEXIST) {
-            const bool inPlace = readOnlyFolder == ReadOnlyFolder::WriteInPlace && old &&
-                                 errno == EACCES && !writableByUs(folder);
-            return inPlace && writeInPlace(target, bytes, *old);
-        }
+    Fd f(createTempBeside(target, old, temp));
+    if (f.fd < 0) {
+        const bool inPlace = readOnlyFolder == ReadOnlyFolder::WriteInPlace && old &&
+                             errno == EACCES && !writableByUs(folderOf(target));
+        return inPlace && writeInPlace(target, bytes, *old);
     }
-    if (f.fd < 0) return false;
-    // The replacement keeps the old file's permissions (where it can); a new file gets the
-    // umask's.
-    if (old) ::fchmod(f.fd, old->st_mode & 07777);
     bool ok = writeAll(f.fd, bytes) && ::fsync(f.fd) == 0;
     ok = f.closeChecked() && ok;
     ok = ok && ::rename(temp.constData(), target.constData()) == 0;
@@ -148,46 +153,75 @@ QByteArray checkedLinkEnd(QByteArray path) {
     return QByteArray();
 }
 
+// Where a save of a path goes: refused, written directly (a device or a pipe: renaming a file
+// over it would replace the node itself), or replaced by rename under a name.
+struct SaveTarget {
+    enum Kind { Refused, Direct, Replace } kind = Refused;
+    QByteArray name;
+    int openFlags = 0;   // for Direct: O_NOFOLLOW unless the kernel is to follow a checked link
+    bool exists = false; // for Replace: old holds the file being replaced
+    struct stat old {};
+};
+
+SaveTarget refused(int error) {
+    errno = error;
+    return {};
+}
+
 // A save to a link updates the file it leads to, and the link stays. The kernel follows the
 // link (so its own protections apply), and the file it reached is replaced under its own name,
 // provided that name still leads to the very same file.
-bool writeThroughLink(const QByteArray& link, const QByteArray& bytes,
-                      ReadOnlyFolder readOnlyFolder) {
+SaveTarget throughLink(const QByteArray& link) {
     const QByteArray end = checkedLinkEnd(link);
-    if (end.isEmpty()) return false;
+    if (end.isEmpty()) return refused(EACCES);
     Fd reached(::open64(link.constData(), O_PATH | O_CLOEXEC));
-    if (reached.fd < 0) return false; // refused, or a link to nothing: nothing is created
-    struct stat st {};
-    if (::fstat(reached.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    if (!S_ISREG(st.st_mode)) return writeDirectly(link, bytes, 0);
+    if (reached.fd < 0) return refused(errno); // refused, or a link to nothing: nothing is created
+    SaveTarget t;
+    if (::fstat(reached.fd, &t.old) != 0) return refused(errno);
+    if (S_ISDIR(t.old.st_mode)) return refused(EISDIR);
+    if (!S_ISREG(t.old.st_mode)) return {SaveTarget::Direct, link, 0};
     struct stat named {};
     if (::lstat(end.constData(), &named) != 0 || !S_ISREG(named.st_mode) ||
-        named.st_dev != st.st_dev || named.st_ino != st.st_ino)
-        return false;
-    if (!writableByUs(end)) return false;
-    return replaceByRename(end, bytes, &st, readOnlyFolder);
+        named.st_dev != t.old.st_dev || named.st_ino != t.old.st_ino)
+        return refused(EACCES);
+    if (!writableByUs(end)) return refused(EACCES);
+    t.kind = SaveTarget::Replace;
+    t.name = end;
+    t.exists = true;
+    return t;
+}
+
+SaveTarget saveTargetOf(const QByteArray& p) {
+    if (p.isEmpty() || p.contains('\0')) return refused(ENOENT);
+    SaveTarget t;
+    if (::lstat(p.constData(), &t.old) != 0)
+        return errno == ENOENT ? SaveTarget{SaveTarget::Replace, p} : refused(errno);
+    if (S_ISLNK(t.old.st_mode)) return throughLink(p);
+    if (S_ISDIR(t.old.st_mode)) return refused(EISDIR);
+    if (!S_ISREG(t.old.st_mode)) return {SaveTarget::Direct, p, O_NOFOLLOW};
+    // A read-only file is refused, as its owner meant, though the folder would let it be replaced.
+    if (!writableByUs(p)) return refused(EACCES);
+    t.kind = SaveTarget::Replace;
+    t.name = p;
+    t.exists = true;
+    return t;
 }
 
 } // namespace
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes,
                          ReadOnlyFolder readOnlyFolder) {
-    const QByteArray p = QFile::encodeName(path);
-    if (p.isEmpty()) return false;
-    struct stat st {};
-    if (::lstat(p.constData(), &st) != 0)
-        return errno == ENOENT && replaceByRename(p, bytes, nullptr, readOnlyFolder);
-    if (S_ISLNK(st.st_mode)) return writeThroughLink(p, bytes, readOnlyFolder);
-    if (S_ISDIR(st.st_mode)) return false;
-    if (!S_ISREG(st.st_mode)) return writeDirectly(p, bytes, O_NOFOLLOW);
-    // A read-only file is refused, as its owner meant, though the folder would let it be replaced.
-    if (!writableByUs(p)) return false;
-    return replaceByRename(p, bytes, &st, readOnlyFolder);
+    const SaveTarget t = saveTargetOf(QFile::encodeName(path));
+    switch (t.kind) {
+    case SaveTarget::Direct:
+        return writeDirectly(t.name, bytes, t.openFlags);
+    case SaveTarget::Replace:
+        return replaceByRename(t.name, bytes, t.exists ? &t.old : nullptr, readOnlyFolder);
+    case SaveTarget::Refused:
+        break;
+    }
+    return false;
 }
-
-} // namespace zumbrel::platform
-
-namespace zumbrel::platform {
 
 FileWriter::FileWriter(QByteArray nativePath) : m_path(std::move(nativePath)) {}
 
@@ -206,50 +240,19 @@ bool FileWriter::fail() {
 }
 
 bool FileWriter::open() {
-    errno = 0;
-    if (m_path.isEmpty() || m_path.contains('\0')) {
-        errno = ENOENT;
-        return fail();
+    const SaveTarget t = saveTargetOf(m_path);
+    switch (t.kind) {
+    case SaveTarget::Direct:
+        m_fd = ::open64(t.name.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | t.openFlags);
+        break;
+    case SaveTarget::Replace:
+        m_target = t.name;
+        m_fd = createTempBeside(m_target, t.exists ? &t.old : nullptr, m_temp);
+        break;
+    case SaveTarget::Refused:
+        break;
     }
-    struct stat st {};
-    const bool exists = ::stat(m_path.constData(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return fail();
-    }
-    if (exists && !S_ISREG(st.st_mode)) {
-        // A device or a pipe: renaming a file over it would replace the device itself.
-        m_fd = ::open(m_path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        return m_fd >= 0 || fail();
-    }
-    // A link to a file is kept as a link: its file is the one replaced, as saves do.
-    m_target = m_path;
-    struct stat lst {};
-    if (::lstat(m_path.constData(), &lst) == 0 && S_ISLNK(lst.st_mode) && exists) {
-        if (char* real = ::realpath(m_path.constData(), nullptr)) {
-            m_target = real;
-            std::free(real);
-        }
-    }
-    const qsizetype slash = m_target.lastIndexOf('/');
-    m_temp = (slash < 0 ? QByteArray() : m_target.left(slash + 1)) + '.' +
-             m_target.mid(slash + 1).left(200) + ".XXXXXX";
-    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
-    if (m_fd < 0) {
-        m_temp.clear();
-        return fail();
-    }
-    // The new file gets the old one's permissions, or those a new file would get.
-    mode_t mode = 0;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(m_fd, mode) != 0) return fail();
-    return true;
+    return m_fd >= 0 || fail();
 }
 
 bool FileWriter::write(const char* data, qint64 size) {

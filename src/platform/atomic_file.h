@@ -16,14 +16,9 @@ enum class ReadOnlyFolder { Fail, WriteInPlace };
 bool writeFileAtomically(const QString& path, const QByteArray& bytes,
                          ReadOnlyFolder readOnlyFolder = ReadOnlyFolder::Fail);
 
-} // namespace zumbrel::platform
-
-namespace zumbrel::platform {
-
-// The same guarantee for a file written in pieces, named by its bytes as given: the pieces go
-// to a temporary file beside the target, renamed over it by commit(). A device or a pipe is
-// written to directly; a folder is refused. Destroyed without commit(), it leaves no temporary
-// file and the old file as it was.
+// The same guarantee and the same link rule for a file written in pieces, named by its bytes as
+// given: the pieces go to a temporary file beside the target, renamed over it by commit().
+// Destroyed without commit(), it leaves no temporary file and the old file as it was.
 class FileWriter {
 public:
     explicit FileWriter(QByteArray nativePath);

@@ -55,6 +55,9 @@ TEST_F(LinkSaves, AnOrdinaryLinkUpdatesTheFileItLeadsToAndStays) {
         ASSERT_TRUE(QFile::link(c.linkTo, link));
         ASSERT_TRUE(save(link, QString::fromLatin1(c.name)));
         EXPECT_EQ(readBytes(target), QByteArray(c.name));
+        platform::FileWriter piecewise(QFile::encodeName(link)); // the tool's --output
+        ASSERT_TRUE(piecewise.open() && piecewise.write("piece", 5) && piecewise.commit());
+        EXPECT_EQ(readBytes(target), QByteArray("piece"));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(linkTarget(link), target);
         struct stat st {};
@@ -96,6 +99,8 @@ TEST_F(LinkSaves, ALinkPlantedByAnotherUserInASharedFolderIsNotFollowed) {
         EXPECT_EQ(readBytes(victim), QByteArray("mine"));
         EXPECT_FALSE(platform::writeFileAtomically(p, "hijacked"));
         EXPECT_FALSE(settings::IniWrite(p, settings::Settings()));
+        platform::FileWriter piecewise(QFile::encodeName(p)); // the tool's --output
+        EXPECT_FALSE(piecewise.open() && piecewise.write("hijacked", 8) && piecewise.commit());
         EXPECT_EQ(readBytes(victim), QByteArray("mine"));
     }
     EXPECT_TRUE(QFileInfo(shared + "/out.txt").isSymLink());
