@@ -218,7 +218,7 @@ void fomMain::restorePlacement() {
     const int menuHeight = menuBar()->sizeHint().height();
     if (p.Width <= 0) {
         resize(toPixels(kDesignInnerWidth), toPixels(kDesignInnerHeight) + menuHeight);
-        centre();
+        m_placement.centre(this); // the frame is counted once the window manager has put it on
         return;
     }
     // The outer rectangle is stored; the frame comes off once the window manager has put it on.
@@ -227,21 +227,11 @@ void fomMain::restorePlacement() {
                                   std::max(1, int(p.Height / kTwipsPerPixel))));
 }
 
-void fomMain::centre() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2,
-         area.y() + (area.height() - outer.height()) / 2);
-}
-
 void fomMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_firstShown) return;
     m_firstShown = true;
     const settings::Placement& p = m_state.settings.MainWindow;
-    if (p.Width <= 0) centre(); // now with the frame around the window
     if (p.Width > 0) {
         // The state goes on last, so that the normal rectangle underneath is the stored one.
         if (p.State == 2)
@@ -369,6 +359,7 @@ void fomMain::recordPlacement() {
     settings::Placement& p = m_state.settings.MainWindow;
     const Qt::WindowStates st = windowState();
     p.State = st & Qt::WindowMinimized ? 1 : st & Qt::WindowMaximized ? 2 : 0;
+    if (m_placement.unmoved(this)) return; // where it was put: the stored values stay
     const QRect r = m_placement.outerNormal(this);
     const auto store = [](qint16& field, double twips) {
         const double v = roundHalfEven(twips);

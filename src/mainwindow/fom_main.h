@@ -126,7 +126,6 @@ private:
     void createMenus();
     void applyLayout();
     void restorePlacement();
-    void centre();
     void recordPlacement();
     void clearedPicture(const QString& caption);
 

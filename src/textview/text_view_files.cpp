@@ -25,7 +25,7 @@ void fomTextView::Read(const QString& fnm) {
 bool fomTextView::TextFileRead(const QString& fnm) {
     const QFileInfo info(fnm);
     if (fnm.isEmpty() || !info.isFile()) {
-        m_messenger.show(msgFileMissing(fnm), MsgIcon::Warning, MsgButtons::Ok);
+        m_messenger.showFor(this, msgFileMissing(fnm), MsgIcon::Warning, MsgButtons::Ok);
         return true;
     }
     QByteArray bytes;
@@ -37,11 +37,11 @@ bool fomTextView::TextFileRead(const QString& fnm) {
             return f.error() == QFileDevice::NoError;
         }();
         if (!ok) {
-            m_messenger.show(msgReadFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
+            m_messenger.showFor(this, msgReadFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
             return true;
         }
-        if (BinCheck(bytes) && m_messenger.show(msgBinaryQuestion(fnm), MsgIcon::Warning,
-                                                MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
+        if (BinCheck(bytes) && m_messenger.showFor(this, msgBinaryQuestion(fnm), MsgIcon::Warning,
+                                                   MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
             return true;
     }
     m_viewText = platform::fromCodePage(bytes);
@@ -84,12 +84,12 @@ void fomTextView::mnuFileSaveas_Click() {
 void fomTextView::TextFileSave(const QString& fnm) {
     const QFileInfo info(fnm);
     const bool exists = info.exists() && !info.isDir();
-    if (exists && m_messenger.show(msgOverwriteQuestion(fnm), MsgIcon::Warning,
-                                   MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
+    if (exists && m_messenger.showFor(this, msgOverwriteQuestion(fnm), MsgIcon::Warning,
+                                      MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
         return;
     const bool bmp = hasExtension(fnm, u".bmp");
     if (bmp && !hasPicture()) {
-        m_messenger.show(msgNoPictureToSave(), MsgIcon::Warning, MsgButtons::Ok);
+        m_messenger.showFor(this, msgNoPictureToSave(), MsgIcon::Warning, MsgButtons::Ok);
         setWindowTitle(fileCaption(fnm));
         return;
     }
@@ -100,7 +100,7 @@ void fomTextView::TextFileSave(const QString& fnm) {
         !readOnly && (bmp ? platform::saveBmp(picture(), fnm)
                           : platform::writeFileAtomically(fnm, platform::toCodePage(m_viewText)));
     if (!ok) {
-        m_messenger.show(msgSaveFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
+        m_messenger.showFor(this, msgSaveFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
         return;
     }
     setWindowTitle(fileCaption(fnm));

@@ -1,6 +1,7 @@
 #include "textview/text_view_widgets.h"
 
 #include "engine/rounding.h"
+#include "platform/drop_action.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -24,15 +25,14 @@ void ViewportWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 void ViewportWidget::dragEnterEvent(QDragEnterEvent* e) {
-    e->acceptProposedAction();
+    platform::acceptAsCopy(e);
 }
 void ViewportWidget::dragMoveEvent(QDragMoveEvent* e) {
-    e->acceptProposedAction();
+    platform::acceptAsCopy(e);
 }
 
 void ViewportWidget::dropEvent(QDropEvent* e) {
-    e->acceptProposedAction();
-    if (onDrop) onDrop(e->mimeData());
+    if (platform::acceptAsCopy(e) && onDrop) onDrop(e->mimeData());
 }
 
 void ViewportWidget::wheelEvent(QWheelEvent* e) {

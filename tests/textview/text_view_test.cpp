@@ -18,7 +18,8 @@ TEST_F(TextViewTest, ViewShowsTheTextAtItsMeasuredSize) {
     auto* v = view();
     EXPECT_TRUE(v->isVisible());
     EXPECT_EQ(v->windowTitle(), QStringLiteral("Text View"));
-    EXPECT_TRUE(v->windowFlags() & Qt::Tool); // not in the taskbar
+    // A plain top-level window: window managers skip tool windows when they hand the focus back.
+    EXPECT_EQ(v->windowType(), Qt::Window);
     EXPECT_EQ(v->viewText(), art);
     ASSERT_TRUE(v->hasPicture());
     EXPECT_EQ(v->picture().size(),
