@@ -1,5 +1,7 @@
 #include "platform/messenger.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace zumbrel::platform {
@@ -45,6 +47,15 @@ MsgAnswer BoxMessenger::showFor(QWidget* owner, const QString& text, MsgIcon ico
         box.setDefaultButton(QMessageBox::Yes);
         break;
     }
+    // Qt's own texts for the buttons: a desktop theme would give its own, in its language.
+    const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
+        {QMessageBox::Ok, "OK"},
+        {QMessageBox::Cancel, "Cancel"},
+        {QMessageBox::Yes, "&Yes"},
+        {QMessageBox::No, "&No"}};
+    for (const auto& [id, text] : texts)
+        if (QAbstractButton* b = box.button(id))
+            b->setText(QCoreApplication::translate("QPlatformTheme", text));
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MsgAnswer::Ok;
