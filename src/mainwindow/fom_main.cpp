@@ -171,7 +171,33 @@ void fomMain::createControls() {
     connect(cmdRead, &QPushButton::clicked, this, &fomMain::PicFileOpen);
     connect(cmdWrite, &QPushButton::clicked, this, &fomMain::convertCommand);
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    nameControls();
     applyLayout();
+}
+
+// Names for screen readers where a control shows no caption of its own.
+void fomMain::nameControls() {
+    const std::pair<QWidget*, const char*> names[] = {
+        {chkRed, "赤"},
+        {chkGreen, "緑"},
+        {chkBlue, "青"},
+        {txtWidth, "桁数"},
+        {txtSlider[0], "階調の下限"},
+        {txtSlider[1], "階調の上限"},
+        {picSlider, "階調の範囲"},
+        {picSlider->button(SliderModel::LowBtn), "下限のつまみ"},
+        {picSlider->button(SliderModel::HighBtn), "上限のつまみ"},
+        {picBord, "画像の表示枠"},
+        {picBord->pictureBox(), "画像"},
+        {hscBord, "横スクロール"},
+        {vscBord, "縦スクロール"},
+        {txtTxtTbl, "半角の文字列"},
+        {txtTxtZenTbl, "全角の文字列"},
+    };
+    for (const auto& [w, name] : names)
+        w->setAccessibleName(QString::fromUtf8(name));
+    lblTxtTbl->setBuddy(txtTxtTbl);
+    lblTxtZenTbl->setBuddy(txtTxtZenTbl);
 }
 
 void fomMain::createMenus() {

@@ -124,6 +124,7 @@ protected:
 private:
     void createControls();
     void createMenus();
+    void nameControls();
     void applyLayout();
     void restorePlacement();
     void recordPlacement();

@@ -64,6 +64,10 @@ void fomTextView::createControls() {
     const int thickY = platform::twipsToPixelsY(kScrollBarTwips);
     vscView->resize(thickX, vscView->height());
     hscView->resize(hscView->width(), thickY);
+    picView->setAccessibleName(QString::fromUtf8("テキスト"));
+    picCopyBuf->setAccessibleName(QString::fromUtf8("テキストの画像"));
+    vscView->setAccessibleName(QString::fromUtf8("縦スクロール"));
+    hscView->setAccessibleName(QString::fromUtf8("横スクロール"));
     setFocusProxy(picView);
     picView->setFocus(); // the page and arrow keys scroll as soon as the window shows
 

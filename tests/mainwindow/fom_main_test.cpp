@@ -3,6 +3,7 @@
 #include "engine/palette.h"
 #include "mainwindow/tone_slider.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
@@ -62,6 +63,23 @@ TEST_F(MainFixture, FirstStartIsCentredWithDefaults) {
     EXPECT_EQ(w->picBord->geometry(), QRect(0, 0, 408, 207));
     EXPECT_EQ(w->picCmdTray->geometry(), QRect(0, 224, 425, 89));
     EXPECT_EQ(w->windowTitle(), "Zumbrel");
+}
+
+// Every control a user can reach has a name a screen reader can say, its caption or its own.
+TEST_F(MainFixture, EveryControlHasAnAccessibleName) {
+    start();
+    QList<QWidget*> controls = {w->picBord, w->picBord->pictureBox(), w->picSlider,
+                                w->picSlider->button(0), w->picSlider->button(1)};
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (c->isVisible() && (qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
+                               qobject_cast<QAbstractSlider*>(c)))
+            controls.append(c);
+    }
+    for (QWidget* c : controls) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+        ASSERT_NE(a, nullptr) << qPrintable(c->objectName());
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << qPrintable(c->objectName());
+    }
 }
 
 // Both thumbs' triangles stand out from the face around them: the white one of the high thumb
