@@ -78,6 +78,7 @@ fomFontSet::fomFontSet(settings::Settings& s, QWidget* parent)
 
 void fomFontSet::FontNameSet(const QString& nm) {
     FontNameCache& cache = fontNameCache();
+    platform::refreshInstalledFonts(); // a font installed while the program runs is listed now
     cache.refresh(platform::installedFontCount(), platform::installedFontNames);
     const int wanted = matchingFontIndex(cache.names(), nm);
     QSignalBlocker block(cboFontName); // nothing is selected while filling
