@@ -45,6 +45,13 @@ bool mayFit(const QString& text, const QFont& font) {
 
 } // namespace
 
+bool fitsBmp(const QSize& size) {
+    constexpr qint64 kHeaders = 14 + 40;
+    const qint64 row = (qint64(size.width()) * 3 + 3) / 4 * 4;
+    return size.width() > 0 && size.height() > 0 &&
+           row * size.height() + kHeaders <= qint64(UINT32_MAX);
+}
+
 SurfaceStyle styleOf(const settings::Settings& s) {
     return {s.FontName, s.FontSize, s.ForeColor, s.BackColor};
 }

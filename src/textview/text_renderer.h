@@ -10,9 +10,14 @@
 
 namespace zumbrel::textview {
 
-// Surfaces larger than this are refused as out of memory rather than attempted.
-inline constexpr int kMaxSurfaceSide = 32767;
+// Surfaces larger than this are refused as out of memory rather than attempted: a side beyond
+// the largest widget, or more bytes than the memory bound.
+inline constexpr int kMaxSurfaceSide = 16777215;
 inline constexpr qint64 kMaxSurfaceBytes = qint64(1) << 30;
+
+// Whether a picture of this size fits the BMP format that saving writes (24-bit rows padded to
+// four bytes, 32-bit sizes in the headers).
+bool fitsBmp(const QSize& size);
 
 // What the display surface holds: font and colour codes.
 struct SurfaceStyle {

@@ -93,6 +93,11 @@ void fomTextView::TextFileSave(const QString& fnm) {
         setWindowTitle(fileCaption(fnm));
         return;
     }
+    if (bmp && !fitsBmp(picture().size())) {
+        // Beyond what the format can hold: the same advice as for a picture too large to make.
+        m_messenger.showFor(this, memoryMessage(), MsgIcon::Warning, MsgButtons::Ok);
+        return;
+    }
     // A read-only file is refused, never replaced; the write goes through a temporary file, so
     // a failure leaves the old file whole.
     const bool readOnly = exists && !(info.permissions() & QFileDevice::WriteOwner);

@@ -168,8 +168,8 @@ TEST_F(TextViewTest, ARenderingTooLargeSaysSoAndKeepsTheText) {
     launcher.View(QStringLiteral("small"));
     state.settings.FontSize = 72;
     launcher.closeWindow();
-    const QString huge = block(800, 3);
-    launcher.View(huge); // the load step applies the new size
+    const QString huge = block(1, 200000); // taller than the largest surface at this size
+    launcher.View(huge);                   // the load step applies the new size
     ASSERT_EQ(messenger.shown.size(), 1);
     EXPECT_TRUE(messenger.shown[0].text.startsWith(QString::fromUtf8("メモリ不足のため")));
     EXPECT_TRUE(messenger.shown[0].text.contains(QStringLiteral("\r\n\r\n")));
@@ -209,4 +209,17 @@ TEST_F(TextViewTest, DraggingBeyondTheViewportScrollsByAFifthOfTheOvershoot) {
     v->vscView->setValue(v->vscView->maximum());
     drag({10, h + 12});
     EXPECT_EQ(v->vscView->value(), v->vscView->maximum());
+}
+
+// A text taller than 32767 pixels is shown and scrolls to its last line.
+TEST_F(TextViewTest, ALongTextScrollsToItsEnd) {
+    launcher.View(block(20, 3000));
+    auto* v = view();
+    ASSERT_TRUE(v->hasPicture());
+    ASSERT_GT(v->picture().height(), 32767);
+    EXPECT_TRUE(messenger.shown.isEmpty());
+    EXPECT_EQ(v->vscView->maximum(), v->picture().height() - v->picView->height());
+    v->vscView->setValue(v->vscView->maximum());
+    EXPECT_EQ(v->picCopyBuf->y(), -v->vscView->maximum());
+    EXPECT_EQ(v->picCopyBuf->geometry().bottom(), v->picView->height() - 1);
 }
