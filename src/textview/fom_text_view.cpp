@@ -81,6 +81,10 @@ void fomTextView::createControls() {
     picView->onDrop = [this](const QMimeData* data) { fileDrop(data); };
     picView->wheelTarget = vscView;
     picCopyBuf->onDrag = [this](int x, int y) { DragScroll(x, y); };
+    picCopyBuf->renderAt = [this](qreal dpr) {
+        return textview::TextDraw(m_viewText, m_style,
+                                  m_convertedPicture ? m_convertedPicture() : QImage(), dpr);
+    };
 }
 
 void fomTextView::createMenus() {

@@ -160,3 +160,18 @@ TEST(TextRenderer, BmpLimitsAreThoseOfTheFormat) {
     EXPECT_FALSE(fitsBmp(QSize(16777215, 16777215)));
     EXPECT_FALSE(fitsBmp(QSize(0, 10)));
 }
+
+// On a screen scaled by 2 the text is drawn at twice the resolution, not enlarged pixel by pixel;
+// it covers the same area.
+TEST(TextRenderer, AScaledScreenGetsTheTextAtItsResolution) {
+    const textview::SurfaceStyle style = textview::styleOf(plain(0x00000000, 0x00FFFFFF));
+    const auto one = textview::TextDraw(kArt, style, QImage());
+    const auto two = textview::TextDraw(kArt, style, QImage(), 2);
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(two->size(), one->size() * 2);
+    EXPECT_EQ(two->devicePixelRatio(), 2);
+    EXPECT_NE(*two, one->scaled(one->size() * 2).convertToFormat(two->format()));
+    const auto n = histogram(*two, {qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    EXPECT_GT(n[0], 80);
+    EXPECT_EQ(n[2], 0); // still only the two colours
+}

@@ -223,3 +223,17 @@ TEST_F(TextViewTest, ALongTextScrollsToItsEnd) {
     EXPECT_EQ(v->picCopyBuf->y(), -v->vscView->maximum());
     EXPECT_EQ(v->picCopyBuf->geometry().bottom(), v->picView->height() - 1);
 }
+
+// The surface shows the text drawn at the painting device's resolution: crisp on a screen scaled
+// by 2, while the picture that is copied and saved keeps its pixel size.
+TEST_F(TextViewTest, AScaledScreenShowsTheTextAtItsResolution) {
+    launcher.View(QStringLiteral("#@ M\r\n..MM"));
+    auto* v = view();
+    QImage shown(v->picture().size() * 2, QImage::Format_RGB32);
+    shown.setDevicePixelRatio(2);
+    v->picCopyBuf->render(&shown);
+    const auto expected = textview::TextDraw(v->viewText(), v->surfaceStyle(), QImage(), 2);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(shown, expected->convertToFormat(shown.format()));
+    EXPECT_EQ(v->picture().devicePixelRatio(), 1);
+}
