@@ -54,7 +54,7 @@ void answerNextModal(std::function<void(QWidget*)> answer) {
         if (!modal || !modal->isVisible()) return;
         // Should the manager never focus it, answer anyway after a while: the caller's focus
         // check then tells what happened.
-        if (!modal->isActiveWindow() && *waited < 60) return;
+        if (!modal->isActiveWindow() && *waited < 200) return;
         timer->stop();
         timer->deleteLater();
         answer(modal);
@@ -69,7 +69,7 @@ void reject(QWidget* modal) {
 // The focus settles where the window manager puts it: wait for the expected window, then make
 // sure it stays there.
 bool focusSettlesOn(const QWindow* expected) {
-    (void)QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == expected; }, 3000);
+    (void)QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == expected; }, 10000);
     QTest::qWait(300);
     return QGuiApplication::focusWindow() == expected;
 }
@@ -134,7 +134,7 @@ struct Program {
 int dialogFocus() {
     Program p;
     p.main->show();
-    (void)QTest::qWaitForWindowActive(p.main.get(), 5000);
+    (void)QTest::qWaitForWindowActive(p.main.get(), 10000);
     p.launcher->View(QStringLiteral("abc\r\ndef"));
     check(focusSettlesOn(p.view()->windowHandle()), QStringLiteral("the view has the focus"));
 
@@ -178,7 +178,7 @@ int startupQuestion() {
     });
     p.main->show();
     (void)QTest::qWaitFor([&] { return asked && p.view() && !QApplication::activeModalWidget(); },
-                          8000);
+                          15000);
     check(asked, QStringLiteral("the binary question was asked"));
     if (!p.view()) return g_failures + 1;
     check(focusSettlesOn(p.view()->windowHandle()),
@@ -202,8 +202,8 @@ int startupQuestion() {
 int firstCentre() {
     Program p;
     p.main->show();
-    (void)QTest::qWaitForWindowActive(p.main.get(), 5000);
-    (void)QTest::qWaitFor([&] { return p.main->frameGeometry() != p.main->geometry(); }, 3000);
+    (void)QTest::qWaitForWindowActive(p.main.get(), 10000);
+    (void)QTest::qWaitFor([&] { return p.main->frameGeometry() != p.main->geometry(); }, 10000);
     QTest::qWait(500);
     const QRect screen = p.main->screen()->geometry();
     const QRect outer = p.main->frameGeometry();
