@@ -15,7 +15,9 @@ constexpr int kProbeLimitMs = 60000; // a hung window must fail the case, not th
 class Desktop {
 public:
     ~Desktop() {
-        for (QProcess* p : {&m_wm, &m_server}) {
+        // The manager first, then its session bus (the services it started end with the bus),
+        // then the server.
+        for (QProcess* p : {&m_wm, &m_bus, &m_server}) {
             if (p->state() == QProcess::NotRunning) continue;
             p->terminate();
             if (!p->waitForFinished(3000)) {
@@ -69,9 +71,24 @@ public:
                xprop.exitCode() == 0;
     }
 
+    // A session bus of the test's own, for a manager that reads its settings over one.
+    bool startSessionBus() {
+        m_bus.start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                     QStringLiteral("--print-address=1")});
+        if (!m_bus.waitForStarted(5000)) return false;
+        (void)QTest::qWaitFor([&] { return m_bus.canReadLine(); }, 5000);
+        m_busAddress = QString::fromLocal8Bit(m_bus.readLine()).trimmed();
+        return !m_busAddress.isEmpty();
+    }
+
     // The window manager, once it has announced itself on the root window.
     bool startWindowManager(const QStringList& command) {
-        m_wm.setProcessEnvironment(environment());
+        QProcessEnvironment env = environment();
+        if (!m_busAddress.isEmpty())
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+        env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")); // no accessibility bus
+        m_wm.setProcessEnvironment(env);
         m_wm.setProcessChannelMode(QProcess::MergedChannels);
         m_wm.start(command.first(), command.mid(1));
         if (!m_wm.waitForStarted(5000)) return false;
@@ -106,6 +123,8 @@ public:
 
 private:
     QProcess m_server;
+    QProcess m_bus;
+    QString m_busAddress;
     QProcess m_wm;
     QString m_display;
 };
@@ -115,12 +134,9 @@ struct Case {
     const char* scenario;
 };
 
-// How each manager is started: xfwm4 reads its settings over a session bus of its own.
-QStringList commandOf(const char* windowManager) {
-    const QString name = QString::fromLatin1(windowManager);
-    if (name == QStringLiteral("xfwm4"))
-        return {QStringLiteral("dbus-run-session"), QStringLiteral("--"), name};
-    return {name};
+// xfwm4 reads its settings over a session bus.
+bool needsSessionBus(const char* windowManager) {
+    return QString::fromLatin1(windowManager) == QStringLiteral("xfwm4");
 }
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -133,7 +149,10 @@ TEST_P(UnderWindowManager, ScenarioHolds) {
     const Case c = GetParam();
     Desktop desktop;
     if (!desktop.startServer()) GTEST_SKIP() << "no X server could start";
-    ASSERT_TRUE(desktop.startWindowManager(commandOf(c.windowManager)))
+    if (needsSessionBus(c.windowManager)) {
+        ASSERT_TRUE(desktop.startSessionBus());
+    }
+    ASSERT_TRUE(desktop.startWindowManager({QString::fromLatin1(c.windowManager)}))
         << c.windowManager << " did not start\n"
         << qPrintable(desktop.windowManagerLog());
     QProcess probe;
