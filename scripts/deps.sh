@@ -5,4 +5,5 @@ set -euo pipefail
 # metadata, manual pages and completion in the install test.
 exec "$(dirname "$0")/apt_install.sh" cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools \
     libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libjpeg62-turbo-dev libpng-dev \
-    fonts-ipafont-gothic xvfb xauth clang-format desktop-file-utils appstream man-db bash-completion
+    fonts-ipafont-gothic xvfb xauth clang-format desktop-file-utils appstream man-db bash-completion \
+    qt6-translations-l10n x11-utils openbox xfwm4 metacity dbus-daemon

@@ -2,6 +2,7 @@
 #include "mainwindow/app_start.h"
 #include "platform/fonts.h"
 #include "platform/program_paths.h"
+#include "platform/qt_translations.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(ZUMBREL_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zumbrel.png")));
     zumbrel::platform::installFontSubstitutions();
+    zumbrel::platform::installQtTranslations(app);
 
     zumbrel::mainwindow::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);

@@ -1,9 +1,7 @@
 #include "dialogs/cls_com_dlg.h"
 
+#include "dialogs/file_dialog.h"
 #include "dialogs/path_functions.h"
-
-#include <QFileDialog>
-#include <QFileInfo>
 
 namespace zumbrel::dialogs {
 
@@ -46,25 +44,9 @@ void clsComDlg::setAction(int action) {
 }
 
 FileDialogResult QtFileDialogBackend::run(const FileDialogRequest& r) {
-    QFileDialog dialog(r.owner, r.title);
-    dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(
-        r.save ? QFileDialog::AnyFile
-               : (r.flags & kFlagFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
-    // The text view asks about overwriting itself.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    QStringList filters;
-    for (const FileFilter& f : r.filters)
-        filters.append(toolkitFilter(f));
-    dialog.setNameFilters(filters);
-    if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[r.filterIndex - 1]);
-    if (!r.folder.isEmpty()) dialog.setDirectory(r.folder);
-    if (!r.name.isEmpty()) dialog.selectFile(r.name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    const QString path = dialog.selectedFiles().constFirst();
-    if (r.save && !QFileInfo(QFileInfo(path).absolutePath()).isDir()) return {};
-    return {path, int(filters.indexOf(dialog.selectedNameFilter())) + 1};
+    FileDialog dialog(r);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.result();
 }
 
 } // namespace zumbrel::dialogs

@@ -16,6 +16,19 @@ namespace {
 constexpr double kButtonTwips = 360;
 
 // Left edge of choice i: the three system choices, a gap of 120, the eight plain colours.
+// What a screen reader says for each choice, in the order of the choices.
+const char* const kChoiceNames[] = {"ウィンドウの背景色",
+                                    "ボタンの文字色",
+                                    "画像",
+                                    "赤",
+                                    "黄",
+                                    "緑",
+                                    "水色",
+                                    "青",
+                                    "赤紫",
+                                    "白",
+                                    "黒"};
+
 double choiceLeft(int i) {
     return i < 3 ? kButtonTwips * i : 1200 + kButtonTwips * (i - 3);
 }
@@ -63,10 +76,12 @@ fomColorSet::fomColorSet(settings::Settings& s, QWidget* parent)
     Label1->setGeometry(platform::twipsToPixels(0, 240, 855, 255));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Picture1 = makeRow(optForeColor, m_settings.ForeColor, 120);
+    Picture1->setAccessibleName(QString::fromUtf8("文字色"));
     Label2 = new QLabel(QString::fromUtf8("背景色："), this);
     Label2->setGeometry(platform::twipsToPixels(0, 720, 855, 255));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Picture2 = makeRow(optBackColor, m_settings.BackColor, 600);
+    Picture2->setAccessibleName(QString::fromUtf8("背景色"));
 
     cmdCancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
     cmdCancel->setGeometry(platform::twipsToPixels(120, 1200, 1215, 375));
@@ -88,6 +103,7 @@ QFrame* fomColorSet::makeRow(std::array<QToolButton*, 11>& buttons, qint32 selec
         const QRect g = platform::twipsToPixels(choiceLeft(i), 0, kButtonTwips, kButtonTwips);
         b->setGeometry(g.translated(border, border));
         b->setCheckable(true);
+        b->setAccessibleName(QString::fromUtf8(kChoiceNames[i]));
         // Pressed while selected: a sunken frame around the colour.
         b->setStyleSheet(QStringLiteral("QToolButton { border: 2px outset #c0c0c0; }"
                                         "QToolButton:checked { border: 2px inset #404040;"

@@ -48,7 +48,12 @@ fomFontSet::fomFontSet(settings::Settings& s, QWidget* parent)
     cboFontSize = new QComboBox(this);
     cboFontSize->setGeometry(platform::twipsToPixelsX(960), platform::twipsToPixelsY(480) - 3,
                              platform::twipsToPixelsX(1455), cboFontSize->sizeHint().height());
+    Label8->setBuddy(cboFontName);
+    Label9->setBuddy(cboFontSize);
+    cboFontName->setAccessibleName(QString::fromUtf8("フォント名"));
+    cboFontSize->setAccessibleName(QString::fromUtf8("サイズ"));
     txtFontSample = place(new QPlainTextEdit(this), 120, 960, 4935, 2175);
+    txtFontSample->setAccessibleName(QString::fromUtf8("見本"));
     txtFontSample->setReadOnly(true);
     txtFontSample->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtFontSample->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -73,6 +78,7 @@ fomFontSet::fomFontSet(settings::Settings& s, QWidget* parent)
 
 void fomFontSet::FontNameSet(const QString& nm) {
     FontNameCache& cache = fontNameCache();
+    platform::refreshInstalledFonts(); // a font installed while the program runs is listed now
     cache.refresh(platform::installedFontCount(), platform::installedFontNames);
     const int wanted = matchingFontIndex(cache.names(), nm);
     QSignalBlocker block(cboFontName); // nothing is selected while filling

@@ -172,7 +172,33 @@ void fomMain::createControls() {
     connect(cmdRead, &QPushButton::clicked, this, &fomMain::PicFileOpen);
     connect(cmdWrite, &QPushButton::clicked, this, &fomMain::convertCommand);
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    nameControls();
     applyLayout();
+}
+
+// Names for screen readers where a control shows no caption of its own.
+void fomMain::nameControls() {
+    const std::pair<QWidget*, const char*> names[] = {
+        {chkRed, "赤"},
+        {chkGreen, "緑"},
+        {chkBlue, "青"},
+        {txtWidth, "桁数"},
+        {txtSlider[0], "階調の下限"},
+        {txtSlider[1], "階調の上限"},
+        {picSlider, "階調の範囲"},
+        {picSlider->button(SliderModel::LowBtn), "下限のつまみ"},
+        {picSlider->button(SliderModel::HighBtn), "上限のつまみ"},
+        {picBord, "画像の表示枠"},
+        {picBord->pictureBox(), "画像"},
+        {hscBord, "横スクロール"},
+        {vscBord, "縦スクロール"},
+        {txtTxtTbl, "半角の文字列"},
+        {txtTxtZenTbl, "全角の文字列"},
+    };
+    for (const auto& [w, name] : names)
+        w->setAccessibleName(QString::fromUtf8(name));
+    lblTxtTbl->setBuddy(txtTxtTbl);
+    lblTxtZenTbl->setBuddy(txtTxtZenTbl);
 }
 
 void fomMain::createMenus() {
@@ -219,7 +245,7 @@ void fomMain::restorePlacement() {
     const int menuHeight = menuBar()->sizeHint().height();
     if (p.Width <= 0) {
         resize(toPixels(kDesignInnerWidth), toPixels(kDesignInnerHeight) + menuHeight);
-        centre();
+        m_placement.centre(this); // the frame is counted once the window manager has put it on
         return;
     }
     // The outer rectangle is stored; the frame comes off once the window manager has put it on.
@@ -228,21 +254,11 @@ void fomMain::restorePlacement() {
                                   std::max(1, int(p.Height / kTwipsPerPixel))));
 }
 
-void fomMain::centre() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2,
-         area.y() + (area.height() - outer.height()) / 2);
-}
-
 void fomMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_firstShown) return;
     m_firstShown = true;
     const settings::Placement& p = m_state.settings.MainWindow;
-    if (p.Width <= 0) centre(); // now with the frame around the window
     if (p.Width > 0) {
         // The state goes on last, so that the normal rectangle underneath is the stored one.
         if (p.State == 2)
@@ -372,6 +388,7 @@ void fomMain::recordPlacement() {
     settings::Placement& p = m_state.settings.MainWindow;
     const Qt::WindowStates st = windowState();
     p.State = st & Qt::WindowMinimized ? 1 : st & Qt::WindowMaximized ? 2 : 0;
+    if (m_placement.unmoved(this)) return; // where it was put: the stored values stay
     const QRect r = m_placement.outerNormal(this);
     const auto store = [](qint16& field, double twips) {
         const double v = roundHalfEven(twips);

@@ -124,9 +124,9 @@ protected:
 private:
     void createControls();
     void createMenus();
+    void nameControls();
     void applyLayout();
     void restorePlacement();
-    void centre();
     void recordPlacement();
     void clearedPicture(const QString& caption);
 

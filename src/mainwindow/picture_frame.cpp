@@ -2,6 +2,7 @@
 
 #include "engine/rounding.h"
 #include "mainwindow/main_layout.h"
+#include "platform/drop_action.h"
 #include "platform/system_colors.h"
 #include "settings/settings.h"
 
@@ -222,14 +223,13 @@ void PictureFrame::arrowKey(int key) {
 }
 
 void PictureFrame::dragEnterEvent(QDragEnterEvent* e) {
-    e->acceptProposedAction();
+    platform::acceptAsCopy(e);
 }
 void PictureFrame::dragMoveEvent(QDragMoveEvent* e) {
-    e->acceptProposedAction();
+    platform::acceptAsCopy(e);
 }
 void PictureFrame::dropEvent(QDropEvent* e) {
-    e->acceptProposedAction();
-    Q_EMIT dropped(e->mimeData());
+    if (platform::acceptAsCopy(e)) Q_EMIT dropped(e->mimeData());
 }
 
 } // namespace zumbrel::mainwindow

@@ -24,6 +24,11 @@ QIcon triangleIcon(bool pointRight) {
     return QIcon(QPixmap::fromImage(img));
 }
 
+// The face the triangles were drawn for is silver, the pictures' transparent colour; on the light
+// face of today's styles the high thumb's white triangle could not be seen. The style lightens
+// the face towards the top, where the triangle's tip is: this base is drawn as about silver.
+constexpr QRgb kThumbFace = qRgb(168, 168, 168);
+
 int px(double twips) {
     return int(std::lround(twips / kTwipsPerPixel));
 }
@@ -39,6 +44,9 @@ ToneSlider::ToneSlider(QWidget* parent) : QFrame(parent) {
         b->setObjectName(QStringLiteral("cmdSlider%1").arg(i));
         b->setIcon(triangleIcon(i == SliderModel::LowBtn));
         b->setIconSize(QSize(5, 7));
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::Button, QColor(kThumbFace));
+        b->setPalette(pal);
         b->setFocusPolicy(Qt::NoFocus);
         b->installEventFilter(this);
         m_buttons[i] = b;

@@ -1,15 +1,16 @@
 #include "platform/messenger.h"
 
-#include <QApplication>
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace zumbrel::platform {
 
-MsgAnswer BoxMessenger::show(const QString& text, MsgIcon icon, MsgButtons buttons) {
-    // The box belongs to the window the user is working in, so that a message of the text view
-    // stays over the text view instead of raising the main window above it.
-    QWidget* active = QApplication::activeWindow();
-    QMessageBox box(active ? active : m_parent);
+MsgAnswer BoxMessenger::showFor(QWidget* owner, const QString& text, MsgIcon icon,
+                                MsgButtons buttons) {
+    // A window manager raises a box's owner with it and hands the focus back to the owner: a
+    // box owned by the main window would bury the text view under it.
+    QMessageBox box(owner ? owner->window() : m_parent);
     box.setWindowTitle(QStringLiteral("Zumbrel"));
     box.setText(text);
     switch (icon) {
@@ -46,6 +47,15 @@ MsgAnswer BoxMessenger::show(const QString& text, MsgIcon icon, MsgButtons butto
         box.setDefaultButton(QMessageBox::Yes);
         break;
     }
+    // Qt's own texts for the buttons: a desktop theme would give its own, in its language.
+    const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
+        {QMessageBox::Ok, "OK"},
+        {QMessageBox::Cancel, "Cancel"},
+        {QMessageBox::Yes, "&Yes"},
+        {QMessageBox::No, "&No"}};
+    for (const auto& [id, text] : texts)
+        if (QAbstractButton* b = box.button(id))
+            b->setText(QCoreApplication::translate("QPlatformTheme", text));
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MsgAnswer::Ok;

@@ -14,16 +14,25 @@ enum class MsgAnswer { Ok, Cancel, Yes, No };
 class Messenger {
 public:
     virtual ~Messenger() = default;
-    virtual MsgAnswer show(const QString& text, MsgIcon icon = MsgIcon::None,
-                           MsgButtons buttons = MsgButtons::Ok) = 0;
+    // A message about the main window's work.
+    MsgAnswer show(const QString& text, MsgIcon icon = MsgIcon::None,
+                   MsgButtons buttons = MsgButtons::Ok) {
+        return showFor(nullptr, text, icon, buttons);
+    }
+    // A message about owner's work: the box belongs to that window, stays over it and gives the
+    // focus back to it when it closes. A null owner means the main window.
+    virtual MsgAnswer showFor(QWidget* owner, const QString& text, MsgIcon icon = MsgIcon::None,
+                              MsgButtons buttons = MsgButtons::Ok) = 0;
 };
 
-// Modal message boxes with the caption "Zumbrel", owned by the active window, else the parent.
+// Modal message boxes with the caption "Zumbrel", owned by the window they are about (the
+// active window may be another one: a message raised at start-up or after a drop).
 class BoxMessenger : public Messenger {
 public:
-    explicit BoxMessenger(QWidget* parent = nullptr) : m_parent(parent) {}
-    void setParent(QWidget* parent) { m_parent = parent; }
-    MsgAnswer show(const QString& text, MsgIcon icon, MsgButtons buttons) override;
+    explicit BoxMessenger(QWidget* mainWindow = nullptr) : m_parent(mainWindow) {}
+    void setParent(QWidget* mainWindow) { m_parent = mainWindow; }
+    MsgAnswer showFor(QWidget* owner, const QString& text, MsgIcon icon,
+                      MsgButtons buttons) override;
 
 private:
     QWidget* m_parent;

@@ -1,6 +1,8 @@
 #include "platform/outer_placement.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,12 +19,49 @@ bool restored(const QWidget* w) {
     return !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
+// The available area of the screen that shows most of the rectangle, else the primary one.
+QRect availableFor(const QRect& outer) {
+    const QScreen* best = QGuiApplication::primaryScreen();
+    qint64 bestArea = 0;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect common = s->geometry().intersected(outer);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = s;
+        }
+    }
+    return best ? best->availableGeometry() : outer;
+}
+
 } // namespace
 
-void OuterPlacement::place(QWidget* window, const QRect& outer) {
-    m_outer = outer;
-    m_pending = true;
-    window->setGeometry(outer);
+QRect clampOnScreen(const QRect& outer, const QRect& available) {
+    if (available.isEmpty()) return outer;
+    const int w = std::clamp(outer.width(), 1, available.width());
+    const int h = std::clamp(outer.height(), 1, available.height());
+    const int x = std::clamp(outer.x(), available.left(), available.left() + available.width() - w);
+    const int y = std::clamp(outer.y(), available.top(), available.top() + available.height() - h);
+    return {x, y, w, h};
+}
+
+void OuterPlacement::place(QWidget* window, const QRect& outer, bool stored) {
+    m_outer = clampOnScreen(outer, availableFor(outer));
+    m_pending = Pending::Place;
+    m_placedByStore = stored;
+    window->setGeometry(m_outer);
+    m_placed = outerNormal(window);
+}
+
+void OuterPlacement::centre(QWidget* window) {
+    m_pending = Pending::Centre;
+    m_placedByStore = false;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // Until the frame is known, the client area alone is centred.
+    QRect r(QPoint(), window->size());
+    r.moveCenter(screen->geometry().center());
+    window->setGeometry(r);
 }
 
 void OuterPlacement::onEvent(QWidget* window, const QEvent* event) {
@@ -30,13 +69,25 @@ void OuterPlacement::onEvent(QWidget* window, const QEvent* event) {
     // too. A change of state is no moment to look: the frame of the old state is still reported.
     static constexpr QEvent::Type kFrameEvents[] = {QEvent::Show, QEvent::Move, QEvent::Resize,
                                                     QEvent::Paint, QEvent::WindowActivate};
-    if (!m_pending || !window->isVisible() || !restored(window) ||
+    if (m_pending == Pending::None || !window->isVisible() || !restored(window) ||
         std::ranges::count(kFrameEvents, event->type()) == 0)
         return;
     const QMargins m = frameMargins(window);
     if (m.isNull()) return;
-    m_pending = false;
-    window->setGeometry(m_outer.marginsRemoved(m));
+    const Pending was = m_pending;
+    m_pending = Pending::None;
+    if (was == Pending::Place) {
+        window->setGeometry(m_outer.marginsRemoved(m));
+        m_placed = outerNormal(window);
+        return;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    const QSize outer = window->size().grownBy(m);
+    const QPoint topLeft(area.x() + (area.width() - outer.width()) / 2,
+                         area.y() + (area.height() - outer.height()) / 2);
+    window->setGeometry(QRect(topLeft + QPoint(m.left(), m.top()), window->size()));
 }
 
 QRect OuterPlacement::outerNormal(const QWidget* window) const {
@@ -44,7 +95,11 @@ QRect OuterPlacement::outerNormal(const QWidget* window) const {
                         ? window->normalGeometry()
                         : window->geometry();
     // While the frame has not come off, the client area holds the whole outer rectangle.
-    return m_pending ? r : r.marginsAdded(frameMargins(window));
+    return m_pending == Pending::Place ? r : r.marginsAdded(frameMargins(window));
+}
+
+bool OuterPlacement::unmoved(const QWidget* window) const {
+    return m_placedByStore && outerNormal(window) == m_placed;
 }
 
 } // namespace zumbrel::platform

@@ -9,19 +9,33 @@ class QWidget;
 
 namespace zumbrel::platform {
 
+// A stored outer rectangle moved and shrunk so that it lies on the available area: a placement
+// from another screen layout must not leave the title bar out of reach.
+QRect clampOnScreen(const QRect& outer, const QRect& available);
+
 class OuterPlacement {
 public:
-    // Gives the outer rectangle to the client area for now; the frame comes off when it appears.
-    void place(QWidget* window, const QRect& outer);
+    // Shows the outer rectangle, kept on screen. The client area holds it for now; the frame
+    // comes off when it appears. stored: the rectangle comes from the settings (see unmoved()).
+    void place(QWidget* window, const QRect& outer, bool stored = true);
+    // Centres the window at its present size with the frame around it on the primary screen:
+    // the frame is counted as soon as it is known.
+    void centre(QWidget* window);
     // Call from the window's event(): takes the frame off once it is known.
     void onEvent(QWidget* window, const QEvent* event);
     // The normal-state rectangle with the frame around it, as it is to be stored.
     QRect outerNormal(const QWidget* window) const;
-    bool pending() const { return m_pending; }
+    // The window still stands where place() put it: the stored values are to stay as they are,
+    // even where they were moved onto the screen.
+    bool unmoved(const QWidget* window) const;
+    bool pending() const { return m_pending != Pending::None; }
 
 private:
-    QRect m_outer;
-    bool m_pending = false;
+    enum class Pending { None, Place, Centre };
+    QRect m_outer;  // the outer rectangle shown
+    QRect m_placed; // outerNormal() right after placing, to tell a move by the user
+    Pending m_pending = Pending::None;
+    bool m_placedByStore = false;
 };
 
 } // namespace zumbrel::platform

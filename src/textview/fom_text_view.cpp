@@ -37,9 +37,10 @@ QScrollBar* makeScrollBar(Qt::Orientation o, QWidget* parent) {
 
 fomTextView::fomTextView(settings::AppState& state, platform::Messenger& messenger,
                          dialogs::clsComDlg& dialog, PictureSource convertedPicture)
-    : QMainWindow(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      m_state(state), m_messenger(messenger), m_dialog(dialog),
+    // A plain top-level window without an owner: window managers hand the focus back to it when
+    // its dialogs close (a tool window is skipped), and it is not kept above the main window,
+    // which it would otherwise cover for good.
+    : QMainWindow(nullptr, Qt::Window), m_state(state), m_messenger(messenger), m_dialog(dialog),
       m_convertedPicture(std::move(convertedPicture)),
       m_runDialog([](QDialog& d) { return d.exec(); }) {
     setWindowTitle(defaultCaption());
@@ -63,6 +64,10 @@ void fomTextView::createControls() {
     const int thickY = platform::twipsToPixelsY(kScrollBarTwips);
     vscView->resize(thickX, vscView->height());
     hscView->resize(hscView->width(), thickY);
+    picView->setAccessibleName(QString::fromUtf8("テキスト"));
+    picCopyBuf->setAccessibleName(QString::fromUtf8("テキストの画像"));
+    vscView->setAccessibleName(QString::fromUtf8("縦スクロール"));
+    hscView->setAccessibleName(QString::fromUtf8("横スクロール"));
     setFocusProxy(picView);
     picView->setFocus(); // the page and arrow keys scroll as soon as the window shows
 
@@ -76,6 +81,10 @@ void fomTextView::createControls() {
     picView->onDrop = [this](const QMimeData* data) { fileDrop(data); };
     picView->wheelTarget = vscView;
     picCopyBuf->onDrag = [this](int x, int y) { DragScroll(x, y); };
+    picCopyBuf->renderAt = [this](qreal dpr) {
+        return textview::TextDraw(m_viewText, m_style,
+                                  m_convertedPicture ? m_convertedPicture() : QImage(), dpr);
+    };
 }
 
 void fomTextView::createMenus() {
@@ -117,10 +126,12 @@ void fomTextView::Load() {
                                  : QRect(0, 0, 1024, 768);
         const double sw = platform::pixelsToTwipsX(screen.width());
         const double sh = platform::pixelsToTwipsY(screen.height());
-        m_placement.place(this, platform::twipsToPixels((sw - kDesignWidthTwips) / 2,
-                                                        (sh - kDesignHeightTwips) / 2,
-                                                        kDesignWidthTwips, kDesignHeightTwips)
-                                    .translated(screen.topLeft()));
+        m_placement.place(this,
+                          platform::twipsToPixels((sw - kDesignWidthTwips) / 2,
+                                                  (sh - kDesignHeightTwips) / 2, kDesignWidthTwips,
+                                                  kDesignHeightTwips)
+                              .translated(screen.topLeft()),
+                          false);
     } else {
         m_placement.place(this, platform::twipsToPixels(p.Left, p.Top, p.Width, p.Height));
         if (p.State == 1)
@@ -137,6 +148,7 @@ void fomTextView::Unload() {
     const Qt::WindowStates st = windowState();
     p.State =
         st & Qt::WindowMinimized ? 1 : (st & (Qt::WindowMaximized | Qt::WindowFullScreen) ? 2 : 0);
+    if (m_placement.unmoved(this)) return; // where it was put: the stored values stay
     // The restored window's rectangle, whatever the state, with the frame around it.
     const QRect r = m_placement.outerNormal(this);
     p.Left = engine::round16(platform::pixelsToTwipsX(r.x()));
@@ -215,7 +227,8 @@ void fomTextView::TextDraw() {
     const QImage converted = m_convertedPicture ? m_convertedPicture() : QImage();
     const std::optional<QImage> rendering = textview::TextDraw(m_viewText, m_style, converted);
     if (!rendering) {
-        m_messenger.show(memoryMessage(), platform::MsgIcon::Warning, platform::MsgButtons::Ok);
+        m_messenger.showFor(this, memoryMessage(), platform::MsgIcon::Warning,
+                            platform::MsgButtons::Ok);
         return;
     }
     picCopyBuf->setPicture(*rendering);

@@ -8,7 +8,9 @@
 namespace zumbrel::textview {
 namespace {
 constexpr int kLargeStep = 32;
-constexpr int kMaxPosition = 32767; // positions are stored as 16-bit values
+// As far as the surface reaches: a text of any length can be scrolled to its end (the largest
+// widget is 16777215 pixels on a side).
+constexpr int kMaxPosition = 16777215;
 } // namespace
 
 int clampScroll(int value, int maximum) {

@@ -14,17 +14,20 @@ bool surfaceAllowed(const QSize& size) {
            qint64(size.width()) * size.height() * 4 <= kMaxSurfaceBytes;
 }
 
-// A null image when the allocation fails.
-QImage makeSurface(const QSize& size, const QColor& fill) {
-    QImage img(size, QImage::Format_RGB32);
-    if (!img.isNull()) img.fill(fill);
+// A null image when the allocation fails. size is in pixels, the image in device pixels.
+QImage makeSurface(const QSize& size, qreal dpr, const QColor& fill) {
+    QImage img(dpr == 1 ? size : (QSizeF(size) * dpr).toSize(), QImage::Format_RGB32);
+    if (img.isNull()) return img;
+    img.setDevicePixelRatio(dpr);
+    img.fill(fill);
     return img;
 }
 
 void stretchOnto(QImage& dst, const QImage& picture, QPainter::CompositionMode mode) {
     QPainter p(&dst);
     p.setCompositionMode(mode);
-    p.drawImage(QRect(QPoint(0, 0), dst.size()), picture, picture.rect());
+    p.drawImage(QRectF(QPointF(0, 0), dst.deviceIndependentSize()), picture,
+                QRectF(picture.rect()));
 }
 
 // Whether the text could fit a surface at all, judged without shaping it: every line takes a
@@ -45,6 +48,13 @@ bool mayFit(const QString& text, const QFont& font) {
 
 } // namespace
 
+bool fitsBmp(const QSize& size) {
+    constexpr qint64 kHeaders = 14 + 40;
+    const qint64 row = (qint64(size.width()) * 3 + 3) / 4 * 4;
+    return size.width() > 0 && size.height() > 0 &&
+           row * size.height() + kHeaders <= qint64(UINT32_MAX);
+}
+
 SurfaceStyle styleOf(const settings::Settings& s) {
     return {s.FontName, s.FontSize, s.ForeColor, s.BackColor};
 }
@@ -56,18 +66,19 @@ QString memoryMessage() {
 }
 
 std::optional<QImage> TextDraw(const QString& text, const SurfaceStyle& style,
-                               const QImage& convertedPicture) {
+                               const QImage& convertedPicture, qreal dpr) {
     if (text.isEmpty()) return QImage();
     const QFont font = platform::viewFont(style.fontName, style.fontSize);
     if (!mayFit(text, font)) return std::nullopt;
     const QSize size = platform::measureText(font, text);
     const bool pictureReady =
         !convertedPicture.isNull() && convertedPicture.width() > 0 && convertedPicture.height() > 0;
-    if (!surfaceAllowed(size)) return std::nullopt;
+    if (!surfaceAllowed(size) || !surfaceAllowed((QSizeF(size) * dpr).toSize()))
+        return std::nullopt;
     // Only line breaks: nothing to show, but nothing failed either.
     if (size.isEmpty()) return QImage();
 
-    QImage surface = makeSurface(size, platform::resolveColor(style.backColor));
+    QImage surface = makeSurface(size, dpr, platform::resolveColor(style.backColor));
     if (surface.isNull()) return std::nullopt;
     if (style.backColor == settings::PictureColor && pictureReady)
         stretchOnto(surface, convertedPicture, QPainter::CompositionMode_Source);
@@ -80,7 +91,7 @@ std::optional<QImage> TextDraw(const QString& text, const SurfaceStyle& style,
             p.setPen(Qt::black);
             platform::drawText(p, font, text);
         }
-        QImage mask = makeSurface(size, Qt::black);
+        QImage mask = makeSurface(size, dpr, Qt::black);
         if (mask.isNull()) return std::nullopt;
         {
             QPainter p(&mask);

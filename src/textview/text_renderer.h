@@ -10,9 +10,14 @@
 
 namespace zumbrel::textview {
 
-// Surfaces larger than this are refused as out of memory rather than attempted.
-inline constexpr int kMaxSurfaceSide = 32767;
+// Surfaces larger than this are refused as out of memory rather than attempted: a side beyond
+// the largest widget, or more bytes than the memory bound.
+inline constexpr int kMaxSurfaceSide = 16777215;
 inline constexpr qint64 kMaxSurfaceBytes = qint64(1) << 30;
+
+// Whether a picture of this size fits the BMP format that saving writes (24-bit rows padded to
+// four bytes, 32-bit sizes in the headers).
+bool fitsBmp(const QSize& size);
 
 // What the display surface holds: font and colour codes.
 struct SurfaceStyle {
@@ -26,9 +31,11 @@ SurfaceStyle styleOf(const settings::Settings& s);
 
 // The text drawn in the style at its measured size. PictureColor as either colour fills that
 // role with convertedPicture stretched to the surface, when there is one. A null image for an
-// empty text; nullopt when the surface cannot be made or drawn (out of memory).
+// empty text; nullopt when the surface cannot be made or drawn (out of memory). At a device
+// pixel ratio above 1 the image holds that many device pixels per pixel, drawn at that resolution
+// (a crisp display on a scaled screen); the saved and copied picture is the one of ratio 1.
 std::optional<QImage> TextDraw(const QString& text, const SurfaceStyle& style,
-                               const QImage& convertedPicture);
+                               const QImage& convertedPicture, qreal devicePixelRatio = 1);
 
 std::optional<QImage> renderText(const QString& text, const settings::Settings& s,
                                  const QImage& convertedPicture);

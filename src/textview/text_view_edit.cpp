@@ -32,8 +32,8 @@ void fomTextView::mnuEditPaste_Click() {
 
 void fomTextView::mnuEditPicCopy_Click() {
     if (!hasPicture()) {
-        m_messenger.show(msgNoPictureToCopy(), platform::MsgIcon::Warning,
-                         platform::MsgButtons::Ok);
+        m_messenger.showFor(this, msgNoPictureToCopy(), platform::MsgIcon::Warning,
+                            platform::MsgButtons::Ok);
         return;
     }
     QGuiApplication::clipboard()->setImage(picture());

@@ -27,7 +27,7 @@ void fomTextView::Read(const QString& fnm) {
 bool fomTextView::TextFileRead(const QString& fnm) {
     const QFileInfo info(fnm);
     if (fnm.isEmpty() || !info.exists() || info.isDir()) {
-        m_messenger.show(msgFileMissing(fnm), MsgIcon::Warning, MsgButtons::Ok);
+        m_messenger.showFor(this, msgFileMissing(fnm), MsgIcon::Warning, MsgButtons::Ok);
         return true;
     }
     QByteArray bytes;
@@ -45,11 +45,11 @@ bool fomTextView::TextFileRead(const QString& fnm) {
                         }();
         if (fd >= 0 && !f.isOpen()) ::close(fd);
         if (!ok) {
-            m_messenger.show(msgReadFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
+            m_messenger.showFor(this, msgReadFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
             return true;
         }
-        if (BinCheck(bytes) && m_messenger.show(msgBinaryQuestion(fnm), MsgIcon::Warning,
-                                                MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
+        if (BinCheck(bytes) && m_messenger.showFor(this, msgBinaryQuestion(fnm), MsgIcon::Warning,
+                                                   MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
             return true;
     }
     m_viewText = platform::fromCodePage(bytes);
@@ -92,13 +92,18 @@ void fomTextView::mnuFileSaveas_Click() {
 void fomTextView::TextFileSave(const QString& fnm) {
     const QFileInfo info(fnm);
     const bool exists = info.exists() && !info.isDir();
-    if (exists && m_messenger.show(msgOverwriteQuestion(fnm), MsgIcon::Warning,
-                                   MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
+    if (exists && m_messenger.showFor(this, msgOverwriteQuestion(fnm), MsgIcon::Warning,
+                                      MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
         return;
     const bool bmp = hasExtension(fnm, u".bmp");
     if (bmp && !hasPicture()) {
-        m_messenger.show(msgNoPictureToSave(), MsgIcon::Warning, MsgButtons::Ok);
+        m_messenger.showFor(this, msgNoPictureToSave(), MsgIcon::Warning, MsgButtons::Ok);
         setWindowTitle(fileCaption(fnm));
+        return;
+    }
+    if (bmp && !fitsBmp(picture().size())) {
+        // Beyond what the format can hold: the same advice as for a picture too large to make.
+        m_messenger.showFor(this, memoryMessage(), MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
     // A read-only file is refused, never replaced; the write goes through a temporary file, so
@@ -108,7 +113,7 @@ void fomTextView::TextFileSave(const QString& fnm) {
         !readOnly && (bmp ? platform::saveBmp(picture(), fnm)
                           : platform::writeFileAtomically(fnm, platform::toCodePage(m_viewText)));
     if (!ok) {
-        m_messenger.show(msgSaveFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
+        m_messenger.showFor(this, msgSaveFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
         return;
     }
     setWindowTitle(fileCaption(fnm));

@@ -1,6 +1,7 @@
 #include "textview/text_view_widgets.h"
 
 #include "engine/rounding.h"
+#include "platform/drop_action.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -24,15 +26,14 @@ void ViewportWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 void ViewportWidget::dragEnterEvent(QDragEnterEvent* e) {
-    e->acceptProposedAction();
+    platform::acceptAsCopy(e);
 }
 void ViewportWidget::dragMoveEvent(QDragMoveEvent* e) {
-    e->acceptProposedAction();
+    platform::acceptAsCopy(e);
 }
 
 void ViewportWidget::dropEvent(QDropEvent* e) {
-    e->acceptProposedAction();
-    if (onDrop) onDrop(e->mimeData());
+    if (platform::acceptAsCopy(e) && onDrop) onDrop(e->mimeData());
 }
 
 void ViewportWidget::wheelEvent(QWheelEvent* e) {
@@ -49,16 +50,35 @@ SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent) {
 
 void SurfaceWidget::setPicture(const QImage& picture) {
     m_picture = picture;
+    m_display = QImage();
+    m_displayRatio = 0;
     if (!m_picture.isNull()) resize(m_picture.size());
     update();
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    if (m_picture.isNull())
-        p.fillRect(e->rect(), palette().color(QPalette::Base));
-    else
-        p.drawImage(e->rect().topLeft(), m_picture, e->rect());
+    const QRect r = e->rect();
+    if (m_picture.isNull()) {
+        p.fillRect(r, palette().color(QPalette::Base));
+        return;
+    }
+    // The device actually painted on: the screen's backing store, or the image of a render().
+    const QPaintEngine* engine = p.paintEngine();
+    const qreal dpr = engine && engine->paintDevice() ? engine->paintDevice()->devicePixelRatioF()
+                                                      : devicePixelRatioF();
+    if (dpr != 1 && renderAt) {
+        if (m_displayRatio != dpr) {
+            m_display = renderAt(dpr).value_or(QImage());
+            m_displayRatio = dpr;
+        }
+        if (!m_display.isNull()) {
+            p.drawImage(QRectF(r), m_display,
+                        QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+            return;
+        }
+    }
+    p.drawImage(r.topLeft(), m_picture, r);
 }
 
 void SurfaceWidget::drag(const QPointF& pos) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QMimeData;
 
@@ -38,6 +39,9 @@ public:
     bool hasPicture() const { return !m_picture.isNull(); }
 
     std::function<void(int x, int y)> onDrag;
+    // The rendering at a device pixel ratio above 1, for a crisp display on a scaled screen;
+    // nullopt (out of memory) shows the picture enlarged instead.
+    std::function<std::optional<QImage>(qreal dpr)> renderAt;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -47,6 +51,8 @@ protected:
 private:
     void drag(const QPointF& pos);
     QImage m_picture;
+    QImage m_display; // m_picture drawn again at m_displayRatio
+    qreal m_displayRatio = 0;
 };
 
 } // namespace zumbrel::textview

@@ -1,5 +1,6 @@
 #include "dialogs/fom_color_set.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -60,4 +61,18 @@ TEST(ColorSetDialog, RowsHaveAGapAfterTheSystemChoices) {
     EXPECT_EQ(left(3) - left(2), w + w / 3); // 360 twips a button, a gap of 120
     EXPECT_EQ(left(10) - left(3), 7 * w);
     EXPECT_EQ(dialogs::pictureChoiceImage().size(), QSize(19, 19));
+}
+
+// The choices show only a colour: each carries a name a screen reader can say.
+TEST(ColorSetDialog, ChoicesHaveAccessibleNames) {
+    settings::Settings s;
+    fomColorSet d(s);
+    for (const auto* row : {&d.optForeColor, &d.optBackColor}) {
+        QStringList names;
+        for (QToolButton* b : *row)
+            names.append(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name));
+        EXPECT_EQ(names.size(), 11);
+        EXPECT_EQ(names.removeDuplicates(), 0);
+        EXPECT_FALSE(names.contains(QString()));
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/fonts.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,4 +90,12 @@ TEST(FontSetDialog, UnknownSettingsLeaveTheListsEmptyAndAreKept) {
     QTest::mouseClick(d.cmdExit, Qt::LeftButton);
     EXPECT_EQ(s.FontName, QStringLiteral("No Such Font 123"));
     EXPECT_EQ(s.FontSize, 13);
+}
+
+// Each opening makes the toolkit look at the installed fonts again, so that a font installed
+// while the program runs is listed; the font used for that leaves no trace in the list.
+TEST(FontSetDialog, InstalledFontsAreAskedForAgain) {
+    ASSERT_TRUE(platform::refreshInstalledFonts());
+    EXPECT_FALSE(QFontDatabase::families().contains(QStringLiteral("ZumbrelFontListRefresh")));
+    EXPECT_EQ(platform::installedFontCount(), int(platform::installedFontNames().size()));
 }

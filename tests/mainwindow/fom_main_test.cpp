@@ -3,6 +3,7 @@
 #include "engine/palette.h"
 #include "mainwindow/tone_slider.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
@@ -26,12 +27,18 @@ void writeSettings(const QString& path, const settings::Settings& s) {
     ASSERT_TRUE(settings::IniWrite(path, s));
 }
 
-// As a real drag: entering picks the widget that accepts drops, then the drop goes there.
+// As a real drag: entering picks the widget that accepts drops, then the drop goes there. The
+// source proposes Move; the window takes a copy, so that the user's file is never deleted.
 void drop(QWidget* target, QMimeData* data) {
-    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    const auto both = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(2, 2), both, data, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
     QCoreApplication::sendEvent(target, &enter);
-    QDropEvent e(QPointF(2, 2), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent e(QPointF(2, 2), both, data, Qt::LeftButton, Qt::ShiftModifier);
     QCoreApplication::sendEvent(target, &e);
+    EXPECT_TRUE(e.isAccepted());
+    EXPECT_EQ(e.dropAction(), Qt::CopyAction);
 }
 
 } // namespace
@@ -56,6 +63,55 @@ TEST_F(MainFixture, FirstStartIsCentredWithDefaults) {
     EXPECT_EQ(w->picBord->geometry(), QRect(0, 0, 408, 207));
     EXPECT_EQ(w->picCmdTray->geometry(), QRect(0, 224, 425, 89));
     EXPECT_EQ(w->windowTitle(), "Zumbrel");
+}
+
+// Every control a user can reach has a name a screen reader can say, its caption or its own.
+TEST_F(MainFixture, EveryControlHasAnAccessibleName) {
+    start();
+    QList<QWidget*> controls = {w->picBord, w->picBord->pictureBox(), w->picSlider,
+                                w->picSlider->button(0), w->picSlider->button(1)};
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (c->isVisible() && (qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
+                               qobject_cast<QAbstractSlider*>(c)))
+            controls.append(c);
+    }
+    for (QWidget* c : controls) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+        ASSERT_NE(a, nullptr) << qPrintable(c->objectName());
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << qPrintable(c->objectName());
+    }
+}
+
+// Both thumbs' triangles stand out from the face around them: the white one of the high thumb
+// too, which vanished on a near-white face.
+TEST_F(MainFixture, SliderTrianglesAreVisible) {
+    start();
+    const struct {
+        int index;
+        QRgb colour;
+    } thumbs[] = {{0, qRgb(0, 0, 0)}, {1, qRgb(255, 255, 255)}};
+    for (const auto& t : thumbs) {
+        const QImage img =
+            w->picSlider->button(t.index)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Around the centred 5 x 7 picture only: the style's own edges are not the mark.
+        QRect around(0, 0, 9, 11);
+        around.moveCenter(img.rect().center());
+        int marks = 0, weakEdges = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                if ((img.pixel(x, y) & 0xFFFFFF) != (t.colour & 0xFFFFFF)) continue;
+                ++marks;
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QColor n(img.pixel(x + d.x(), y + d.y()));
+                    if (n.rgb() != QColor(t.colour).rgb() &&
+                        qAbs(n.lightness() - QColor(t.colour).lightness()) < 48)
+                        ++weakEdges;
+                }
+            }
+        }
+        EXPECT_GE(marks, 16) << t.index; // the 5 x 7 triangle
+        EXPECT_EQ(weakEdges, 0) << t.index;
+    }
 }
 
 TEST_F(MainFixture, StartRestoresEverythingAndClosingWritesItBack) {
@@ -89,6 +145,30 @@ TEST_F(MainFixture, StartRestoresEverythingAndClosingWritesItBack) {
     EXPECT_EQ(written().MainWindow, s.MainWindow);
     EXPECT_EQ(written().TextTable, " ab c ");
     EXPECT_EQ(written().Low, 600);
+}
+
+// A placement stored under another screen layout is shown on this screen, title bar in reach;
+// the stored values stay as they were until the user moves the window.
+TEST_F(MainFixture, PlacementOffTheScreenIsShownOnItAndKeptStored) {
+    settings::Settings s;
+    s.MainWindow = {-20000, 30000, 9000, 7500, 0}; // top, left, width, height, state
+    writeSettings(iniPath(), s);
+    start();
+    const QRect available = w->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(w->frameGeometry()))
+        << w->frameGeometry().x() << "," << w->frameGeometry().y();
+    EXPECT_EQ(w->frameGeometry().size(), QSize(600, 500));
+    w->close();
+    EXPECT_EQ(written().MainWindow, s.MainWindow);
+
+    // Once moved, the window's own place is stored.
+    start();
+    w->move(w->pos() + QPoint(10, 0));
+    QCoreApplication::processEvents();
+    const QRect moved = w->frameGeometry();
+    w->close();
+    EXPECT_EQ(written().MainWindow.Left, moved.left() * 15);
+    EXPECT_EQ(written().MainWindow.Top, moved.top() * 15);
 }
 
 TEST_F(MainFixture, ClosingWithAnEmptyWidthKeepsTheStoredWidthPalettesAndChannels) {

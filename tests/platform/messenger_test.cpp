@@ -1,9 +1,11 @@
 #include "platform/messenger.h"
+#include "platform/qt_translations.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace zumbrel::platform;
@@ -18,7 +20,7 @@ struct Seen {
 };
 
 // Shows one box, records what it looked like and answers it with its default button.
-Seen showAndAnswer(BoxMessenger& m, MsgAnswer& answer) {
+Seen showAndAnswer(BoxMessenger& m, QWidget* owner, MsgAnswer& answer) {
     Seen seen;
     QTimer::singleShot(0, [&seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -29,27 +31,55 @@ Seen showAndAnswer(BoxMessenger& m, MsgAnswer& answer) {
         seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
         box->defaultButton()->click();
     });
-    answer = m.show(QStringLiteral("text"), MsgIcon::Warning, MsgButtons::YesNoDefaultNo);
+    answer = m.showFor(owner, QStringLiteral("text"), MsgIcon::Warning, MsgButtons::YesNoDefaultNo);
     return seen;
 }
 
 } // namespace
 
-TEST(BoxMessenger, BelongsToTheActiveWindowElseItsParent) {
+// A box belongs to the window it is about, whichever window is active: a message of the text
+// view raised while the main window is active must not bring the main window over the view.
+TEST(BoxMessenger, BelongsToItsOwnerElseTheMainWindow) {
     QWidget mainWindow, textView;
+    auto* viewChild = new QWidget(&textView);
     mainWindow.show();
     textView.show();
     BoxMessenger m(&mainWindow);
     MsgAnswer answer = MsgAnswer::Ok;
 
-    QApplication::setActiveWindow(&textView);
-    Seen seen = showAndAnswer(m, answer);
+    QApplication::setActiveWindow(&mainWindow);
+    Seen seen = showAndAnswer(m, viewChild, answer);
     EXPECT_EQ(seen.owner, &textView);
     EXPECT_EQ(seen.title, QStringLiteral("Zumbrel"));
     EXPECT_EQ(seen.icon, QMessageBox::Warning);
     EXPECT_EQ(answer, MsgAnswer::No); // No is the default
 
-    QApplication::setActiveWindow(nullptr);
-    seen = showAndAnswer(m, answer);
+    QApplication::setActiveWindow(&textView);
+    seen = showAndAnswer(m, nullptr, answer);
     EXPECT_EQ(seen.owner, &mainWindow);
+}
+
+// Qt's own texts follow the program's language: the standard buttons read in Japanese.
+TEST(BoxMessenger, StandardButtonsAreJapanese) {
+    QTranslator* japanese = installQtTranslations(*qApp);
+    ASSERT_NE(japanese, nullptr) << "Qt's Japanese translations are not installed";
+    QStringList texts;
+    QTimer::singleShot(0, [&texts] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons())
+            texts.append(b->text());
+        box->defaultButton()->click();
+    });
+    BoxMessenger().show(QStringLiteral("text"), MsgIcon::None, MsgButtons::YesNo);
+    QCoreApplication::removeTranslator(japanese);
+    delete japanese;
+    ASSERT_EQ(texts.size(), 2);
+    for (const QString& t : texts) {
+        EXPECT_FALSE(t.contains(QStringLiteral("Yes")) || t.contains(QStringLiteral("No")))
+            << qPrintable(t);
+        EXPECT_TRUE(t.contains(QString::fromUtf8("はい")) ||
+                    t.contains(QString::fromUtf8("いいえ")))
+            << qPrintable(t);
+    }
 }

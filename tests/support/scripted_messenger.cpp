@@ -2,9 +2,10 @@
 
 namespace zumbrel::test {
 
-platform::MsgAnswer ScriptedMessenger::show(const QString& text, platform::MsgIcon icon,
-                                            platform::MsgButtons buttons) {
-    shown.append({text, icon, buttons});
+platform::MsgAnswer ScriptedMessenger::showFor(QWidget* owner, const QString& text,
+                                               platform::MsgIcon icon,
+                                               platform::MsgButtons buttons) {
+    shown.append({text, icon, buttons, owner});
     if (!answers.isEmpty()) return answers.takeFirst();
     switch (buttons) {
     case platform::MsgButtons::OkCancel:

@@ -12,6 +12,7 @@ struct ShownMessage {
     QString text;
     platform::MsgIcon icon;
     platform::MsgButtons buttons;
+    QWidget* owner = nullptr; // null: the main window
 };
 
 class ScriptedMessenger : public platform::Messenger {
@@ -20,8 +21,8 @@ public:
     QList<platform::MsgAnswer> answers;
     QList<ShownMessage> shown;
 
-    platform::MsgAnswer show(const QString& text, platform::MsgIcon icon,
-                             platform::MsgButtons buttons) override;
+    platform::MsgAnswer showFor(QWidget* owner, const QString& text, platform::MsgIcon icon,
+                                platform::MsgButtons buttons) override;
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
 };
 

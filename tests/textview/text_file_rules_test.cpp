@@ -97,10 +97,15 @@ TEST(ScrollModel, FitLowersButNeverRaisesThePosition) {
         ScrollAxis want;
     };
     const Case cases[] = {
-        {100, 200, 0, {0, 0, false}},     {200, 200, 5, {0, 0, false}},
-        {300, 200, 0, {0, 100, true}},    {300, 200, 100, {100, 100, true}},
-        {300, 250, 100, {50, 50, true}},  {300, 100, 100, {100, 200, true}},
-        {90000, 10, 0, {0, 32767, true}},
+        {100, 200, 0, {0, 0, false}},
+        {200, 200, 5, {0, 0, false}},
+        {300, 200, 0, {0, 100, true}},
+        {300, 200, 100, {100, 100, true}},
+        {300, 250, 100, {50, 50, true}},
+        {300, 100, 100, {100, 200, true}},
+        // Beyond 16-bit positions: a long text scrolls to its end.
+        {90000, 10, 0, {0, 89990, true}},
+        {20000000, 10, 5, {5, 16777215, true}},
     };
     for (const Case& c : cases) {
         const ScrollAxis a = fitScrollAxis(c.surface, c.viewport, c.current);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace zumbrel;
+using textview::fitsBmp;
 using textview::renderText;
 
 namespace {
@@ -123,8 +124,54 @@ TEST(TextRenderer, PictureBackgroundIsStretchedToTheTextExtent) {
 TEST(TextRenderer, OversizedSurfacesAreRefusedNotAttempted) {
     const settings::Settings big = plain(0x00000000, 0x00FFFFFF, 72);
     // Too wide for one side, and too many bytes although each side fits.
-    EXPECT_FALSE(renderText(QString(800, u'M'), big, QImage()).has_value());
+    EXPECT_FALSE(renderText(QString(400000, u'M'), big, QImage()).has_value());
     QStringList lines(300, QString(400, u'M'));
     EXPECT_FALSE(renderText(lines.join(QStringLiteral("\r\n")), big, QImage()).has_value());
     EXPECT_TRUE(renderText(QString(300, u'M'), big, QImage()).has_value());
+}
+
+// Texts beyond 32767 pixels on a side are drawn whole (3000 lines of 20 columns at 9 points is
+// 18 KB of text): the last line is drawn exactly as the first, and so is the far end of a line
+// longer than 32767 pixels.
+TEST(TextRenderer, LongTextsAreDrawnToTheirEnd) {
+    const settings::Settings s = plain(0x00000000, 0x00FFFFFF);
+    const QString row = QStringLiteral("#@M. x#@M. x#@M. x#@");
+    const auto tall = renderText(QStringList(3000, row).join(QStringLiteral("\r\n")), s, QImage());
+    ASSERT_TRUE(tall && !tall->isNull());
+    const auto one = renderText(row, s, QImage());
+    ASSERT_TRUE(one);
+    ASSERT_GT(tall->height(), 32767);
+    ASSERT_EQ(tall->height(), 3000 * one->height());
+    EXPECT_EQ(tall->copy(0, tall->height() - one->height(), one->width(), one->height()), *one);
+    EXPECT_EQ(tall->copy(0, 0, one->width(), one->height()), *one);
+
+    const auto wide = renderText(row.repeated(400), s, QImage());
+    ASSERT_TRUE(wide && !wide->isNull());
+    ASSERT_GT(wide->width(), 32767);
+    const int w = one->width();
+    EXPECT_EQ(wide->copy(wide->width() - w, 0, w, one->height()), *one);
+}
+
+TEST(TextRenderer, BmpLimitsAreThoseOfTheFormat) {
+    EXPECT_TRUE(fitsBmp(QSize(1, 1)));
+    EXPECT_TRUE(fitsBmp(QSize(120, 36000)));
+    EXPECT_TRUE(fitsBmp(QSize(16384, 16384)));  // 768 MiB of rows
+    EXPECT_FALSE(fitsBmp(QSize(40000, 40000))); // 4.5 GB: beyond the 32-bit file size
+    EXPECT_FALSE(fitsBmp(QSize(16777215, 16777215)));
+    EXPECT_FALSE(fitsBmp(QSize(0, 10)));
+}
+
+// On a screen scaled by 2 the text is drawn at twice the resolution, not enlarged pixel by pixel;
+// it covers the same area.
+TEST(TextRenderer, AScaledScreenGetsTheTextAtItsResolution) {
+    const textview::SurfaceStyle style = textview::styleOf(plain(0x00000000, 0x00FFFFFF));
+    const auto one = textview::TextDraw(kArt, style, QImage());
+    const auto two = textview::TextDraw(kArt, style, QImage(), 2);
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(two->size(), one->size() * 2);
+    EXPECT_EQ(two->devicePixelRatio(), 2);
+    EXPECT_NE(*two, one->scaled(one->size() * 2).convertToFormat(two->format()));
+    const auto n = histogram(*two, {qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    EXPECT_GT(n[0], 80);
+    EXPECT_EQ(n[2], 0); // still only the two colours
 }

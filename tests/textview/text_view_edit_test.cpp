@@ -96,6 +96,33 @@ TEST_F(TextViewTest, DropReadsOnlyTheFirstFile) {
     EXPECT_EQ(state.TextPath, path("gone.txt"));
 }
 
+// A drop is taken as a copy whatever the source proposes: a source that honours Move deletes
+// the user's file. A source that offers only Move is refused.
+TEST_F(TextViewTest, DropsAreTakenAsCopies) {
+    launcher.View(QStringLiteral("x"));
+    writeBytes(path("1.txt"), "one");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path("1.txt"))});
+    const auto both = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(5, 5), both, &data, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+    QCoreApplication::sendEvent(view()->picView, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(5, 5), both, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view()->picView, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(view()->viewText(), QStringLiteral("one"));
+
+    writeBytes(path("2.txt"), "two");
+    data.setUrls({QUrl::fromLocalFile(path("2.txt"))});
+    QDropEvent moveOnly(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view()->picView, &moveOnly);
+    EXPECT_FALSE(moveOnly.isAccepted());
+    EXPECT_EQ(view()->viewText(), QStringLiteral("one"));
+}
+
 TEST_F(TextViewTest, MarginRemovalRedrawsFromTheMenuShortcut) {
     launcher.View(QStringLiteral("\r\n   ab  \r\n    c\r\n\x1A"));
     QApplication::setActiveWindow(view());

@@ -61,6 +61,11 @@ TEST_F(TextViewTest, FailedReadsKeepTheViewButNotThePath) {
     launcher.Read(path("bin.dat"));
     EXPECT_EQ(view()->viewText(), QString::fromLatin1("ab\0cd", 5));
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("bin.dat - Text View"));
+
+    // Each of these messages is about the view's work and belongs to the view, although the
+    // main window may be the active one (a text named on the command line, a drop).
+    for (const auto& m : messenger.shown)
+        EXPECT_EQ(m.owner, view()) << qPrintable(m.text);
 }
 
 TEST_F(TextViewTest, OpenGoesThroughTheDialog) {

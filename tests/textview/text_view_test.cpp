@@ -18,7 +18,8 @@ TEST_F(TextViewTest, ViewShowsTheTextAtItsMeasuredSize) {
     auto* v = view();
     EXPECT_TRUE(v->isVisible());
     EXPECT_EQ(v->windowTitle(), QStringLiteral("Text View"));
-    EXPECT_TRUE(v->windowFlags() & Qt::Tool); // not in the taskbar
+    // A plain top-level window: window managers skip tool windows when they hand the focus back.
+    EXPECT_EQ(v->windowType(), Qt::Window);
     EXPECT_EQ(v->viewText(), art);
     ASSERT_TRUE(v->hasPicture());
     EXPECT_EQ(v->picture().size(),
@@ -167,8 +168,8 @@ TEST_F(TextViewTest, ARenderingTooLargeSaysSoAndKeepsTheText) {
     launcher.View(QStringLiteral("small"));
     state.settings.FontSize = 72;
     launcher.closeWindow();
-    const QString huge = block(800, 3);
-    launcher.View(huge); // the load step applies the new size
+    const QString huge = block(1, 200000); // taller than the largest surface at this size
+    launcher.View(huge);                   // the load step applies the new size
     ASSERT_EQ(messenger.shown.size(), 1);
     EXPECT_TRUE(messenger.shown[0].text.startsWith(QString::fromUtf8("メモリ不足のため")));
     EXPECT_TRUE(messenger.shown[0].text.contains(QStringLiteral("\r\n\r\n")));
@@ -208,4 +209,31 @@ TEST_F(TextViewTest, DraggingBeyondTheViewportScrollsByAFifthOfTheOvershoot) {
     v->vscView->setValue(v->vscView->maximum());
     drag({10, h + 12});
     EXPECT_EQ(v->vscView->value(), v->vscView->maximum());
+}
+
+// A text taller than 32767 pixels is shown and scrolls to its last line.
+TEST_F(TextViewTest, ALongTextScrollsToItsEnd) {
+    launcher.View(block(20, 3000));
+    auto* v = view();
+    ASSERT_TRUE(v->hasPicture());
+    ASSERT_GT(v->picture().height(), 32767);
+    EXPECT_TRUE(messenger.shown.isEmpty());
+    EXPECT_EQ(v->vscView->maximum(), v->picture().height() - v->picView->height());
+    v->vscView->setValue(v->vscView->maximum());
+    EXPECT_EQ(v->picCopyBuf->y(), -v->vscView->maximum());
+    EXPECT_EQ(v->picCopyBuf->geometry().bottom(), v->picView->height() - 1);
+}
+
+// The surface shows the text drawn at the painting device's resolution: crisp on a screen scaled
+// by 2, while the picture that is copied and saved keeps its pixel size.
+TEST_F(TextViewTest, AScaledScreenShowsTheTextAtItsResolution) {
+    launcher.View(QStringLiteral("#@ M\r\n..MM"));
+    auto* v = view();
+    QImage shown(v->picture().size() * 2, QImage::Format_RGB32);
+    shown.setDevicePixelRatio(2);
+    v->picCopyBuf->render(&shown);
+    const auto expected = textview::TextDraw(v->viewText(), v->surfaceStyle(), QImage(), 2);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(shown, expected->convertToFormat(shown.format()));
+    EXPECT_EQ(v->picture().devicePixelRatio(), 1);
 }
