@@ -5,6 +5,7 @@
 #include "platform/surface.h"
 #include "settings/settings.h"
 #include "support/convert_tool.h"
+#include "support/sanitizer.h"
 #include "textview/text_renderer.h"
 
 #include <QCryptographicHash>
@@ -426,9 +427,10 @@ TEST_F(ConvertTool, TextLengthIsBoundedBeforeTheRun) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, u8("メモリ不足のため、変換できません。\n"));
     EXPECT_TRUE(r.out.isEmpty());
-    // 1 x 2000 gives about 1 GB, under the limit: written as it is converted.
+    // 1 x 2000 gives about 1 GB, under the limit: written as it is converted (a tenth of it
+    // under the sanitizers, where a gigabyte of text takes minutes).
     const QString shorter = dir.filePath("shorter.png");
-    ASSERT_TRUE(QImage(1, 2000, QImage::Format_RGB32).save(shorter));
+    ASSERT_TRUE(QImage(1, test::sanitized() ? 200 : 2000, QImage::Format_RGB32).save(shorter));
     const Result ok = convert({"--width", "999", "--output", "/dev/null", shorter});
     EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
 }

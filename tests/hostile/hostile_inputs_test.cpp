@@ -6,6 +6,7 @@
 #include "settings/settings.h"
 #include "support/convert_tool.h"
 #include "support/fault_injection.h"
+#include "support/sanitizer.h"
 #include "textview/text_file_rules.h"
 #include "textview/text_view_fixture.h"
 
@@ -33,17 +34,6 @@ long selfPeakMiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024;
-}
-
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
 }
 
 // The bound for the tool on these inputs: a refused picture is never decoded.
@@ -98,7 +88,7 @@ TEST_F(HostileInputs, PicturesAreRefusedWithTheProgramsMessage) {
         EXPECT_EQ(r.err.trimmed(), QFileInfo(p).fileName() + kFormatMessage);
         EXPECT_TRUE(r.out.isEmpty());
     }
-    if (!sanitized()) {
+    if (!test::sanitized()) {
         EXPECT_LE(toolPeakMiB, kToolBoundMiB);
     }
 }
@@ -137,7 +127,7 @@ TEST_F(HostileInputs, HugeTextsLoadButAreNotDrawn) {
         EXPECT_FALSE(view()->hasPicture());
         EXPECT_EQ(view()->viewText().size(), QFileInfo(p).size()); // every byte is there to save
     }
-    if (!sanitized()) {
+    if (!test::sanitized()) {
         EXPECT_LE(selfPeakMiB(), kViewBoundMiB);
     }
 }
@@ -181,7 +171,7 @@ TEST_F(HostileInputs, ConversionExtremes) {
     const ToolRun withNoise = convert({"--settings", path("noise.ini"), tiny});
     EXPECT_EQ(withNoise.exitCode, 0);
     EXPECT_TRUE(withNoise.out.startsWith(QByteArray(70, '#') + "\r\n"));
-    if (!sanitized()) {
+    if (!test::sanitized()) {
         EXPECT_LE(toolPeakMiB, kToolBoundMiB);
     }
 }
@@ -218,7 +208,7 @@ TEST_F(HostileInputs, PicturesOverTheMemoryLimitGetTheMemoryMessage) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.trimmed(), QString::fromUtf8("jpeg_progressive_23170_square.jpg "
                                                  "メモリ不足のため、読み込めません。"));
-    if (!sanitized()) {
+    if (!test::sanitized()) {
         EXPECT_LE(toolPeakMiB, kToolBoundMiB);
     }
 }
