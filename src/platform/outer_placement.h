@@ -28,7 +28,6 @@ public:
     // The window still stands where place() put it: the stored values are to stay as they are,
     // even where they were moved onto the screen.
     bool unmoved(const QWidget* window) const;
-    bool pending() const { return m_pending != Pending::None; }
 
 private:
     enum class Pending { None, Place, Centre };

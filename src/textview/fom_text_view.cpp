@@ -82,8 +82,8 @@ void fomTextView::createControls() {
     picView->wheelTarget = vscView;
     picCopyBuf->onDrag = [this](int x, int y) { DragScroll(x, y); };
     picCopyBuf->renderAt = [this](qreal dpr) {
-        return textview::TextDraw(m_viewText, m_style,
-                                  m_convertedPicture ? m_convertedPicture() : QImage(), dpr);
+        return textview::renderText(m_viewText, m_style,
+                                    m_convertedPicture ? m_convertedPicture() : QImage(), dpr);
     };
 }
 
@@ -225,7 +225,7 @@ void fomTextView::redrawAndFit() {
 void fomTextView::TextDraw() {
     picCopyBuf->setPicture(QImage());
     const QImage converted = m_convertedPicture ? m_convertedPicture() : QImage();
-    const std::optional<QImage> rendering = textview::TextDraw(m_viewText, m_style, converted);
+    const std::optional<QImage> rendering = textview::renderText(m_viewText, m_style, converted);
     if (!rendering) {
         m_messenger.showFor(this, memoryMessage(), platform::MsgIcon::Warning,
                             platform::MsgButtons::Ok);
