@@ -5,14 +5,6 @@
 
 namespace zumbrel::mainwindow {
 
-inline constexpr int kTwipsPerPixel = 15;
-inline constexpr int toPixels(int twips) {
-    return twips / kTwipsPerPixel;
-}
-inline constexpr int toTwips(int pixels) {
-    return pixels * kTwipsPerPixel;
-}
-
 // Design inner size of the main window, twips.
 inline constexpr int kDesignInnerWidth = 6375;
 inline constexpr int kDesignInnerHeight = 4695;

@@ -133,36 +133,19 @@ void fomTextView::Load() {
                               .translated(screen.topLeft()),
                           false);
     } else {
-        m_placement.place(this, platform::twipsToPixels(p.Left, p.Top, p.Width, p.Height));
-        if (p.State == 1)
-            setWindowState(Qt::WindowMinimized);
-        else if (p.State == 2)
-            setWindowState(Qt::WindowMaximized);
+        m_placement.placeStored(this, p);
+        platform::OuterPlacement::applyState(this, p.State);
     }
     FontSet();
     ColorSet();
 }
 
 void fomTextView::Unload() {
-    settings::Placement& p = m_state.settings.TextWindow;
-    const Qt::WindowStates st = windowState();
-    p.State =
-        st & Qt::WindowMinimized ? 1 : (st & (Qt::WindowMaximized | Qt::WindowFullScreen) ? 2 : 0);
-    if (m_placement.unmoved(this)) return; // where it was put: the stored values stay
-    // The restored window's rectangle, whatever the state, with the frame around it.
-    const QRect r = m_placement.outerNormal(this);
-    p.Left = engine::round16(platform::pixelsToTwipsX(r.x()));
-    p.Top = engine::round16(platform::pixelsToTwipsY(r.y()));
-    p.Width = engine::round16(platform::pixelsToTwipsX(r.width()));
-    p.Height = engine::round16(platform::pixelsToTwipsY(r.height()));
+    m_placement.record(this, m_state.settings.TextWindow);
 }
 
 bool fomTextView::event(QEvent* e) {
-    // A deferred delete ends in this very call: nothing of the window may be used after it.
-    if (e->type() == QEvent::DeferredDelete) return QMainWindow::event(e);
-    const bool done = QMainWindow::event(e);
-    m_placement.onEvent(this, e);
-    return done;
+    return m_placement.event(this, e, [this](QEvent* ev) { return QMainWindow::event(ev); });
 }
 
 void fomTextView::closeEvent(QCloseEvent* e) {
