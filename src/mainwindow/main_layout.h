@@ -22,15 +22,4 @@ struct MainLayout {
 // layout never gets narrower than the tray nor changes when the window is too low for it.
 void mainResize(MainLayout& layout, int innerWidth, int innerHeight);
 
-struct ScrollFit {
-    int maximum = 0;
-    int value = 0;
-    bool enabled = false;
-    bool operator==(const ScrollFit&) const = default;
-};
-
-// A scroll bar fitted to a picture of the given extent in a viewport (pixels); the value is
-// lowered to the new maximum, or 0 when the picture fits.
-ScrollFit scrollFit(int pictureExtent, int viewExtent, int value);
-
 } // namespace zumbrel::mainwindow

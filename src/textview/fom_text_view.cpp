@@ -2,6 +2,7 @@
 
 #include "engine/rounding.h"
 #include "platform/messenger.h"
+#include "platform/scrolled_surface.h"
 #include "platform/twips.h"
 #include "textview/scroll_model.h"
 #include "textview/text_file_rules.h"
@@ -224,14 +225,8 @@ void fomTextView::ScrSet() {
     } else {
         picCopyBuf->show();
     }
-    const auto fit = [](QScrollBar* bar, int surface, int viewport) {
-        const ScrollAxis a = fitScrollAxis(surface, viewport, bar->value());
-        if (a.value != bar->value()) bar->setValue(a.value);
-        bar->setEnabled(a.enabled);
-        bar->setMaximum(a.maximum);
-    };
-    fit(vscView, picCopyBuf->height(), picView->height());
-    fit(hscView, picCopyBuf->width(), picView->width());
+    platform::fitBar(vscView, picCopyBuf->height(), picView->height());
+    platform::fitBar(hscView, picCopyBuf->width(), picView->width());
     moveSurface();
 }
 
@@ -249,16 +244,10 @@ bool fomTextView::picView_KeyDown(int key) {
 }
 
 void fomTextView::DragScroll(int x, int y) {
-    bool set = false;
-    const auto axis = [&set](QScrollBar* bar, int pos, int extent) {
-        const int step = dragStep(pos, extent);
-        if (step == 0) return;
-        bar->setValue(clampScroll(bar->value() + step, bar->maximum()));
-        set = true;
-    };
-    axis(vscView, y + picCopyBuf->y(), picView->height());
-    axis(hscView, x + picCopyBuf->x(), picView->width());
-    if (set) picCopyBuf->repaint();
+    // Both bars step, the vertical first.
+    const bool down = platform::dragBar(vscView, y + picCopyBuf->y(), picView->height());
+    const bool across = platform::dragBar(hscView, x + picCopyBuf->x(), picView->width());
+    if (down || across) picCopyBuf->repaint();
 }
 
 void fomTextView::resetCaption() {
