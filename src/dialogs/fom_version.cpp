@@ -1,5 +1,7 @@
 #include "dialogs/fom_version.h"
 
+#include "platform/twips.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -17,24 +19,17 @@ QString versionLine(const VersionInfo& info) {
     return s;
 }
 
-namespace {
-// Design places are in twips, 15 to a pixel.
-QRect px(int l, int t, int w, int h) {
-    return QRect(l / 15, t / 15, w / 15, h / 15);
-}
-} // namespace
-
 fomVersion::fomVersion(QWidget* parent, const VersionInfo& info) : QDialog(parent) {
     setObjectName(QStringLiteral("fomVersion"));
     setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(px(0, 0, 4035, 1710).size());
+    setFixedSize(platform::twipsToPixels(0, 0, 4035, 1710).size());
 
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
     image->setFrameStyle(QFrame::Box | QFrame::Plain);
-    image->setGeometry(px(120, 120, 540, 540));
+    image->setGeometry(platform::twipsToPixels(120, 120, 540, 540));
     image->setAlignment(Qt::AlignCenter);
     image->setPixmap(QPixmap(QStringLiteral(":/zumbrel.png")).scaled(32, 32));
 
@@ -42,7 +37,7 @@ fomVersion::fomVersion(QWidget* parent, const VersionInfo& info) : QDialog(paren
         auto* l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
         l->setAlignment(Qt::AlignCenter);
-        l->setGeometry(px(840, top, 3015, 255));
+        l->setGeometry(platform::twipsToPixels(840, top, 3015, 255));
         return l;
     };
     Label1 = label("Label1", 120, versionLine(info));
@@ -51,7 +46,7 @@ fomVersion::fomVersion(QWidget* parent, const VersionInfo& info) : QDialog(paren
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOk"));
-    ok->setGeometry(px(1440, 1200, 1215, 375));
+    ok->setGeometry(platform::twipsToPixels(1440, 1200, 1215, 375));
     ok->setDefault(true); // Enter; Esc rejects the dialog on its own
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -13,7 +13,6 @@ public:
     // list is then exactly count names long.
     void refresh(int count, const std::function<QStringList()>& enumerate);
     const QStringList& names() const { return m_names; }
-    int count() const { return m_count; }
 
 private:
     int m_count = 0;

@@ -78,10 +78,4 @@ std::optional<std::array<QRect, 4>> AreaModel::AreaView(int w, int h) const {
                                 QRect(left + width - t, top, t, height)};
 }
 
-int dragScrollStep(double v, int extent) {
-    if (v < 0) return engine::DivUp(round16(v), 5);
-    if (v > extent) return engine::DivUp(round16(v - extent), 5);
-    return 0;
-}
-
 } // namespace zumbrel::mainwindow

@@ -39,8 +39,4 @@ public:
     std::optional<std::array<QRect, 4>> AreaView(int w, int h) const;
 };
 
-// How far to scroll towards a pointer at v (pixels from the viewport's start) in a viewport of
-// the given extent: a fifth of the overshoot, rounded away from zero; 0 inside.
-int dragScrollStep(double v, int extent);
-
 } // namespace zumbrel::mainwindow

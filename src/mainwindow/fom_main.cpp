@@ -3,13 +3,13 @@
 #include "dialogs/cls_com_dlg.h"
 #include "dialogs/fom_version.h"
 #include "engine/palette.h"
-#include "engine/rounding.h"
 #include "mainwindow/command_line.h"
 #include "mainwindow/picture_frame.h"
 #include "mainwindow/text_view_port.h"
 #include "mainwindow/tone_slider.h"
 #include "platform/messenger.h"
 #include "platform/text_drawing.h"
+#include "platform/twips.h"
 #include "settings/settings.h"
 
 #include <QCheckBox>
@@ -30,23 +30,15 @@
 
 namespace zumbrel::mainwindow {
 
-using engine::round16;
-using engine::roundHalfEven;
-
 namespace {
 
 constexpr int kWidthLimit = 3;
 constexpr int kPaletteLimit = 256;
 
-QRect pixels(const QRect& twips) {
-    return QRect(toPixels(twips.left()), toPixels(twips.top()), toPixels(twips.width()),
-                 toPixels(twips.height()));
-}
-
 // Places a child at a design rectangle given in twips.
 template <typename W> W* placed(W* w, const char* name, int l, int t, int wd, int ht) {
     w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(pixels(QRect(l, t, wd, ht)));
+    w->setGeometry(platform::twipsToPixels(QRect(l, t, wd, ht)));
     return w;
 }
 
@@ -220,16 +212,17 @@ void fomMain::createMenus() {
 }
 
 void fomMain::applyLayout() {
-    picBord->setGeometry(pixels(m_layout.bord));
-    hscBord->setGeometry(pixels(m_layout.hsc));
-    vscBord->setGeometry(pixels(m_layout.vsc));
-    picCmdTray->setGeometry(pixels(m_layout.tray));
+    picBord->setGeometry(platform::twipsToPixels(m_layout.bord));
+    hscBord->setGeometry(platform::twipsToPixels(m_layout.hsc));
+    vscBord->setGeometry(platform::twipsToPixels(m_layout.vsc));
+    picCmdTray->setGeometry(platform::twipsToPixels(m_layout.tray));
 }
 
 bool fomMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget() && event->type() == QEvent::Resize) {
         const QSize inner = centralWidget()->size();
-        mainResize(m_layout, toTwips(inner.width()), toTwips(inner.height()));
+        mainResize(m_layout, platform::pixelsToWholeTwipsX(inner.width()),
+                   platform::pixelsToWholeTwipsY(inner.height()));
         applyLayout();
         picBord->ScrSet();
     } else if (event->type() == QEvent::MouseButtonDblClick &&
@@ -244,14 +237,13 @@ void fomMain::restorePlacement() {
     const settings::Placement& p = m_state.settings.MainWindow;
     const int menuHeight = menuBar()->sizeHint().height();
     if (p.Width <= 0) {
-        resize(toPixels(kDesignInnerWidth), toPixels(kDesignInnerHeight) + menuHeight);
+        resize(platform::twipsToPixelsX(kDesignInnerWidth),
+               platform::twipsToPixelsY(kDesignInnerHeight) + menuHeight);
         m_placement.centre(this); // the frame is counted once the window manager has put it on
         return;
     }
     // The outer rectangle is stored; the frame comes off once the window manager has put it on.
-    m_placement.place(this, QRect(int(p.Left / kTwipsPerPixel), int(p.Top / kTwipsPerPixel),
-                                  std::max(1, int(p.Width / kTwipsPerPixel)),
-                                  std::max(1, int(p.Height / kTwipsPerPixel))));
+    m_placement.placeStored(this, p);
 }
 
 void fomMain::showEvent(QShowEvent* event) {
@@ -261,21 +253,14 @@ void fomMain::showEvent(QShowEvent* event) {
     const settings::Placement& p = m_state.settings.MainWindow;
     if (p.Width > 0) {
         // The state goes on last, so that the normal rectangle underneath is the stored one.
-        if (p.State == 2)
-            setWindowState(Qt::WindowMaximized);
-        else if (p.State == 1)
-            setWindowState(Qt::WindowMinimized);
+        platform::OuterPlacement::applyState(this, p.State);
     }
     // Where the window manager gives no activation, the command line still opens.
     QTimer::singleShot(0, this, &fomMain::firstActivation);
 }
 
 bool fomMain::event(QEvent* event) {
-    // A deferred delete ends in this very call: nothing of the window may be used after it.
-    if (event->type() == QEvent::DeferredDelete) return QMainWindow::event(event);
-    const bool done = QMainWindow::event(event);
-    m_placement.onEvent(this, event);
-    return done;
+    return m_placement.event(this, event, [this](QEvent* e) { return QMainWindow::event(e); });
 }
 
 void fomMain::changeEvent(QEvent* event) {
@@ -385,19 +370,7 @@ void fomMain::closeFromSystem() {
 }
 
 void fomMain::recordPlacement() {
-    settings::Placement& p = m_state.settings.MainWindow;
-    const Qt::WindowStates st = windowState();
-    p.State = st & Qt::WindowMinimized ? 1 : st & Qt::WindowMaximized ? 2 : 0;
-    if (m_placement.unmoved(this)) return; // where it was put: the stored values stay
-    const QRect r = m_placement.outerNormal(this);
-    const auto store = [](qint16& field, double twips) {
-        const double v = roundHalfEven(twips);
-        if (v >= -32768 && v <= 32767) field = qint16(v);
-    };
-    store(p.Left, toTwips(r.left()));
-    store(p.Top, toTwips(r.top()));
-    store(p.Width, toTwips(r.width()));
-    store(p.Height, toTwips(r.height()));
+    m_placement.record(this, m_state.settings.MainWindow);
 }
 
 } // namespace zumbrel::mainwindow

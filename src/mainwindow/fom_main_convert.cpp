@@ -1,6 +1,7 @@
 // fomMain: the convert command with its progress and stop, and the automatic tone range.
 #include "engine/convert_check.h"
 #include "engine/convert_command.h"
+#include "mainwindow/busy_pointer.h"
 #include "mainwindow/fom_main.h"
 #include "mainwindow/picture_frame.h"
 #include "mainwindow/text_view_port.h"
@@ -21,14 +22,6 @@ namespace {
 // Pending events run at most this often during a run: responsive, yet cheap per cell.
 constexpr qint64 kEventIntervalMs = 15;
 constexpr unsigned kCellsPerClockCheck = 64;
-
-struct WindowBusy {
-    explicit WindowBusy(QWidget* w) : m_w(w) { m_w->setCursor(Qt::WaitCursor); }
-    ~WindowBusy() { m_w->unsetCursor(); }
-    WindowBusy(const WindowBusy&) = delete;
-    WindowBusy& operator=(const WindowBusy&) = delete;
-    QWidget* m_w;
-};
 } // namespace
 
 engine::ConvertControls fomMain::controls() const {
@@ -54,7 +47,7 @@ bool fomMain::SettingGet() {
 }
 
 void fomMain::convertCommand() {
-    WindowBusy busy(this);
+    BusyPointer busy(this);
     if (!ConvertCheck() || ConvertFlg) return;
     ConvertFlg = true;
     CancelFlg = false;
@@ -104,7 +97,7 @@ void fomMain::TextConvert() {
 }
 
 void fomMain::toneAutoCommand() {
-    WindowBusy busy(this);
+    BusyPointer busy(this);
     AllEnabled(false);
     SettingGet(); // a bad width text stops the copy after the slider and flags; go on with those
     const QString message =

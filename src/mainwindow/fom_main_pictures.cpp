@@ -1,6 +1,7 @@
 // fomMain: opening, dropping, cutting, copying and pasting the picture.
 #include "dialogs/cls_com_dlg.h"
 #include "dialogs/path_functions.h"
+#include "mainwindow/busy_pointer.h"
 #include "mainwindow/fom_main.h"
 #include "mainwindow/picture_frame.h"
 #include "mainwindow/text_view_port.h"
@@ -13,16 +14,6 @@
 #include <QMimeData>
 
 namespace zumbrel::mainwindow {
-
-namespace {
-// The busy pointer while a picture is decoded.
-struct BusyPointer {
-    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-} // namespace
 
 void fomMain::PicFileOpen() {
     m_comDlg.Filter =
@@ -46,7 +37,7 @@ void fomMain::PicFileRead(const QString& path) {
     } else {
         platform::PictureLoad picture;
         {
-            BusyPointer busy;
+            BusyPointer busy(this);
             picture = platform::loadPicture(path);
         }
         if (!picture) {

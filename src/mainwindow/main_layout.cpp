@@ -25,10 +25,4 @@ void mainResize(MainLayout& l, int innerWidth, int innerHeight) {
     l.vsc.moveTo(newWidth, 0);
 }
 
-ScrollFit scrollFit(int pictureExtent, int viewExtent, int value) {
-    if (pictureExtent <= viewExtent) return {0, 0, false};
-    const int m = pictureExtent - viewExtent;
-    return {m, value > m ? m : value, true};
-}
-
 } // namespace zumbrel::mainwindow

@@ -5,14 +5,6 @@
 
 namespace zumbrel::mainwindow {
 
-inline constexpr int kTwipsPerPixel = 15;
-inline constexpr int toPixels(int twips) {
-    return twips / kTwipsPerPixel;
-}
-inline constexpr int toTwips(int pixels) {
-    return pixels * kTwipsPerPixel;
-}
-
 // Design inner size of the main window, twips.
 inline constexpr int kDesignInnerWidth = 6375;
 inline constexpr int kDesignInnerHeight = 4695;
@@ -29,16 +21,5 @@ struct MainLayout {
 // Follows a new inner size: the tray stays at the bottom, the viewport takes the rest, and the
 // layout never gets narrower than the tray nor changes when the window is too low for it.
 void mainResize(MainLayout& layout, int innerWidth, int innerHeight);
-
-struct ScrollFit {
-    int maximum = 0;
-    int value = 0;
-    bool enabled = false;
-    bool operator==(const ScrollFit&) const = default;
-};
-
-// A scroll bar fitted to a picture of the given extent in a viewport (pixels); the value is
-// lowered to the new maximum, or 0 when the picture fits.
-ScrollFit scrollFit(int pictureExtent, int viewExtent, int value);
 
 } // namespace zumbrel::mainwindow

@@ -1,8 +1,8 @@
 #include "mainwindow/picture_frame.h"
 
 #include "engine/rounding.h"
-#include "mainwindow/main_layout.h"
 #include "platform/drop_action.h"
+#include "platform/scrolled_surface.h"
 #include "platform/system_colors.h"
 #include "settings/settings.h"
 
@@ -115,14 +115,8 @@ void PictureFrame::setPicture(const QImage& picture) {
 
 void PictureFrame::ScrSet() {
     m_picture->setVisible(hasPicture());
-    const auto fit = [](QScrollBar* bar, int pictureExtent, int viewExtent) {
-        const ScrollFit f = scrollFit(pictureExtent, viewExtent, bar->value());
-        bar->setValue(f.value);
-        bar->setMaximum(f.maximum);
-        bar->setEnabled(f.enabled);
-    };
-    fit(m_vsc, m_picture->height(), contentsRect().height());
-    fit(m_hsc, m_picture->width(), contentsRect().width());
+    platform::fitBar(m_vsc, m_picture->height(), contentsRect().height());
+    platform::fitBar(m_hsc, m_picture->width(), contentsRect().width());
 }
 
 void PictureFrame::resizeEvent(QResizeEvent* e) {
@@ -165,16 +159,12 @@ void PictureFrame::blink() {
 
 void PictureFrame::DragScroll(int x, int y) {
     const QRect inner = contentsRect();
-    bool scrolled = false;
-    const auto step = [&](QScrollBar* bar, double v, int extent) {
-        const int s = dragScrollStep(v, extent);
-        if (s == 0) return;
-        bar->setValue(std::clamp(bar->value() + s, bar->minimum(), bar->maximum()));
-        scrolled = true;
-    };
-    step(m_vsc, double(y) + (m_picture->y() - inner.top()), inner.height());
-    step(m_hsc, double(x) + (m_picture->x() - inner.left()), inner.width());
-    if (scrolled) update();
+    // Both bars step, the vertical first.
+    const bool down =
+        platform::dragBar(m_vsc, double(y) + (m_picture->y() - inner.top()), inner.height());
+    const bool across =
+        platform::dragBar(m_hsc, double(x) + (m_picture->x() - inner.left()), inner.width());
+    if (down || across) update();
 }
 
 void PictureFrame::picturePress(QMouseEvent* e) {

@@ -1,6 +1,6 @@
 #include "mainwindow/tone_slider.h"
 
-#include "mainwindow/main_layout.h"
+#include "platform/twips.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,10 +29,6 @@ QIcon triangleIcon(bool pointRight) {
 // the face towards the top, where the triangle's tip is: this base is drawn as about silver.
 constexpr QRgb kThumbFace = qRgb(168, 168, 168);
 
-int px(double twips) {
-    return int(std::lround(twips / kTwipsPerPixel));
-}
-
 } // namespace
 
 ToneSlider::ToneSlider(QWidget* parent) : QFrame(parent) {
@@ -57,8 +53,9 @@ ToneSlider::ToneSlider(QWidget* parent) : QFrame(parent) {
 void ToneSlider::placeButtons() {
     const QRect inner = contentsRect();
     for (int i = 0; i < 2; ++i)
-        m_buttons[i]->setGeometry(inner.left() + px(m_model.left(i)), inner.top(),
-                                  px(m_model.buttonWidth(i)), px(m_model.height()));
+        m_buttons[i]->setGeometry(inner.left() + platform::twipsToPixelsX(m_model.left(i)),
+                                  inner.top(), platform::twipsToPixelsX(m_model.buttonWidth(i)),
+                                  platform::twipsToPixelsY(m_model.height()));
     update();
 }
 
@@ -90,7 +87,7 @@ bool ToneSlider::eventFilter(QObject* watched, QEvent* event) {
         type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
         return QFrame::eventFilter(watched, event);
     auto* me = static_cast<QMouseEvent*>(event);
-    const double x = me->position().x() * kTwipsPerPixel;
+    const double x = platform::pixelsToTwipsX(me->position().x());
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
         if (me->button() == Qt::LeftButton) {
             m_model.MovePosX = std::nearbyint(x);
@@ -117,11 +114,11 @@ void ToneSlider::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter p(this);
     const QRect inner = contentsRect();
-    const int right = inner.left() + px(m_model.width());
-    const int upperY = inner.top() + px(m_model.upperGrooveY());
-    const int lowerY = inner.top() + px(m_model.lowerGrooveY());
-    const int upperStart = inner.left() + px(m_model.upperGrooveStart());
-    const int lowerEnd = inner.left() + px(m_model.lowerGrooveEnd());
+    const int right = inner.left() + platform::twipsToPixelsX(m_model.width());
+    const int upperY = inner.top() + platform::twipsToPixelsY(m_model.upperGrooveY());
+    const int lowerY = inner.top() + platform::twipsToPixelsY(m_model.lowerGrooveY());
+    const int upperStart = inner.left() + platform::twipsToPixelsX(m_model.upperGrooveStart());
+    const int lowerEnd = inner.left() + platform::twipsToPixelsX(m_model.lowerGrooveEnd());
     const auto groove = [&](int x1, int x2, int y) {
         p.fillRect(QRect(QPoint(x1, y), QPoint(x2, y + 1)), palette().color(QPalette::Dark));
         p.fillRect(QRect(QPoint(x1, y + 1), QPoint(x2, y + 1)), palette().color(QPalette::Light));

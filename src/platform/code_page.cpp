@@ -93,10 +93,4 @@ QString fromCodePage(QByteArrayView bytes) {
     return out;
 }
 
-int codePageWidth(char32_t ch) {
-    if (ch < 0x80 || ch > 0xFFFF) return 1; // itself, or "?"
-    const quint32 code = tables().encode[ch];
-    return code == 0 ? 1 : int(code >> 16);
-}
-
 } // namespace zumbrel::platform

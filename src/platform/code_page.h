@@ -14,7 +14,4 @@ QByteArray toCodePage(QStringView text);
 // Decodes bytes; a byte sequence that is not a character becomes U+FFFD, one per byte.
 QString fromCodePage(QByteArrayView bytes);
 
-// Byte length of one character (a surrogate pair counts as the one character it is): 1 or 2.
-int codePageWidth(char32_t ch);
-
 } // namespace zumbrel::platform

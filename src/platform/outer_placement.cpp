@@ -1,5 +1,8 @@
 #include "platform/outer_placement.h"
 
+#include "platform/twips.h"
+#include "settings/settings.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -51,6 +54,40 @@ void OuterPlacement::place(QWidget* window, const QRect& outer, bool stored) {
     m_placedByStore = stored;
     window->setGeometry(m_outer);
     m_placed = outerNormal(window);
+}
+
+void OuterPlacement::placeStored(QWidget* window, const settings::Placement& stored) {
+    place(window, twipsToPixels(stored.Left, stored.Top, stored.Width, stored.Height));
+}
+
+bool OuterPlacement::event(QWidget* window, QEvent* event,
+                           const std::function<bool(QEvent*)>& base) {
+    if (event->type() == QEvent::DeferredDelete) return base(event);
+    const bool done = base(event);
+    onEvent(window, event);
+    return done;
+}
+
+void OuterPlacement::record(const QWidget* window, settings::Placement& stored) const {
+    stored.State = storedState(window);
+    if (unmoved(window)) return; // where it was put: the stored values stay
+    const QRect r = outerNormal(window);
+    storeTwips(stored.Left, pixelsToTwipsX(r.left()));
+    storeTwips(stored.Top, pixelsToTwipsY(r.top()));
+    storeTwips(stored.Width, pixelsToTwipsX(r.width()));
+    storeTwips(stored.Height, pixelsToTwipsY(r.height()));
+}
+
+qint16 OuterPlacement::storedState(const QWidget* window) {
+    const Qt::WindowStates st = window->windowState();
+    return st & Qt::WindowMinimized ? 1 : st & (Qt::WindowMaximized | Qt::WindowFullScreen) ? 2 : 0;
+}
+
+void OuterPlacement::applyState(QWidget* window, qint16 state) {
+    if (state == 2)
+        window->setWindowState(Qt::WindowMaximized);
+    else if (state == 1)
+        window->setWindowState(Qt::WindowMinimized);
 }
 
 void OuterPlacement::centre(QWidget* window) {

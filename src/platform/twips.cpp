@@ -37,11 +37,27 @@ QRect twipsToPixels(double left, double top, double width, double height) {
             twipsToPixelsY(height)};
 }
 
+QRect twipsToPixels(const QRect& twips) {
+    return twipsToPixels(twips.left(), twips.top(), twips.width(), twips.height());
+}
+
 double pixelsToTwipsX(double pixels) {
     return pixels * twipsPerPixelX();
 }
 double pixelsToTwipsY(double pixels) {
     return pixels * twipsPerPixelY();
+}
+
+int pixelsToWholeTwipsX(int pixels) {
+    return int(std::lround(pixelsToTwipsX(pixels)));
+}
+int pixelsToWholeTwipsY(int pixels) {
+    return int(std::lround(pixelsToTwipsY(pixels)));
+}
+
+void storeTwips(qint16& field, double twips) {
+    const double v = std::nearbyint(twips); // halves to even
+    if (v >= -32768 && v <= 32767) field = qint16(v);
 }
 
 } // namespace zumbrel::platform

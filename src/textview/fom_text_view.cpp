@@ -2,6 +2,7 @@
 
 #include "engine/rounding.h"
 #include "platform/messenger.h"
+#include "platform/scrolled_surface.h"
 #include "platform/twips.h"
 #include "textview/scroll_model.h"
 #include "textview/text_file_rules.h"
@@ -82,8 +83,8 @@ void fomTextView::createControls() {
     picView->wheelTarget = vscView;
     picCopyBuf->onDrag = [this](int x, int y) { DragScroll(x, y); };
     picCopyBuf->renderAt = [this](qreal dpr) {
-        return textview::TextDraw(m_viewText, m_style,
-                                  m_convertedPicture ? m_convertedPicture() : QImage(), dpr);
+        return textview::renderText(m_viewText, m_style,
+                                    m_convertedPicture ? m_convertedPicture() : QImage(), dpr);
     };
 }
 
@@ -133,36 +134,19 @@ void fomTextView::Load() {
                               .translated(screen.topLeft()),
                           false);
     } else {
-        m_placement.place(this, platform::twipsToPixels(p.Left, p.Top, p.Width, p.Height));
-        if (p.State == 1)
-            setWindowState(Qt::WindowMinimized);
-        else if (p.State == 2)
-            setWindowState(Qt::WindowMaximized);
+        m_placement.placeStored(this, p);
+        platform::OuterPlacement::applyState(this, p.State);
     }
     FontSet();
     ColorSet();
 }
 
 void fomTextView::Unload() {
-    settings::Placement& p = m_state.settings.TextWindow;
-    const Qt::WindowStates st = windowState();
-    p.State =
-        st & Qt::WindowMinimized ? 1 : (st & (Qt::WindowMaximized | Qt::WindowFullScreen) ? 2 : 0);
-    if (m_placement.unmoved(this)) return; // where it was put: the stored values stay
-    // The restored window's rectangle, whatever the state, with the frame around it.
-    const QRect r = m_placement.outerNormal(this);
-    p.Left = engine::round16(platform::pixelsToTwipsX(r.x()));
-    p.Top = engine::round16(platform::pixelsToTwipsY(r.y()));
-    p.Width = engine::round16(platform::pixelsToTwipsX(r.width()));
-    p.Height = engine::round16(platform::pixelsToTwipsY(r.height()));
+    m_placement.record(this, m_state.settings.TextWindow);
 }
 
 bool fomTextView::event(QEvent* e) {
-    // A deferred delete ends in this very call: nothing of the window may be used after it.
-    if (e->type() == QEvent::DeferredDelete) return QMainWindow::event(e);
-    const bool done = QMainWindow::event(e);
-    m_placement.onEvent(this, e);
-    return done;
+    return m_placement.event(this, e, [this](QEvent* ev) { return QMainWindow::event(ev); });
 }
 
 void fomTextView::closeEvent(QCloseEvent* e) {
@@ -225,7 +209,7 @@ void fomTextView::redrawAndFit() {
 void fomTextView::TextDraw() {
     picCopyBuf->setPicture(QImage());
     const QImage converted = m_convertedPicture ? m_convertedPicture() : QImage();
-    const std::optional<QImage> rendering = textview::TextDraw(m_viewText, m_style, converted);
+    const std::optional<QImage> rendering = textview::renderText(m_viewText, m_style, converted);
     if (!rendering) {
         m_messenger.showFor(this, memoryMessage(), platform::MsgIcon::Warning,
                             platform::MsgButtons::Ok);
@@ -241,14 +225,8 @@ void fomTextView::ScrSet() {
     } else {
         picCopyBuf->show();
     }
-    const auto fit = [](QScrollBar* bar, int surface, int viewport) {
-        const ScrollAxis a = fitScrollAxis(surface, viewport, bar->value());
-        if (a.value != bar->value()) bar->setValue(a.value);
-        bar->setEnabled(a.enabled);
-        bar->setMaximum(a.maximum);
-    };
-    fit(vscView, picCopyBuf->height(), picView->height());
-    fit(hscView, picCopyBuf->width(), picView->width());
+    platform::fitBar(vscView, picCopyBuf->height(), picView->height());
+    platform::fitBar(hscView, picCopyBuf->width(), picView->width());
     moveSurface();
 }
 
@@ -266,16 +244,10 @@ bool fomTextView::picView_KeyDown(int key) {
 }
 
 void fomTextView::DragScroll(int x, int y) {
-    bool set = false;
-    const auto axis = [&set](QScrollBar* bar, int pos, int extent) {
-        const int step = dragStep(pos, extent);
-        if (step == 0) return;
-        bar->setValue(clampScroll(bar->value() + step, bar->maximum()));
-        set = true;
-    };
-    axis(vscView, y + picCopyBuf->y(), picView->height());
-    axis(hscView, x + picCopyBuf->x(), picView->width());
-    if (set) picCopyBuf->repaint();
+    // Both bars step, the vertical first.
+    const bool down = platform::dragBar(vscView, y + picCopyBuf->y(), picView->height());
+    const bool across = platform::dragBar(hscView, x + picCopyBuf->x(), picView->width());
+    if (down || across) picCopyBuf->repaint();
 }
 
 void fomTextView::resetCaption() {

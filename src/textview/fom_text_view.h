@@ -73,7 +73,6 @@ public:
     const QString& viewText() const { return m_viewText; }
     bool hasPicture() const;
     const QImage& picture() const;
-    const SurfaceStyle& surfaceStyle() const { return m_style; }
     void resetCaption();
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
 

@@ -65,8 +65,8 @@ QString memoryMessage() {
                              "あります。");
 }
 
-std::optional<QImage> TextDraw(const QString& text, const SurfaceStyle& style,
-                               const QImage& convertedPicture, qreal dpr) {
+std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
+                                 const QImage& convertedPicture, qreal dpr) {
     if (text.isEmpty()) return QImage();
     const QFont font = platform::viewFont(style.fontName, style.fontSize);
     if (!mayFit(text, font)) return std::nullopt;
@@ -112,7 +112,7 @@ std::optional<QImage> TextDraw(const QString& text, const SurfaceStyle& style,
 
 std::optional<QImage> renderText(const QString& text, const settings::Settings& s,
                                  const QImage& convertedPicture) {
-    return TextDraw(text, styleOf(s), convertedPicture);
+    return renderText(text, styleOf(s), convertedPicture);
 }
 
 } // namespace zumbrel::textview

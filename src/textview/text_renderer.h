@@ -34,8 +34,8 @@ SurfaceStyle styleOf(const settings::Settings& s);
 // empty text; nullopt when the surface cannot be made or drawn (out of memory). At a device
 // pixel ratio above 1 the image holds that many device pixels per pixel, drawn at that resolution
 // (a crisp display on a scaled screen); the saved and copied picture is the one of ratio 1.
-std::optional<QImage> TextDraw(const QString& text, const SurfaceStyle& style,
-                               const QImage& convertedPicture, qreal devicePixelRatio = 1);
+std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
+                                 const QImage& convertedPicture, qreal devicePixelRatio = 1);
 
 std::optional<QImage> renderText(const QString& text, const settings::Settings& s,
                                  const QImage& convertedPicture);

@@ -19,30 +19,10 @@ TEST(DivUp, RoundsAwayFromZero) {
                           {0, 5, 0},
                           {7, -5, -2},
                           {-7, -5, 2},
-                          {32767, 5, 6554}})
+                          {12, 5, 3},
+                          {32767, 5, 6554},
+                          {-32768, 5, -6554}})
         EXPECT_EQ(DivUp(c.a, c.b), c.q) << c.a << " / " << c.b;
-}
-
-TEST(DragScroll, StepIsAFifthOfTheOvershootAtLeastOne) {
-    // Viewport 100 pixels: inside no step; beyond either edge a fifth, rounded away from zero.
-    struct Case {
-        double v;
-        int step;
-    };
-    for (const Case& c : {Case{0, 0},
-                          {100, 0},
-                          {50, 0},
-                          {101, 1},
-                          {105, 1},
-                          {106, 2},
-                          {110, 2},
-                          {-1, -1},
-                          {-5, -1},
-                          {-6, -2},
-                          {-10, -2},
-                          {-0.4, 0},
-                          {100.4, 0}})
-        EXPECT_EQ(dragScrollStep(c.v, 100), c.step) << c.v;
 }
 
 TEST(AreaModel, DragInEitherDirectionEndsWithOrderedCorners) {

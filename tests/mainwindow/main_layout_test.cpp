@@ -35,14 +35,6 @@ TEST(MainLayout, NeverNarrowerThanTheTrayNorChangedWhenTooLow) {
     EXPECT_EQ(l.tray.top(), 256);
 }
 
-TEST(ScrollFit, LowersTheValueToTheNewMaximum) {
-    EXPECT_EQ(scrollFit(1000, 300, 0), (ScrollFit{700, 0, true}));
-    EXPECT_EQ(scrollFit(1000, 300, 700), (ScrollFit{700, 700, true}));
-    EXPECT_EQ(scrollFit(1000, 500, 700), (ScrollFit{500, 500, true}));
-    EXPECT_EQ(scrollFit(300, 300, 120), (ScrollFit{0, 0, false}));
-    EXPECT_EQ(scrollFit(0, 300, 0), (ScrollFit{0, 0, false}));
-}
-
 TEST(CommandLine, WholeLineIsOnePathQuotesStripped) {
     struct Case {
         QStringList args;

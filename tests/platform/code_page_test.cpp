@@ -31,9 +31,6 @@ TEST(CodePage, UnmappableCharactersBecomeOneQuestionMark) {
     EXPECT_EQ(toCodePage(QString::fromUtf16(u"\uFFFD")), QByteArray("?"));
     // A byte that was not a character when read is written back as "?", not as a code.
     EXPECT_EQ(toCodePage(fromCodePage(QByteArray("a\x82", 2))), QByteArray("a?"));
-    EXPECT_EQ(codePageWidth(U'a'), 1);
-    EXPECT_EQ(codePageWidth(U'国'), 2);
-    EXPECT_EQ(codePageWidth(U'é'), 1);
 }
 
 TEST(CodePage, DuplicateCodesWriteTheirPreferredTwin) {

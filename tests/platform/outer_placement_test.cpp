@@ -1,8 +1,10 @@
 #include "platform/outer_placement.h"
+#include "platform/twips.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
-using zumbrel::platform::clampOnScreen;
+using namespace zumbrel::platform;
 
 TEST(OuterPlacement, ClampOnScreenKeepsTheWholeWindowInReach) {
     const QRect available(0, 30, 1280, 994); // a panel along the top
@@ -19,4 +21,44 @@ TEST(OuterPlacement, ClampOnScreenKeepsTheWholeWindowInReach) {
     for (const Case& c : cases)
         EXPECT_EQ(clampOnScreen(c.stored, available), c.shown)
             << c.stored.x() << "," << c.stored.y();
+}
+
+// Both windows store their state the same way: full screen reopens maximised.
+TEST(OuterPlacement, StoredStateCountsFullScreenAsMaximised) {
+    struct Case {
+        Qt::WindowStates state;
+        qint16 stored;
+    };
+    const Case cases[] = {{Qt::WindowNoState, 0},
+                          {Qt::WindowMinimized, 1},
+                          {Qt::WindowMaximized, 2},
+                          {Qt::WindowFullScreen, 2}};
+    for (const Case& c : cases) {
+        QWidget window;
+        window.setWindowState(c.state);
+        EXPECT_EQ(OuterPlacement::storedState(&window), c.stored) << int(c.state);
+    }
+}
+
+// A stored field is rounded halves to even; a value beyond 16 bits leaves the field alone.
+TEST(Twips, StoreRoundsToEvenAndSkipsWhatDoesNotFit) {
+    struct Case {
+        double twips;
+        qint16 stored;
+    };
+    const Case cases[] = {{1500.5, 1500}, {1501.5, 1502},     {-7.5, -8},    {32767.4, 32767},
+                          {32767.5, 111}, {-32768.5, -32768}, {-40000, 111}, {1e9, 111}};
+    for (const Case& c : cases) {
+        qint16 field = 111;
+        storeTwips(field, c.twips);
+        EXPECT_EQ(field, c.stored) << c.twips;
+    }
+}
+
+// Pixels stored as whole twips come back as the same pixels at any screen resolution.
+TEST(Twips, WholePixelsSurviveTheRoundTrip) {
+    for (const int p : {0, 1, 17, 425, -3, 1279}) {
+        EXPECT_EQ(twipsToPixelsX(pixelsToWholeTwipsX(p)), p);
+        EXPECT_EQ(twipsToPixelsY(pixelsToWholeTwipsY(p)), p);
+    }
 }

@@ -1,4 +1,3 @@
-#include "engine/rounding.h"
 #include "textview/scroll_model.h"
 #include "textview/text_file_rules.h"
 
@@ -82,39 +81,6 @@ TEST(TextFileRules, ClipboardLineBreaksBecomeCrLf) {
     EXPECT_EQ(clipboardTextToView(QStringLiteral("a\rb")), QStringLiteral("a\rb"));
 }
 
-TEST(ScrollModel, DivUpRoundsAwayFromZero) {
-    using zumbrel::engine::DivUp;
-    const int cases[][3] = {{7, 5, 2},   {5, 5, 1},   {1, 5, 1},        {-1, 5, -1},
-                            {-5, 5, -1}, {-7, 5, -2}, {0, 5, 0},        {12, 5, 3},
-                            {7, -5, -2}, {-7, -5, 2}, {32767, 5, 6554}, {-32768, 5, -6554}};
-    for (const auto& c : cases)
-        EXPECT_EQ(DivUp(c[0], c[1]), c[2]) << c[0] << "/" << c[1];
-}
-
-TEST(ScrollModel, FitLowersButNeverRaisesThePosition) {
-    struct Case {
-        int surface, viewport, current;
-        ScrollAxis want;
-    };
-    const Case cases[] = {
-        {100, 200, 0, {0, 0, false}},
-        {200, 200, 5, {0, 0, false}},
-        {300, 200, 0, {0, 100, true}},
-        {300, 200, 100, {100, 100, true}},
-        {300, 250, 100, {50, 50, true}},
-        {300, 100, 100, {100, 200, true}},
-        // Beyond 16-bit positions: a long text scrolls to its end.
-        {90000, 10, 0, {0, 89990, true}},
-        {20000000, 10, 5, {5, 16777215, true}},
-    };
-    for (const Case& c : cases) {
-        const ScrollAxis a = fitScrollAxis(c.surface, c.viewport, c.current);
-        EXPECT_EQ(a.value, c.want.value) << c.surface << " " << c.viewport;
-        EXPECT_EQ(a.maximum, c.want.maximum);
-        EXPECT_EQ(a.enabled, c.want.enabled);
-    }
-}
-
 TEST(ScrollModel, KeysScrollWithinBounds) {
     struct Case {
         int key;
@@ -142,10 +108,4 @@ TEST(ScrollModel, KeysScrollWithinBounds) {
     }
     KeyScroll k{};
     EXPECT_FALSE(keyScroll(Qt::Key_Home, 0, 100, 0, 500, 180, k));
-}
-
-TEST(ScrollModel, DragStepIsAFifthOfTheOvershoot) {
-    const int cases[][2] = {{-1, -1}, {-12, -3}, {0, 0}, {100, 0}, {101, 1}, {112, 3}, {105, 1}};
-    for (const auto& c : cases)
-        EXPECT_EQ(dragStep(c[0], 100), c[1]) << c[0];
 }

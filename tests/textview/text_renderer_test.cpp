@@ -165,8 +165,8 @@ TEST(TextRenderer, BmpLimitsAreThoseOfTheFormat) {
 // it covers the same area.
 TEST(TextRenderer, AScaledScreenGetsTheTextAtItsResolution) {
     const textview::SurfaceStyle style = textview::styleOf(plain(0x00000000, 0x00FFFFFF));
-    const auto one = textview::TextDraw(kArt, style, QImage());
-    const auto two = textview::TextDraw(kArt, style, QImage(), 2);
+    const auto one = textview::renderText(kArt, style, QImage());
+    const auto two = textview::renderText(kArt, style, QImage(), 2);
     ASSERT_TRUE(one && two);
     EXPECT_EQ(two->size(), one->size() * 2);
     EXPECT_EQ(two->devicePixelRatio(), 2);

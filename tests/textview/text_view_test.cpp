@@ -232,7 +232,8 @@ TEST_F(TextViewTest, AScaledScreenShowsTheTextAtItsResolution) {
     QImage shown(v->picture().size() * 2, QImage::Format_RGB32);
     shown.setDevicePixelRatio(2);
     v->picCopyBuf->render(&shown);
-    const auto expected = textview::TextDraw(v->viewText(), v->surfaceStyle(), QImage(), 2);
+    const auto expected =
+        textview::renderText(v->viewText(), textview::styleOf(state.settings), QImage(), 2);
     ASSERT_TRUE(expected);
     EXPECT_EQ(shown, expected->convertToFormat(shown.format()));
     EXPECT_EQ(v->picture().devicePixelRatio(), 1);
