@@ -1,32 +1,23 @@
 // The main window's convert command on a photograph beside the bare kernel on the same pixels.
 // Argument: a picture file (default: a 5640 x 3172 photograph if installed, else noise).
-#include "dialogs/cls_com_dlg.h"
+#include "main_window_bench.h"
+
 #include "engine/text_convert.h"
-#include "mainwindow/fom_main.h"
 #include "mainwindow/picture_frame.h"
 #include "mainwindow/text_view_port.h"
-#include "platform/fonts.h"
-#include "platform/messenger.h"
 #include "platform/surface.h"
-#include "settings/settings.h"
 
-#include <QApplication>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
 using namespace zumbrel;
 
-QString g_photo = QStringLiteral("/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg");
-
 QImage photo() {
     static const QImage image = [] {
-        if (auto p = platform::loadPicture(g_photo))
+        if (auto p = platform::loadPicture(bench::photoPath()))
             return p->convertToFormat(QImage::Format_RGB32);
         QImage noise(5640, 3172, QImage::Format_RGB32);
         QRandomGenerator gen(1);
@@ -60,14 +51,9 @@ void BM_Kernel(benchmark::State& state) {
 BENCHMARK(BM_Kernel)->Arg(999)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ConvertCommand(benchmark::State& state) {
-    QTemporaryDir dir;
-    settings::AppState app;
-    app.IniPath = dir.filePath(QStringLiteral("Zumbrel.ini"));
-    platform::BoxMessenger messenger;
-    dialogs::QtFileDialogBackend backend;
-    dialogs::clsComDlg comDlg(backend);
+    bench::BenchWindow w;
+    mainwindow::fomMain& window = w.window;
     CountingView view;
-    mainwindow::fomMain window(app, messenger, comDlg, {});
     window.setTextView(&view);
     window.show();
     window.picBord->setPicture(photo());
@@ -83,13 +69,5 @@ BENCHMARK(BM_ConvertCommand)->Arg(999)->Unit(benchmark::kMillisecond)->UseRealTi
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    if (argc > 1 && QFileInfo(QString::fromLocal8Bit(argv[1])).isFile())
-        g_photo = QString::fromLocal8Bit(argv[1]);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

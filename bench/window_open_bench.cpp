@@ -1,25 +1,15 @@
 // Opening a photograph in the main window until it is drawn, beside a minimal Qt program that
 // loads the same file with Qt's reader and shows it in a label.
 // Argument: a picture file (default: a 5640 x 3172 photograph if installed).
-#include "dialogs/cls_com_dlg.h"
-#include "mainwindow/fom_main.h"
-#include "platform/fonts.h"
-#include "platform/messenger.h"
-#include "settings/settings.h"
+#include "main_window_bench.h"
 
-#include <QApplication>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
 using namespace zumbrel;
-
-QString g_photo = QStringLiteral("/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg");
 
 // What any Qt program does to show a picture file: read it, make a pixmap, draw it.
 void BM_MinimalQtProgram(benchmark::State& state) {
@@ -28,7 +18,7 @@ void BM_MinimalQtProgram(benchmark::State& state) {
     label.resize(640, 480);
     label.show();
     for (auto _ : state) {
-        QImageReader reader(g_photo);
+        QImageReader reader(bench::photoPath());
         const QImage image = reader.read();
         if (image.isNull()) state.SkipWithError("the photograph cannot be read");
         label.setPixmap(QPixmap::fromImage(image));
@@ -41,16 +31,11 @@ void BM_MinimalQtProgram(benchmark::State& state) {
 BENCHMARK(BM_MinimalQtProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MainWindowOpen(benchmark::State& state) {
-    QTemporaryDir dir;
-    settings::AppState app;
-    app.IniPath = dir.filePath(QStringLiteral("Zumbrel.ini"));
-    platform::BoxMessenger messenger;
-    dialogs::QtFileDialogBackend backend;
-    dialogs::clsComDlg comDlg(backend);
-    mainwindow::fomMain window(app, messenger, comDlg, {});
+    bench::BenchWindow w;
+    mainwindow::fomMain& window = w.window;
     window.show();
     for (auto _ : state) {
-        window.PicFileRead(g_photo);
+        window.PicFileRead(bench::photoPath());
         window.repaint();
         state.PauseTiming();
         window.PicFileRead(QString()); // empty again, as the next opening finds it
@@ -63,13 +48,5 @@ BENCHMARK(BM_MainWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    if (argc > 1 && QFileInfo(QString::fromLocal8Bit(argv[1])).isFile())
-        g_photo = QString::fromLocal8Bit(argv[1]);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }
