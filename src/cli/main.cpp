@@ -1,4 +1,4 @@
-// zumbrel-convert's program proper: converts a picture into text art from the command line, step
+// zumbrel-convert's program proper: converts pictures into text art from the command line, step
 // for step as the main window's convert command does. The plain conversion needs Qt Core only: the
 // picture is converted while it is decoded; Qt Gui is loaded only to draw text or for the formats
 // left to Qt's readers.
@@ -93,11 +93,12 @@ bool readSettings(const QByteArray& path, settings::Settings& s) {
 }
 
 // Whether the first bytes can start a picture of a format the program reads (JPEG, PNG, BMP,
-// GIF, icon or cursor).
+// GIF, icon or cursor, WebP, TIFF).
 bool mayStartPicture(QByteArrayView head) {
     using namespace std::string_view_literals;
     for (const std::string_view start :
-         {"\xFF\xD8"sv, "\x89PNG"sv, "BM"sv, "GIF8"sv, "\0\0\1\0"sv, "\0\0\2\0"sv})
+         {"\xFF\xD8"sv, "\x89PNG"sv, "BM"sv, "GIF8"sv, "\0\0\1\0"sv, "\0\0\2\0"sv, "RIFF"sv,
+          "II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv})
         if (head.startsWith(QByteArrayView(start.data(), qsizetype(start.size())))) return true;
     return false;
 }

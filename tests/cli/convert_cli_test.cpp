@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -602,4 +603,84 @@ TEST_F(ConvertTool, UTF8TerminalGetsUTF8) {
     EXPECT_EQ(onTerminal(args, "C"), convert(args).out);
     EXPECT_EQ(onTerminal(args + QStringList{"--sjis"}, "C.UTF-8"), convert(args).out);
     EXPECT_TRUE(onTerminal(args, "C.UTF-8").endsWith('\n'));
+}
+
+TEST_F(ConvertTool, WebPAndTIFFReadAsThePNGOfTheSamePixels) {
+    QImage photo(QString::fromUtf8(ZUMBREL_TEST_DATA "/good/photo_160x120.jpg"));
+    ASSERT_FALSE(photo.isNull());
+    photo = photo.convertToFormat(QImage::Format_RGB32);
+    const QString png = dir.filePath("photo.png");
+    ASSERT_TRUE(photo.save(png, "PNG"));
+    const QByteArray expected = convert({"-w", "60", png}).out;
+    const QImage window = *platform::loadPicture(png);
+    struct Form {
+        const char* name;
+        const char* format;
+        int quality; // 100: lossless WebP
+    };
+    for (const Form& f : {Form{"photo.webp", "WEBP", 100}, Form{"photo.tif", "TIFF", -1},
+                          Form{"photo_lzw.tif", "TIFF", 1}}) {
+        SCOPED_TRACE(f.name);
+        const QString path = dir.filePath(f.name);
+        QImageWriter writer(path, f.format);
+        if (QByteArray(f.format) == "TIFF" && f.quality == 1)
+            writer.setCompression(1); // LZW
+        else
+            writer.setQuality(f.quality);
+        ASSERT_TRUE(writer.write(photo)) << writer.errorString().toStdString();
+        // The window's picture and the tool's text are those of the PNG.
+        const platform::PictureLoad load = platform::loadPicture(path);
+        ASSERT_TRUE(load);
+        EXPECT_EQ(*load, window);
+        const Result r = convert({"-w", "60", path});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, expected);
+        // Cut at the end or in the middle: refused in both programs, nothing written.
+        QFile whole(path);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        for (const qsizetype keep : {bytes.size() - 10, bytes.size() / 2}) {
+            const QString cut = file("cut.pic", bytes.left(keep));
+            EXPECT_FALSE(platform::loadPicture(cut)) << keep;
+            const Result refused = convert({cut});
+            EXPECT_EQ(refused.exitCode, 1) << keep;
+            EXPECT_EQ(refused.err, u8("cut.pic ファイルの形式には対応しておりません。\n"));
+            EXPECT_TRUE(refused.out.isEmpty());
+        }
+    }
+}
+
+TEST_F(ConvertTool, TIFFWithItsPixelsLastIsRefusedWhenCut) {
+    // A TIFF whose directory comes first and its one strip of 4 x 2 RGB pixels last, as
+    // scanners write them.
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    const auto put = [&tiff](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            tiff.append(char(v >> (8 * i)));
+    };
+    const quint32 bitsAt = 8 + 2 + 9 * 12 + 4, pixelsAt = bitsAt + 6;
+    put(9, 2);
+    const quint32 entries[][4] = {{256, 3, 1, 4}, {257, 3, 1, 2}, {258, 3, 3, bitsAt},
+                                  {259, 3, 1, 1}, {262, 3, 1, 2}, {273, 4, 1, pixelsAt},
+                                  {277, 3, 1, 3}, {278, 3, 1, 2}, {279, 4, 1, 24}};
+    for (const auto& e : entries) {
+        put(e[0], 2);
+        put(e[1], 2);
+        put(e[2], 4);
+        put(e[3], 4);
+    }
+    put(0, 4);
+    put(8, 2), put(8, 2), put(8, 2);
+    for (int i = 0; i < 8; ++i)
+        put(i < 4 ? 0 : 0xFFFFFF, 3);
+    const Result whole = convert({"-w", "4", file("front.tif", tiff)});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    EXPECT_EQ(
+        whole.out,
+        convert({"-w", "4", picture("front.png", 4, 2, [](int, int y) { return y * 255; })}).out);
+    for (const qsizetype cut : {1, 12}) {
+        const Result r = convert({file("cut.tif", tiff.chopped(cut))});
+        EXPECT_EQ(r.exitCode, 1) << cut;
+        EXPECT_EQ(r.err, u8("cut.tif ファイルの形式には対応しておりません。\n"));
+    }
 }
