@@ -21,7 +21,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <atomic>
 #include <clocale>
 #include <condition_variable>
 #include <mutex>
@@ -320,6 +319,9 @@ public:
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const size_t count =
             std::min<size_t>(m_o.jobs > 0 ? size_t(m_o.jobs) : cores, size_t(m_o.pictures.size()));
+        // Workers run at most this many pictures ahead of the one being written, so the texts
+        // held for standard output stay few.
+        m_ahead = qsizetype(2 * count);
         std::vector<std::thread> workers;
         for (size_t t = 0; t < count && !mainOnly; ++t)
             workers.emplace_back([this] { work(); });
@@ -336,8 +338,16 @@ public:
                 break;
             }
             if (job.status != kDone) status = kFailed;
+            job.text = QByteArray();
+            std::lock_guard lock(m_mutex);
+            m_reported = i + 1;
+            m_doneChanged.notify_all();
         }
-        m_stop = true;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_doneChanged.notify_all();
+        }
         for (std::thread& worker : workers)
             worker.join();
         if (m_progress) cli::writeAll(STDERR_FILENO, "\r\033[K");
@@ -355,8 +365,15 @@ private:
 
     void work() {
         for (;;) {
-            const qsizetype i = m_next++;
-            if (m_stop || i >= m_o.pictures.size()) return;
+            qsizetype i = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_doneChanged.wait(lock,
+                                   [this] { return m_stop || m_next < m_reported + m_ahead; });
+                if (m_stop) return;
+                i = m_next++;
+            }
+            if (i >= m_o.pictures.size()) return;
             if (m_jobs[size_t(i)].deferred) continue;
             convert(i, false);
             std::lock_guard lock(m_mutex);
@@ -417,9 +434,12 @@ private:
     bool m_stdoutOpen;
     std::vector<Job> m_jobs;
     bool m_progress;
-    std::atomic<qsizetype> m_next = 0;
-    std::atomic<bool> m_stop = false;
     std::mutex m_mutex;
+    // Guarded by m_mutex:
+    qsizetype m_next = 0;     // the next picture a worker takes
+    qsizetype m_reported = 0; // pictures written so far
+    qsizetype m_ahead = 0;
+    bool m_stop = false;
     std::condition_variable m_doneChanged;
     int m_written = 0;
 };
