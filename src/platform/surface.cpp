@@ -107,21 +107,21 @@ bool tiffWhole(int fd) {
         return false;
     static constexpr int typeSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
     // The values of a tag as numbers: inline or read from their place in the file.
-    const auto values = [&](const uchar* e, QList<quint64>& out) {
+    const auto values = [&](const uchar* e, QList<quint64>* out) {
         const quint64 type = number(e + 2, 2), n = number(e + 4, word);
         const int unit = type < std::size(typeSize) ? typeSize[type] : 0;
-        if (unit == 0 || n > (quint64(1) << 24)) return false;
-        QByteArray bytes(qsizetype(n * quint64(unit)), Qt::Uninitialized);
-        if (bytes.size() <= word) {
-            std::memcpy(bytes.data(), e + 4 + word, size_t(bytes.size()));
-        } else {
-            const quint64 at = number(e + 4 + word, word);
-            if (at > size || quint64(bytes.size()) > size - at ||
-                ::pread(fd, bytes.data(), size_t(bytes.size()), off_t(at)) != bytes.size())
-                return false;
-        }
+        // Out of line, the values must lie inside the file: checked before anything is read.
+        const quint64 length = n * quint64(unit), at = number(e + 4 + word, word);
+        if (unit == 0 || n > size || (length > quint64(word) && (at > size || length > size - at)))
+            return false;
+        if (!out) return true;
+        QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+        if (length <= quint64(word))
+            std::memcpy(bytes.data(), e + 4 + word, size_t(length));
+        else if (::pread(fd, bytes.data(), size_t(length), off_t(at)) != qsizetype(length))
+            return false;
         for (qsizetype i = 0; i < bytes.size(); i += unit)
-            out.append(number(reinterpret_cast<const uchar*>(bytes.constData()) + i, unit));
+            out->append(number(reinterpret_cast<const uchar*>(bytes.constData()) + i, unit));
         return true;
     };
     QList<quint64> offsets, lengths;
@@ -129,10 +129,11 @@ bool tiffWhole(int fd) {
         const uchar* e =
             reinterpret_cast<const uchar*>(entries.constData()) + i * quint64(entrySize);
         const quint64 tag = number(e, 2);
-        QList<quint64> v;
+        // Strip or tile offsets, and their byte counts: read; the other tags' values checked.
+        QList<quint64>* v = tag == 273 || tag == 324   ? &offsets
+                            : tag == 279 || tag == 325 ? &lengths
+                                                       : nullptr;
         if (!values(e, v)) return false;
-        if (tag == 273 || tag == 324) offsets = v; // strip or tile offsets
-        if (tag == 279 || tag == 325) lengths = v; // their byte counts
     }
     if (offsets.isEmpty() || offsets.size() != lengths.size()) return false;
     for (qsizetype i = 0; i < offsets.size(); ++i)
