@@ -36,7 +36,7 @@ for i in $(seq 0 199); do
     [ -s "$name" ] || convert -define jpeg:size=$((w * 2))x$((w * 2)) "${sources[i % ${#sources[@]}]}" \
         -resize "${w}x" -quality 90 "$name"
 done
-mapfile -t files < <(find "$photos" -name 'photo*' | sort)
+mapfile -t files < <(find "$photos" -type f -name 'photo*' | sort)
 list=$(printf '%q ' "${files[@]}")
 
 json=$(mktemp)
@@ -49,8 +49,8 @@ hyperfine --runs "$runs" --warmup 1 --export-json "$json" --style basic \
     -n "jp2a, 200 calls" "for f in $list; do jp2a --width=$width \"\$f\"; done > /dev/null" \
     >/dev/null
 
-echo "${#files[@]} photographs ($(find "$photos" -name '*.jpg' | wc -l) JPEG," \
-    "$(find "$photos" -name '*.png' | wc -l) PNG), width $width, $(nproc) cores, $runs runs"
+echo "${#files[@]} photographs ($(find "$photos" -type f -name '*.jpg' | wc -l) JPEG," \
+    "$(find "$photos" -type f -name '*.png' | wc -l) PNG), width $width, $(nproc) cores, $runs runs"
 printf '%-34s %9s %9s %9s\n' command wall/s user/s system/s
 jq -r '.results[] | [.command, .mean, .user, .system] | @tsv' "$json" |
     while IFS=$'\t' read -r name wall user sys; do
