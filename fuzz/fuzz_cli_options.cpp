@@ -6,7 +6,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray raw = zumbrel::fuzz::bytes(data, size);
-    const zumbrel::cli::ParseResult r = zumbrel::cli::parseOptions(raw.split('\0'));
-    if (r.error.isEmpty() && r.options.tone && r.options.tone->lo > 32767) std::abort();
+    const QList<QByteArray> args = raw.split('\0');
+    const zumbrel::cli::ParseResult r = zumbrel::cli::parseOptions(args);
+    if (!r.error.isEmpty()) return 0;
+    const zumbrel::cli::Options& o = r.options;
+    if (o.tone && o.tone->lo > 32767) std::abort();
+    if (o.help || o.version) return 0;
+    // Every picture is one of the arguments, byte for byte; a single output takes one picture.
+    if (o.pictures.isEmpty() || (!o.output.isEmpty() && o.pictures.size() != 1)) std::abort();
+    for (const QByteArray& picture : o.pictures)
+        if (!args.contains(picture)) std::abort();
     return 0;
 }

@@ -9,19 +9,27 @@ _zumbrel_convert() {
             _filedir ini
             return
             ;;
-        --output)
+        --output | -o)
             _filedir
+            return
+            ;;
+        --output-dir)
+            _filedir -d
             return
             ;;
         --render)
             _filedir '@(bmp|png)'
             return
             ;;
+        --jobs | -j)
+            COMPREPLY=($(compgen -W "$(seq 1 "$(nproc 2>/dev/null || echo 4)")" -- "$cur"))
+            return
+            ;;
         --channels)
             COMPREPLY=($(compgen -W 'rgb r g b rg rb gb none' -- "$cur"))
             return
             ;;
-        --width | --palette | --zen-palette | --tone | --area)
+        --width | -w | --palette | --zen-palette | --tone | --area)
             return
             ;;
     esac
@@ -30,12 +38,13 @@ _zumbrel_convert() {
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--settings --width --zenkaku --no-zenkaku --reverse
             --no-reverse --palette --zen-palette --channels --tone --auto-tone --area
-            --sort-palette --trim --utf8 --output --render --help --version' -- "$cur"))
+            --sort-palette --trim --utf8 --sjis --output --output-dir --render --jobs --help
+            --version' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi
 
-    _filedir '@(bmp|dib|jpg|jpeg|jpe|jfif|gif|ico|png)'
+    _filedir '@(bmp|dib|jpg|jpeg|jpe|jfif|gif|ico|png|webp|tif|tiff)'
 } &&
     complete -F _zumbrel_convert zumbrel-convert
 

@@ -1,4 +1,4 @@
-// zumbrel-convert's program proper: converts a picture into text art from the command line, step
+// zumbrel-convert's program proper: converts pictures into text art from the command line, step
 // for step as the main window's convert command does. The plain conversion needs Qt Core only: the
 // picture is converted while it is decoded; Qt Gui is loaded only to draw text or for the formats
 // left to Qt's readers.
@@ -21,13 +21,20 @@
 #include <QFile>
 
 #include <algorithm>
+#include <clocale>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,11 +92,12 @@ bool readSettings(const QByteArray& path, settings::Settings& s) {
 }
 
 // Whether the first bytes can start a picture of a format the program reads (JPEG, PNG, BMP,
-// GIF, icon or cursor).
+// GIF, icon or cursor, WebP, TIFF).
 bool mayStartPicture(QByteArrayView head) {
     using namespace std::string_view_literals;
     for (const std::string_view start :
-         {"\xFF\xD8"sv, "\x89PNG"sv, "BM"sv, "GIF8"sv, "\0\0\1\0"sv, "\0\0\2\0"sv})
+         {"\xFF\xD8"sv, "\x89PNG"sv, "BM"sv, "GIF8"sv, "\0\0\1\0"sv, "\0\0\2\0"sv, "RIFF"sv,
+          "II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv})
         if (head.startsWith(QByteArrayView(start.data(), qsizetype(start.size())))) return true;
     return false;
 }
@@ -126,13 +134,32 @@ int memoryFile(const QByteArray& bytes) {
     return fd;
 }
 
+// One picture's conversion. A worker thread's run may not start Qt Gui: a picture that needs it
+// is marked deferred and run again on the main thread.
 struct Tool {
-    const cli::Options& o;
+    const cli::Options& o; // o.pictures[0] is the picture; o.output and o.render its targets
     int* argc;
     char** argv;
     bool stdoutOpen;
+    QByteArray* text = nullptr;     // set: the text is kept here instead of written
+    QByteArray* messages = nullptr; // set: messages are kept here instead of written
+    bool mayUseGui = true;
+    bool deferred = false;
 
-    cli::GuiServices* gui(QString* error) { return cli::guiServices(argc, argv, error); }
+    cli::GuiServices* gui(QString* error) {
+        if (!mayUseGui) {
+            deferred = true;
+            return nullptr;
+        }
+        return cli::guiServices(argc, argv, error);
+    }
+    const QByteArray& picture() const { return o.pictures.front(); }
+    int fail(const QByteArray& message) {
+        if (!messages) return ::fail(message);
+        if (!message.isEmpty()) *messages += message + '\n';
+        return kFailed;
+    }
+    int fail(const QString& message) { return fail(message.toUtf8()); }
 
     int run();
     platform::DecodeStatus decode(cli::ConversionRows& rows, QString* error);
@@ -144,14 +171,14 @@ struct Tool {
 platform::DecodeStatus Tool::decode(cli::ConversionRows& rows, QString* error) {
     int fd = -1;
     platform::DecodeStatus status = platform::DecodeStatus::NotPicture;
-    if (o.picture == "-") {
+    if (picture() == "-") {
         QByteArray bytes;
         status = readStandardInput(bytes);
         if (status != platform::DecodeStatus::Done) return status;
         status = platform::decodePicture(QByteArrayView(bytes), rows);
         if (status == platform::DecodeStatus::OtherFormat) fd = memoryFile(bytes);
     } else {
-        fd = platform::openPictureFile(o.picture);
+        fd = platform::openPictureFile(picture());
         if (fd < 0) return platform::DecodeStatus::NotPicture;
         status = platform::decodePicture(fd, rows);
     }
@@ -240,15 +267,16 @@ int Tool::run() {
         platform::toCodePage(plan.params.zenFlg ? plan.params.zenTable : plan.params.textTable);
     const bool ascii =
         std::all_of(palette.begin(), palette.end(), [](char c) { return uchar(c) < 0x80; });
-    cli::TextOutput output(o, ascii, stdoutOpen);
+    cli::TextOutput output(o, ascii, stdoutOpen, text);
     cli::ConversionRows rows(std::move(plan),
                              [&output](QByteArrayView line) { return output.addLine(line); });
     QString error;
     const platform::DecodeStatus status = decode(rows, &error);
+    if (deferred) return kFailed;
     if (status != platform::DecodeStatus::Done) {
         if (!error.isEmpty()) return fail(QStringLiteral("zumbrel-convert: ") + error);
         if (rows.textTooLong()) return fail(QString::fromUtf16(engine::kOutOfMemory));
-        return fail(platform::pictureRefusal(status, QString::fromUtf8(fileName(o.picture))));
+        return fail(platform::pictureRefusal(status, QString::fromUtf8(fileName(picture()))));
     }
     const QString refusal = rows.finish();
     if (!refusal.isEmpty()) return fail(refusal);
@@ -259,6 +287,162 @@ int Tool::run() {
     if (!output.finish()) return fail(output.message());
     return kDone;
 }
+
+// Whether standard output is a terminal that shows UTF-8: there Shift-JIS would be garbage.
+bool utf8Terminal() {
+    if (!::isatty(STDOUT_FILENO)) return false;
+    const std::string old = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "");
+    const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    std::setlocale(LC_CTYPE, old.c_str());
+    return utf8;
+}
+
+// Several pictures, or --output-dir: each picture converted on its own, in parallel, the texts
+// written in the order given. To standard output each text follows the one before: in UTF-8
+// its final line break parts them, in Shift-JIS a CR LF does.
+class Batch {
+public:
+    Batch(const cli::Options& o, int* argc, char** argv, bool stdoutOpen)
+        : m_o(o), m_argc(argc), m_argv(argv), m_stdoutOpen(stdoutOpen),
+          m_jobs(size_t(o.pictures.size())),
+          m_progress(o.pictures.size() > 1 && ::isatty(STDERR_FILENO)) {}
+
+    int run() {
+        if (!m_o.outputDir.isEmpty()) ::mkdir(m_o.outputDir.constData(), 0777);
+        // Qt Gui starts on the main thread only: drawing and the palette sort keep every
+        // picture there; standard input is read once, there too.
+        const bool mainOnly = !m_o.render.isEmpty() || m_o.sortPalette;
+        for (qsizetype i = 0; i < m_o.pictures.size(); ++i)
+            if (mainOnly || m_o.pictures[i] == "-")
+                m_jobs[size_t(i)].deferred = m_jobs[size_t(i)].done = true;
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t count =
+            std::min<size_t>(m_o.jobs > 0 ? size_t(m_o.jobs) : cores, size_t(m_o.pictures.size()));
+        // Workers run at most this many pictures ahead of the one being written, so the texts
+        // held for standard output stay few.
+        m_ahead = qsizetype(2 * count);
+        std::vector<std::thread> workers;
+        for (size_t t = 0; t < count && !mainOnly; ++t)
+            workers.emplace_back([this] { work(); });
+        int status = kDone;
+        for (qsizetype i = 0; i < m_o.pictures.size(); ++i) {
+            Job& job = m_jobs[size_t(i)];
+            {
+                std::unique_lock lock(m_mutex);
+                m_doneChanged.wait(lock, [&job] { return job.done; });
+            }
+            if (job.deferred) convert(i, true);
+            if (!report(i, job)) {
+                status = kFailed;
+                break;
+            }
+            if (job.status != kDone) status = kFailed;
+            job.text = QByteArray();
+            std::lock_guard lock(m_mutex);
+            m_reported = i + 1;
+            m_doneChanged.notify_all();
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_doneChanged.notify_all();
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+        if (m_progress) cli::writeAll(STDERR_FILENO, "\r\033[K");
+        return status;
+    }
+
+private:
+    struct Job {
+        QByteArray text; // for standard output
+        QByteArray messages;
+        int status = kDone;
+        bool deferred = false;
+        bool done = false; // guarded by m_mutex
+    };
+
+    void work() {
+        for (;;) {
+            qsizetype i = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_doneChanged.wait(lock,
+                                   [this] { return m_stop || m_next < m_reported + m_ahead; });
+                if (m_stop) return;
+                i = m_next++;
+            }
+            if (i >= m_o.pictures.size()) return;
+            if (m_jobs[size_t(i)].deferred) continue;
+            convert(i, false);
+            std::lock_guard lock(m_mutex);
+            m_jobs[size_t(i)].done = true;
+            m_doneChanged.notify_all();
+        }
+    }
+
+    void convert(qsizetype i, bool mayUseGui) {
+        Job& job = m_jobs[size_t(i)];
+        cli::Options one = m_o;
+        const QByteArray& picture = m_o.pictures[i];
+        one.pictures = {picture};
+        if (!m_o.outputDir.isEmpty()) {
+            one.output = cli::outputName(m_o, picture);
+            if (!m_o.render.isEmpty())
+                one.render = cli::outputName(
+                    m_o, picture, m_o.render.toLower().endsWith("png") ? ".png" : ".bmp");
+        }
+        job.text.clear();
+        job.messages.clear();
+        Tool tool{one, m_argc, m_argv, m_stdoutOpen};
+        tool.text = one.output.isEmpty() ? &job.text : nullptr;
+        tool.messages = &job.messages;
+        tool.mayUseGui = mayUseGui;
+        job.status = tool.run();
+        job.deferred = tool.deferred;
+    }
+
+    // Writes a finished picture's messages and text; false once standard output has failed.
+    bool report(qsizetype i, const Job& job) {
+        if (m_progress) cli::writeAll(STDERR_FILENO, "\r\033[K");
+        cli::writeAll(STDERR_FILENO,
+                      std::string_view(job.messages.constData(), size_t(job.messages.size())));
+        if (job.status == kDone && m_o.outputDir.isEmpty()) {
+            QByteArray bytes = job.text;
+            if (m_written++ > 0 && !m_o.utf8.value_or(false)) bytes.prepend("\r\n");
+            if (!m_stdoutOpen ||
+                !cli::writeAll(STDOUT_FILENO,
+                               std::string_view(bytes.constData(), size_t(bytes.size())))) {
+                if (errno != EPIPE)
+                    fail(QByteArray("zumbrel-convert: cannot write to standard output: ") +
+                         (m_stdoutOpen ? std::strerror(errno) : "it is closed"));
+                return false;
+            }
+        }
+        if (m_progress) {
+            const QByteArray line = QByteArray("zumbrel-convert: ") + QByteArray::number(i + 1) +
+                                    '/' + QByteArray::number(m_o.pictures.size());
+            cli::writeAll(STDERR_FILENO, std::string_view(line.constData(), size_t(line.size())));
+        }
+        return true;
+    }
+
+    const cli::Options& m_o;
+    int* m_argc;
+    char** m_argv;
+    bool m_stdoutOpen;
+    std::vector<Job> m_jobs;
+    bool m_progress;
+    std::mutex m_mutex;
+    // Guarded by m_mutex:
+    qsizetype m_next = 0;     // the next picture a worker takes
+    qsizetype m_reported = 0; // pictures written so far
+    qsizetype m_ahead = 0;
+    bool m_stop = false;
+    std::condition_variable m_doneChanged;
+    int m_written = 0;
+};
 
 // Standard error carries only the tool's own messages; the toolkit's notes (a missing runtime
 // folder and the like) are dropped, its critical errors kept.
@@ -283,8 +467,12 @@ extern "C" Q_DECL_EXPORT int zumbrel_convert_main(int argc, char** argv, bool st
         fail("zumbrel-convert: " + parsed.error.toUtf8() + "\nTry 'zumbrel-convert --help'.");
         return kBadUsage;
     }
-    const cli::Options& o = parsed.options;
+    cli::Options o = parsed.options;
     if (o.help) return cli::printOrFail(cli::kUsage, stdoutOpen);
     if (o.version) return cli::printOrFail(cli::kVersionLine, stdoutOpen);
+    // Files and pipes get the Shift-JIS bytes the text view saves; a UTF-8 terminal, UTF-8.
+    if (!o.utf8) o.utf8 = o.output.isEmpty() && o.outputDir.isEmpty() && utf8Terminal();
+    if (o.pictures.size() > 1 || !o.outputDir.isEmpty())
+        return Batch(o, &argc, argv, stdoutOpen).run();
     return Tool{o, &argc, argv, stdoutOpen}.run();
 }

@@ -2,10 +2,13 @@
 
 #include "cli/standard_streams.h"
 
-#include <QRegularExpression>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QSet>
 
 #include <climits>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace zumbrel::cli {
@@ -15,7 +18,7 @@ namespace {
 using Handler = std::function<QString(Options&, const QByteArray& value)>;
 
 struct OptionRule {
-    QString name;
+    QStringList names; // the short form first, where there is one
     bool takesValue;
     Handler apply;
 };
@@ -73,15 +76,6 @@ QString parseArea(Options& o, const QByteArray& value) {
     return {};
 }
 
-QString parseRender(Options& o, const QByteArray& value) {
-    if (value.isEmpty()) return QStringLiteral("--render needs a file name");
-    const QByteArray end = value.right(4).toLower();
-    if (end != ".bmp" && end != ".png")
-        return QStringLiteral("--render takes a file name ending in .bmp or .png");
-    o.render = value;
-    return {};
-}
-
 // A file name: an empty one names no file and is a mistake, not "use the default".
 Handler path(QByteArray Options::*member, const char* option) {
     return [member, option](Options& o, const QByteArray& v) {
@@ -110,87 +104,129 @@ template <typename T> Handler text(T Options::*member) {
     };
 }
 
+// What "--render FILE" asks for: a file ending in .bmp or .png; with --output-dir, where each
+// picture is drawn into DIR/NAME.bmp or .png, the form alone ("png", "bmp") will do.
+QString checkRender(const Options& o) {
+    const QByteArray lower = o.render.toLower();
+    if (lower.endsWith(".bmp") || lower.endsWith(".png")) return {};
+    if (!o.outputDir.isEmpty() && (lower == "bmp" || lower == "png")) return {};
+    return QStringLiteral("--render takes a file name ending in .bmp or .png");
+}
+
+QString parseJobs(Options& o, const QByteArray& value) {
+    const auto n = parseInt(QString::fromLocal8Bit(value), 1, 1024);
+    if (!n) return QStringLiteral("--jobs takes a whole number from 1 to 1024");
+    o.jobs = *n;
+    return {};
+}
+
 const std::vector<OptionRule>& optionRules() {
     static const std::vector<OptionRule> rules = {
-        {"--settings", true, path(&Options::settingsFile, "--settings")},
-        {"--width", true, text(&Options::width)},
-        {"--zenkaku", false, choice(&Options::zenkaku, true)},
-        {"--no-zenkaku", false, choice(&Options::zenkaku, false)},
-        {"--reverse", false, choice(&Options::reverse, true)},
-        {"--no-reverse", false, choice(&Options::reverse, false)},
-        {"--palette", true, text(&Options::palette)},
-        {"--zen-palette", true, text(&Options::zenPalette)},
-        {"--channels", true, parseChannels},
-        {"--tone", true, parseTone},
-        {"--auto-tone", false, flag(&Options::autoTone)},
-        {"--area", true, parseArea},
-        {"--sort-palette", false, flag(&Options::sortPalette)},
-        {"--trim", false, flag(&Options::trim)},
-        {"--utf8", false, flag(&Options::utf8)},
-        {"--output", true, path(&Options::output, "--output")},
-        {"--render", true, parseRender},
-        {"--help", false, flag(&Options::help)},
-        {"--version", false, flag(&Options::version)},
+        {{"settings"}, true, path(&Options::settingsFile, "--settings")},
+        {{"w", "width"}, true, text(&Options::width)},
+        {{"z", "zenkaku"}, false, choice(&Options::zenkaku, true)},
+        {{"no-zenkaku"}, false, choice(&Options::zenkaku, false)},
+        {{"r", "reverse"}, false, choice(&Options::reverse, true)},
+        {{"no-reverse"}, false, choice(&Options::reverse, false)},
+        {{"palette"}, true, text(&Options::palette)},
+        {{"zen-palette"}, true, text(&Options::zenPalette)},
+        {{"channels"}, true, parseChannels},
+        {{"tone"}, true, parseTone},
+        {{"a", "auto-tone"}, false, flag(&Options::autoTone)},
+        {{"area"}, true, parseArea},
+        {{"sort-palette"}, false, flag(&Options::sortPalette)},
+        {{"trim"}, false, flag(&Options::trim)},
+        {{"utf8"}, false, choice(&Options::utf8, true)},
+        {{"sjis"}, false, choice(&Options::utf8, false)},
+        {{"o", "output"}, true, path(&Options::output, "--output")},
+        {{"output-dir"}, true, path(&Options::outputDir, "--output-dir")},
+        {{"render"}, true, path(&Options::render, "--render")},
+        {{"j", "jobs"}, true, parseJobs},
+        {{"help"}, false, flag(&Options::help)},
+        {{"version"}, false, flag(&Options::version)},
     };
     return rules;
 }
 
+// The name a picture's text takes in --output-dir: its file name without the extension.
+QByteArray baseName(const QByteArray& path) {
+    QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot > 0) name.truncate(dot);
+    return name;
+}
+
+// Checks the options together, once all are read.
+QString checkTogether(const Options& o) {
+    if (o.tone && o.autoTone) return QStringLiteral("--tone and --auto-tone exclude each other");
+    if (o.pictures.isEmpty()) return QStringLiteral("no picture given");
+    if (!o.output.isEmpty() && !o.outputDir.isEmpty())
+        return QStringLiteral("--output and --output-dir exclude each other");
+    if (!o.output.isEmpty() && o.pictures.size() > 1)
+        return QStringLiteral("--output takes one picture; use --output-dir for several");
+    if (!o.render.isEmpty()) {
+        if (const QString error = checkRender(o); !error.isEmpty()) return error;
+        if (o.outputDir.isEmpty() && o.pictures.size() > 1)
+            return QStringLiteral("--render with several pictures needs --output-dir");
+    }
+    if (o.outputDir.isEmpty()) return {};
+    QSet<QByteArray> names;
+    for (const QByteArray& picture : o.pictures) {
+        if (picture == "-")
+            return QStringLiteral("standard input has no name to write in --output-dir");
+        const QByteArray name = outputName(o, picture);
+        if (names.contains(name))
+            return QStringLiteral("two pictures would both be written to %1")
+                .arg(QFile::decodeName(name));
+        names.insert(name);
+    }
+    return {};
+}
+
 } // namespace
+
+QByteArray outputName(const Options& o, const QByteArray& picture, const char* extension) {
+    QByteArray dir = o.outputDir;
+    if (!dir.endsWith('/')) dir += '/';
+    return dir + baseName(picture) + extension;
+}
 
 ParseResult parseOptions(const QList<QByteArray>& args) {
     ParseResult r;
-    QList<QByteArray> positional;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QByteArray& arg = args[i];
-        if (optionsEnded || !arg.startsWith('-') || arg == "-") {
-            positional.append(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        const qsizetype eq = arg.indexOf('=');
-        const QString name = QString::fromLocal8Bit(eq < 0 ? arg : arg.left(eq));
+    // Parsed as Latin-1, which gives back every byte: a file name that is not valid text still
+    // names its file (QFile::decodeName would turn such bytes into U+FFFD).
+    QStringList list{QStringLiteral("zumbrel-convert")};
+    for (const QByteArray& arg : args)
+        list.append(QString::fromLatin1(arg));
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    for (const OptionRule& rule : optionRules()) {
+        QCommandLineOption option(rule.names);
+        if (rule.takesValue) option.setValueName(QStringLiteral("VALUE"));
+        parser.addOption(option);
+    }
+    if (!parser.parse(list)) {
+        r.error = QString::fromLocal8Bit(parser.errorText().toLatin1());
+        return r;
+    }
+    // Options apply in the order given, so the last of --zenkaku and --no-zenkaku counts.
+    std::map<const OptionRule*, qsizetype> seen;
+    for (const QString& name : parser.optionNames()) {
         const OptionRule* rule = nullptr;
-        for (const OptionRule& s : optionRules())
-            if (s.name == name) rule = &s;
-        if (!rule) {
-            r.error = QStringLiteral("unknown option %1").arg(name);
-            return r;
-        }
+        for (const OptionRule& candidate : optionRules())
+            if (candidate.names.contains(name)) rule = &candidate;
+        if (!rule) continue;
         QByteArray value;
-        if (rule->takesValue) {
-            if (eq >= 0) {
-                value = arg.mid(eq + 1);
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                r.error = QStringLiteral("%1 needs a value").arg(name);
-                return r;
-            }
-        } else if (eq >= 0) {
-            r.error = QStringLiteral("%1 takes no value").arg(name);
-            return r;
-        }
-        const QString error = rule->apply(r.options, value);
-        if (!error.isEmpty()) {
+        if (rule->takesValue) value = parser.values(name).value(seen[rule]++).toLatin1();
+        if (const QString error = rule->apply(r.options, value); !error.isEmpty()) {
             r.error = error;
             return r;
         }
     }
     if (r.options.help || r.options.version) return r;
-    if (r.options.tone && r.options.autoTone) {
-        r.error = QStringLiteral("--tone and --auto-tone exclude each other");
-        return r;
-    }
-    if (positional.size() != 1) {
-        r.error = positional.isEmpty() ? QStringLiteral("no picture given")
-                                       : QStringLiteral("only one picture can be converted");
-        return r;
-    }
-    r.options.picture = positional.front();
+    for (const QString& picture : parser.positionalArguments())
+        r.options.pictures.append(picture.toLatin1());
+    r.error = checkTogether(r.options);
     return r;
 }
 

@@ -20,7 +20,7 @@ struct ToneLevels {
 // What the command line asks for. Unset optionals keep what the settings say.
 // File names stay the bytes given: a name that is not valid text still names its file.
 struct Options {
-    QByteArray picture; // "-": standard input
+    QList<QByteArray> pictures; // "-": standard input
     QByteArray settingsFile;
     std::optional<QString> width;
     std::optional<bool> zenkaku;
@@ -33,9 +33,11 @@ struct Options {
     std::optional<engine::AreaSelection> area;
     bool sortPalette = false;
     bool trim = false;
-    bool utf8 = false;
+    std::optional<bool> utf8; // unset: UTF-8 on a UTF-8 terminal, Shift-JIS elsewhere
     QByteArray output;
-    QByteArray render; // a .bmp or .png file for the rendering of the text
+    QByteArray outputDir; // each picture's text as DIR/NAME.txt
+    QByteArray render;    // a .bmp or .png file; with --output-dir only the form counts
+    int jobs = 0;         // pictures converted at once; 0: one per core
     bool help = false;
     bool version = false;
 };
@@ -45,10 +47,15 @@ struct ParseResult {
     QString error; // non-empty: bad usage
 };
 
-// Parses the arguments after the program name. "--name VALUE" and "--name=VALUE" both work;
-// "--" ends the options. Values other than file names are read as local text.
+// Parses the arguments after the program name. "--name VALUE", "--name=VALUE" and the short
+// forms ("-w 80", "-w80", "-za") work; "--" ends the options. Values other than file names are
+// read as local text.
 ParseResult parseOptions(const QList<QByteArray>& args);
 
 QString usageText();
+
+// Where a picture's text (or, with an extension such as ".png", its rendering) goes in
+// --output-dir: DIR/NAME.txt, NAME the picture's file name without its extension.
+QByteArray outputName(const Options& o, const QByteArray& picture, const char* extension = ".txt");
 
 } // namespace zumbrel::cli

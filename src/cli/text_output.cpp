@@ -28,14 +28,16 @@ QByteArray lineBytes(QByteArrayView line, bool utf8) {
 QByteArray outputBytes(const QByteArray& converted, const Options& o) {
     QString text = platform::fromCodePage(converted);
     if (o.trim) text = textview::MarginRemove(text);
-    if (!o.utf8) return platform::toCodePage(text);
+    if (!o.utf8.value_or(false)) return platform::toCodePage(text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Every line ends in a line break, so "wc -l" and "while read" see the last one.
+    if (!text.isEmpty()) text += u'\n';
     return text.toUtf8();
 }
 
-TextOutput::TextOutput(const Options& o, bool asciiPalette, bool stdoutOpen)
-    : m_o(o), m_whole(o.trim || !o.render.isEmpty()), m_identity(asciiPalette && !o.utf8),
-      m_stdoutOpen(stdoutOpen) {}
+TextOutput::TextOutput(const Options& o, bool asciiPalette, bool stdoutOpen, QByteArray* memory)
+    : m_o(o), m_whole(o.trim || !o.render.isEmpty()), m_utf8(o.utf8.value_or(false)),
+      m_identity(asciiPalette && !m_utf8), m_stdoutOpen(stdoutOpen), m_memory(memory) {}
 
 bool TextOutput::addLine(QByteArrayView line) {
     if (m_failed) return false;
@@ -45,11 +47,11 @@ bool TextOutput::addLine(QByteArrayView line) {
         m_text.append(line);
         return true;
     }
-    if (!first) m_pending.append(m_o.utf8 ? "\n" : "\r\n");
+    if (!first) m_pending.append(m_utf8 ? "\n" : "\r\n");
     if (m_identity)
         m_pending.append(line);
     else
-        m_pending.append(lineBytes(line, m_o.utf8));
+        m_pending.append(lineBytes(line, m_utf8));
     if (!m_streaming && m_pending.size() > kHoldBack) m_streaming = true;
     if (m_streaming && m_pending.size() >= kChunk) return flush();
     return true;
@@ -63,6 +65,10 @@ bool TextOutput::flush() {
 
 bool TextOutput::write(const char* data, qsizetype size) {
     if (m_failed) return false;
+    if (m_memory) {
+        m_memory->append(data, size);
+        return true;
+    }
     if (!m_o.output.isEmpty()) {
         if (!m_file) {
             m_file = std::make_unique<platform::FileWriter>(m_o.output);
@@ -99,7 +105,10 @@ bool TextOutput::write(const char* data, qsizetype size) {
 
 bool TextOutput::finish() {
     if (m_failed) return false;
-    if (m_whole) m_pending = outputBytes(std::exchange(m_text, QByteArray()), m_o);
+    if (m_whole)
+        m_pending = outputBytes(std::exchange(m_text, QByteArray()), m_o);
+    else if (m_utf8 && !m_first)
+        m_pending.append('\n');
     if (!write(m_pending.constData(), m_pending.size())) return false;
     m_pending.clear();
     if (m_file && !m_file->commit()) {

@@ -19,7 +19,8 @@ public:
 
     // asciiPalette: every palette byte is below 0x80, so a line needs no code-page round trip.
     // stdoutOpen: false when the tool started with standard output closed.
-    TextOutput(const Options& o, bool asciiPalette, bool stdoutOpen);
+    // memory: set, the text is kept there instead of written to standard output.
+    TextOutput(const Options& o, bool asciiPalette, bool stdoutOpen, QByteArray* memory = nullptr);
 
     // True when the text is wanted whole before anything is written (margin removal, rendering).
     bool wantsWholeText() const { return m_whole; }
@@ -39,8 +40,10 @@ private:
 
     const Options& m_o;
     bool m_whole;
+    bool m_utf8;
     bool m_identity;
     bool m_stdoutOpen;
+    QByteArray* m_memory;
     bool m_first = true;
     bool m_streaming = false; // past the hold-back: written as it comes
     bool m_failed = false;
@@ -51,7 +54,7 @@ private:
 };
 
 // The converted text in the output form: Shift-JIS with CR LF (as the text view saves it), or
-// UTF-8 with LF; margins removed with --trim.
+// UTF-8 with LF and a final line break; margins removed with --trim.
 QByteArray outputBytes(const QByteArray& converted, const Options& o);
 
 } // namespace zumbrel::cli

@@ -18,6 +18,7 @@ namespace zumbrel::mainwindow {
 void fomMain::PicFileOpen() {
     m_comDlg.Filter =
         QStringLiteral("画像ﾌｧｲﾙ(bmp,jpg,gif,ico)|*.bmp;*.dib;*.jpg;*.jpeg;*.gif;*.giff;*.ico|"
+                       "その他の画像(png,webp,tif)|*.png;*.webp;*.tif;*.tiff|"
                        "全てのﾌｧｲﾙ(*.*)|*.*");
     m_comDlg.OwnerhWnd = this;
     m_comDlg.Flags = dialogs::kOpenFlags;

@@ -8,7 +8,10 @@
 #include <QPainter>
 
 #include <cstring>
+#include <dlfcn.h>
+#include <iterator>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -69,10 +72,89 @@ private:
 
 bool formatAllowed(const QByteArray& fmt) {
     return fmt == "bmp" || fmt == "dib" || fmt == "jpeg" || fmt == "jpg" || fmt == "gif" ||
-           fmt == "ico" || fmt == "cur" || fmt == "png";
+           fmt == "ico" || fmt == "cur" || fmt == "png" || fmt == "webp" || fmt == "tif" ||
+           fmt == "tiff";
 }
 
-// The formats the decoders leave to Qt (GIF, ICO, compressed BMP): read whole, then flattened.
+// Whether every block a TIFF file's first directory points at (its tag values and its strips
+// or tiles) lies inside the file. Qt's reader shows a file cut after its pixels as far as they
+// go, or without the tags it lost; such a file is refused instead.
+bool tiffWhole(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    const quint64 size = quint64(st.st_size);
+    uchar head[16] = {};
+    if (::pread(fd, head, sizeof head, 0) < 8) return false;
+    const bool little = head[0] == 'I';
+    const auto number = [little](const uchar* p, int bytes) {
+        quint64 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= quint64(p[little ? i : bytes - 1 - i]) << (8 * i);
+        return v;
+    };
+    const bool big = number(head + 2, 2) == 43; // BigTIFF: 8-byte offsets and counts
+    const int word = big ? 8 : 4;
+    const quint64 ifd = number(head + (big ? 8 : 4), word);
+    uchar countBytes[8] = {};
+    if (ifd >= size || ::pread(fd, countBytes, size_t(big ? 8 : 2), off_t(ifd)) != (big ? 8 : 2))
+        return false;
+    const quint64 count = number(countBytes, big ? 8 : 2);
+    const int entrySize = big ? 20 : 12;
+    const quint64 entriesAt = ifd + (big ? 8 : 2);
+    if (count == 0 || count > 4096 || entriesAt + count * quint64(entrySize) > size) return false;
+    QByteArray entries(qsizetype(count) * entrySize, Qt::Uninitialized);
+    if (::pread(fd, entries.data(), size_t(entries.size()), off_t(entriesAt)) != entries.size())
+        return false;
+    static constexpr int typeSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    // The values of a tag as numbers: inline or read from their place in the file.
+    const auto values = [&](const uchar* e, QList<quint64>* out) {
+        const quint64 type = number(e + 2, 2), n = number(e + 4, word);
+        const int unit = type < std::size(typeSize) ? typeSize[type] : 0;
+        // Out of line, the values must lie inside the file: checked before anything is read.
+        const quint64 length = n * quint64(unit), at = number(e + 4 + word, word);
+        if (unit == 0 || n > size || (length > quint64(word) && (at > size || length > size - at)))
+            return false;
+        if (!out) return true;
+        QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+        if (length <= quint64(word))
+            std::memcpy(bytes.data(), e + 4 + word, size_t(length));
+        else if (::pread(fd, bytes.data(), size_t(length), off_t(at)) != qsizetype(length))
+            return false;
+        for (qsizetype i = 0; i < bytes.size(); i += unit)
+            out->append(number(reinterpret_cast<const uchar*>(bytes.constData()) + i, unit));
+        return true;
+    };
+    QList<quint64> offsets, lengths;
+    for (quint64 i = 0; i < count; ++i) {
+        const uchar* e =
+            reinterpret_cast<const uchar*>(entries.constData()) + i * quint64(entrySize);
+        const quint64 tag = number(e, 2);
+        // Strip or tile offsets, and their byte counts: read; the other tags' values checked.
+        QList<quint64>* v = tag == 273 || tag == 324   ? &offsets
+                            : tag == 279 || tag == 325 ? &lengths
+                                                       : nullptr;
+        if (!values(e, v)) return false;
+    }
+    if (offsets.isEmpty() || offsets.size() != lengths.size()) return false;
+    for (qsizetype i = 0; i < offsets.size(); ++i)
+        if (offsets[i] > size || lengths[i] > size - offsets[i]) return false;
+    return true;
+}
+
+// Qt's TIFF plugin leaves libtiff's notes ("Bogus StripByteCounts", unknown tags) to be printed
+// on standard error, which carries only the programs' own messages; the file is judged by the
+// read's result.
+void quietTiffLibrary() {
+    void* library = ::dlopen("libtiff.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return;
+    using SetHandler = void* (*)(void*);
+    for (const char* name : {"TIFFSetWarningHandler", "TIFFSetErrorHandler"})
+        if (const auto set = reinterpret_cast<SetHandler>(::dlsym(library, name))) set(nullptr);
+    ::dlclose(library);
+}
+
+// The formats the decoders leave to Qt (GIF, ICO, compressed BMP, WebP, TIFF): read whole, then
+// flattened.
 PictureLoad loadWithQt(int fd) {
     PictureLoad result;
     QFile file;
@@ -81,7 +163,12 @@ PictureLoad loadWithQt(int fd) {
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     QImageReader::setAllocationLimit(int(kDecodeMemoryLimit >> 20));
-    if (!formatAllowed(reader.format().toLower())) return result;
+    const QByteArray format = reader.format().toLower();
+    if (!formatAllowed(format)) return result;
+    if (format == "tif" || format == "tiff") {
+        if (!tiffWhole(fd)) return result;
+        quietTiffLibrary();
+    }
     const QSize size = reader.size();
     if (size.isValid()) {
         if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) return result;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace zumbrel;
@@ -74,7 +76,6 @@ TEST_F(ConvertTool, BadUsageExits2) {
         {},
         {"--bogus", pic},
         {"--width"},
-        {pic, pic},
         {"--channels", "rgx", pic},
         {"--channels", "", pic},
         {"--tone", "10-20", pic},
@@ -82,6 +83,17 @@ TEST_F(ConvertTool, BadUsageExits2) {
         {"--area", "1,2,3", pic},
         {"--tone", "0:9", "--auto-tone", pic},
         {"--utf8=yes", pic},
+        {"-w"},
+        {"-q", pic},
+        {"-j", "0", pic},
+        {"--jobs", "many", pic},
+        {"-o", dir.filePath("o.txt"), pic, pic},
+        {"--output", dir.filePath("o.txt"), "--output-dir", dir.path(), pic},
+        {"--render", dir.filePath("o.png"), pic, pic},
+        {"--render", "png", pic},
+        {"--output-dir", dir.path(), "-"},
+        // Both would be written to DIR/p.txt.
+        {"--output-dir", dir.filePath("out"), pic, data("good/px6x4.png").replace("px6x4", "p")},
     };
     for (const QStringList& args : cases) {
         const Result r = convert(args);
@@ -181,9 +193,12 @@ TEST_F(ConvertTool, WorkedExamplesAndOutputForms) {
 
     const QString lines = picture("lines.png", 10, 5, [](int, int y) { return y == 4 ? 255 : 0; });
     EXPECT_EQ(convert({"--width", "5", lines}).out, QByteArray("#####\r\n     "));
-    EXPECT_EQ(convert({"--width", "5", "--utf8", lines}).out, QByteArray("#####\n     "));
+    EXPECT_EQ(convert({"--width", "5", "--utf8", lines}).out, QByteArray("#####\n     \n"));
     // Full-width, 2 cells of 5 x 5: one line; level 51 is the second unit.
-    EXPECT_EQ(convert({"--zenkaku", "--width=4", "--utf8", lines}).out, u8("国国").toUtf8());
+    EXPECT_EQ(convert({"--zenkaku", "--width=4", "--utf8", lines}).out, u8("国国\n").toUtf8());
+    EXPECT_EQ(convert({"--width", "5", "--utf8", "--trim", lines}).out, QByteArray("#####\n"));
+    EXPECT_EQ(convert({"--width", "5", "--utf8", "--sjis", lines}).out,
+              QByteArray("#####\r\n     "));
     // Margin removal: trailing blanks and the blank last line go.
     EXPECT_EQ(convert({"--width", "5", "--trim", lines}).out, QByteArray("#####"));
     const QString out = dir.filePath("out.txt");
@@ -467,4 +482,207 @@ TEST_F(ConvertTool, ThePlainConversionNeverLoadsQtGui) {
     EXPECT_FALSE(loadsGui({"--version"}));
     EXPECT_TRUE(loadsGui({data("good/px6x4.gif")}));
     EXPECT_TRUE(loadsGui({"--sort-palette", data("good/px6x4.png")}));
+}
+
+TEST_F(ConvertTool, ShortOptionsAreTheLongOnes) {
+    const QString pic = data("good/grad64x48.jpg");
+    const QString out = dir.filePath("short.txt");
+    const QList<std::pair<QStringList, QStringList>> pairs = {
+        {{"-w", "12", pic}, {"--width", "12", pic}},
+        {{"-w12", pic}, {"--width=12", pic}},
+        {{"-z", "-r", "-a", pic}, {"--zenkaku", "--reverse", "--auto-tone", pic}},
+        {{"-zra", "-w", "9", pic}, {"--zenkaku", "--reverse", "--auto-tone", "--width", "9", pic}},
+        {{"-z", "--no-zenkaku", pic}, {pic}},
+        {{"--area", "-30,0,-5,20", "-a", pic}, {"--auto-tone", "--area=-30,0,-5,20", pic}},
+        {{"-j", "1", "-w", "20", pic}, {"--width", "20", pic}},
+    };
+    for (const auto& [shortForm, longForm] : pairs) {
+        const Result a = convert(shortForm), b = convert(longForm);
+        EXPECT_EQ(a.exitCode, b.exitCode) << shortForm.join(' ').toStdString();
+        EXPECT_EQ(a.out, b.out) << shortForm.join(' ').toStdString();
+        EXPECT_EQ(a.err, b.err);
+    }
+    EXPECT_EQ(convert({"-o", out, "-w", "12", pic}).exitCode, 0);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), convert({"--width", "12", pic}).out);
+}
+
+TEST_F(ConvertTool, SeveralPicturesInOneCall) {
+    // JPEG, PNG and BMP are converted on worker threads, GIF and ICO need Qt Gui (main thread).
+    QStringList pictures;
+    for (const char* name : {"good/grad64x48.jpg", "good/px6x4.png", "good/px6x4.gif",
+                             "good/photo_97x61.bmp", "good/px6x4.ico", "good/grad64x48.gif"})
+        pictures.append(data(name));
+    QList<QByteArray> alone, aloneUtf8;
+    for (const QString& p : pictures) {
+        alone.append(convert({"-w", "16", p}).out);
+        aloneUtf8.append(convert({"-w", "16", "--utf8", p}).out);
+    }
+    for (const char* jobs : {"1", "2", "5"}) {
+        SCOPED_TRACE(jobs);
+        const Result sjis = convert(QStringList{"-w", "16", "-j", jobs} + pictures);
+        EXPECT_EQ(sjis.exitCode, 0) << sjis.err.toStdString();
+        EXPECT_EQ(sjis.out, alone.join("\r\n"));
+        const Result utf8 = convert(QStringList{"-w", "16", "--utf8", "-j", jobs} + pictures);
+        EXPECT_EQ(utf8.out, aloneUtf8.join());
+    }
+    // A picture that fails is reported in its place; the others are written; exit status 1.
+    const Result some = convert({"-w", "16", pictures[0], dir.filePath("missing.png"),
+                                 data("bad/truncated.jpg"), pictures[1]});
+    EXPECT_EQ(some.exitCode, 1);
+    EXPECT_EQ(some.out, alone[0] + "\r\n" + alone[1]);
+    EXPECT_EQ(some.err, u8("missing.png ファイルの形式には対応しておりません。\n"
+                           "truncated.jpg ファイルの形式には対応しておりません。\n"));
+    // The same conversion check refuses every picture, each with its message.
+    const Result refused = convert({"-w", "0", pictures[0], pictures[1]});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, u8("桁数は 1 以上でなければなりません\n").repeated(2));
+}
+
+TEST_F(ConvertTool, OutputDirGetsOneFilePerPicture) {
+    const QString out = dir.filePath("texts");
+    const QStringList pictures = {data("good/grad64x48.jpg"), data("good/px6x4.gif"),
+                                  dir.filePath("gone.png")};
+    const Result r = convert(QStringList{"-w", "16", "--output-dir", out} + pictures);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err, u8("gone.png ファイルの形式には対応しておりません。\n"));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"grad64x48.txt", "px6x4.txt"}));
+    for (const QString& name : {QString("grad64x48"), QString("px6x4")}) {
+        QFile f(out + "/" + name + ".txt");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), convert({"-w", "16", pictures[name == "px6x4"]}).out)
+            << name.toStdString();
+    }
+    // --render draws each picture's text beside it, in the form asked for.
+    const Result drawn = convert(
+        {"-w", "16", "--output-dir", out, "--render", "png", "--utf8", pictures[0], pictures[1]});
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.err.toStdString();
+    EXPECT_EQ(QDir(out).entryList({"*.png"}), (QStringList{"grad64x48.png", "px6x4.png"}));
+    for (const QString& name : {QString("grad64x48"), QString("px6x4")}) {
+        QFile f(out + "/" + name + ".txt");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().endsWith('\n'));
+        EXPECT_FALSE(QImage(out + "/" + name + ".png").isNull());
+    }
+}
+
+TEST_F(ConvertTool, UTF8TerminalGetsUTF8) {
+    // Standard output on a terminal: UTF-8 with a final line break in a UTF-8 locale, Shift-JIS
+    // in another, or when asked for.
+    const auto onTerminal = [](const QStringList& args, const char* locale) {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master, 0);
+        ::grantpt(master);
+        ::unlockpt(master);
+        const QString slave = QString::fromLocal8Bit(::ptsname(master));
+        const int s = ::open(slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        termios t{};
+        ::tcgetattr(s, &t);
+        t.c_oflag &= ~tcflag_t(OPOST); // the bytes as written, no LF -> CR LF
+        ::tcsetattr(s, TCSANOW, &t);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", locale);
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(slave);
+        p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        QByteArray out;
+        char buf[4096];
+        ssize_t n;
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        while ((n = ::read(master, buf, sizeof buf)) > 0)
+            out.append(buf, n);
+        ::close(s);
+        ::close(master);
+        return out;
+    };
+    const QString pic = data("good/grad64x48.jpg");
+    const QStringList args = {"-z", "-w", "8", pic};
+    EXPECT_EQ(onTerminal(args, "C.UTF-8"), convert(args + QStringList{"--utf8"}).out);
+    EXPECT_EQ(onTerminal(args, "C"), convert(args).out);
+    EXPECT_EQ(onTerminal(args + QStringList{"--sjis"}, "C.UTF-8"), convert(args).out);
+    EXPECT_TRUE(onTerminal(args, "C.UTF-8").endsWith('\n'));
+}
+
+TEST_F(ConvertTool, WebPAndTIFFReadAsThePNGOfTheSamePixels) {
+    QImage photo(QString::fromUtf8(ZUMBREL_TEST_DATA "/good/photo_160x120.jpg"));
+    ASSERT_FALSE(photo.isNull());
+    photo = photo.convertToFormat(QImage::Format_RGB32);
+    const QString png = dir.filePath("photo.png");
+    ASSERT_TRUE(photo.save(png, "PNG"));
+    const QByteArray expected = convert({"-w", "60", png}).out;
+    const QImage window = *platform::loadPicture(png);
+    struct Form {
+        const char* name;
+        const char* format;
+        int quality; // 100: lossless WebP
+    };
+    for (const Form& f : {Form{"photo.webp", "WEBP", 100}, Form{"photo.tif", "TIFF", -1},
+                          Form{"photo_lzw.tif", "TIFF", 1}}) {
+        SCOPED_TRACE(f.name);
+        const QString path = dir.filePath(f.name);
+        QImageWriter writer(path, f.format);
+        if (QByteArray(f.format) == "TIFF" && f.quality == 1)
+            writer.setCompression(1); // LZW
+        else
+            writer.setQuality(f.quality);
+        ASSERT_TRUE(writer.write(photo)) << writer.errorString().toStdString();
+        // The window's picture and the tool's text are those of the PNG.
+        const platform::PictureLoad load = platform::loadPicture(path);
+        ASSERT_TRUE(load);
+        EXPECT_EQ(*load, window);
+        const Result r = convert({"-w", "60", path});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, expected);
+        // Cut at the end or in the middle: refused in both programs, nothing written.
+        QFile whole(path);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        for (const qsizetype keep : {bytes.size() - 10, bytes.size() / 2}) {
+            const QString cut = file("cut.pic", bytes.left(keep));
+            EXPECT_FALSE(platform::loadPicture(cut)) << keep;
+            const Result refused = convert({cut});
+            EXPECT_EQ(refused.exitCode, 1) << keep;
+            EXPECT_EQ(refused.err, u8("cut.pic ファイルの形式には対応しておりません。\n"));
+            EXPECT_TRUE(refused.out.isEmpty());
+        }
+    }
+}
+
+TEST_F(ConvertTool, TIFFWithItsPixelsLastIsRefusedWhenCut) {
+    // A TIFF whose directory comes first and its one strip of 4 x 2 RGB pixels last, as
+    // scanners write them.
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    const auto put = [&tiff](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            tiff.append(char(v >> (8 * i)));
+    };
+    const quint32 bitsAt = 8 + 2 + 9 * 12 + 4, pixelsAt = bitsAt + 6;
+    put(9, 2);
+    const quint32 entries[][4] = {{256, 3, 1, 4}, {257, 3, 1, 2}, {258, 3, 3, bitsAt},
+                                  {259, 3, 1, 1}, {262, 3, 1, 2}, {273, 4, 1, pixelsAt},
+                                  {277, 3, 1, 3}, {278, 3, 1, 2}, {279, 4, 1, 24}};
+    for (const auto& e : entries) {
+        put(e[0], 2);
+        put(e[1], 2);
+        put(e[2], 4);
+        put(e[3], 4);
+    }
+    put(0, 4);
+    put(8, 2), put(8, 2), put(8, 2);
+    for (int i = 0; i < 8; ++i)
+        put(i < 4 ? 0 : 0xFFFFFF, 3);
+    const Result whole = convert({"-w", "4", file("front.tif", tiff)});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    EXPECT_EQ(
+        whole.out,
+        convert({"-w", "4", picture("front.png", 4, 2, [](int, int y) { return y * 255; })}).out);
+    for (const qsizetype cut : {1, 12}) {
+        const Result r = convert({file("cut.tif", tiff.chopped(cut))});
+        EXPECT_EQ(r.exitCode, 1) << cut;
+        EXPECT_EQ(r.err, u8("cut.tif ファイルの形式には対応しておりません。\n"));
+    }
 }

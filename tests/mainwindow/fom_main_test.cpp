@@ -275,7 +275,12 @@ TEST_F(MainFixture, MissingCommandLineFileIsSilentButProposedByTheOpenDialog) {
     EXPECT_EQ(fileDialog.requests[0].name, "gone.jpg");
     EXPECT_EQ(fileDialog.requests[0].folder, dir.path());
     EXPECT_EQ(fileDialog.requests[0].title, "入力ﾌｧｲﾙの選択");
-    EXPECT_EQ(fileDialog.requests[0].filters.size(), 2);
+    // The pictures of the first filter (selected), other pictures Qt reads, then every file.
+    const QList<dialogs::FileFilter>& filters = fileDialog.requests[0].filters;
+    ASSERT_EQ(filters.size(), 3);
+    EXPECT_EQ(filters[0].description, "画像ﾌｧｲﾙ(bmp,jpg,gif,ico)");
+    EXPECT_EQ(filters[1].patterns, "*.png;*.webp;*.tif;*.tiff");
+    EXPECT_EQ(filters[2].patterns, "*.*");
 }
 
 TEST_F(MainFixture, OpenLoadsAndAFailedLoadKeepsThePicture) {
