@@ -85,10 +85,11 @@ bool readSettings(const QByteArray& path, settings::Settings& s) {
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (regular) settings::IniRead(QStringLiteral("/proc/self/fd/%1").arg(fd), s);
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                      settings::IniRead(QStringLiteral("/proc/self/fd/%1").arg(fd), s) ==
+                          settings::IniStatus::Read;
     ::close(fd);
-    return regular;
+    return read;
 }
 
 // Whether the first bytes can start a picture of a format the program reads (JPEG, PNG, BMP,

@@ -141,9 +141,16 @@ TEST_F(ConvertTool, RefusalsExit1WithTheProgramsMessage) {
         EXPECT_EQ(r.err, u8(c.message) + u'\n');
         EXPECT_TRUE(r.out.isEmpty());
     }
-    const Result noSettings = convert({"--settings", dir.filePath("none.ini"), pic});
-    EXPECT_EQ(noSettings.exitCode, 1);
-    EXPECT_TRUE(noSettings.err.contains("none.ini"));
+    // A settings file named on purpose that cannot be used is said, never taken as the defaults.
+    QFile big(dir.filePath("big.ini"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(settings::kMaxIniSize + 1));
+    big.close();
+    for (const char* name : {"none.ini", "big.ini"}) {
+        const Result unusable = convert({"--settings", dir.filePath(name), pic});
+        EXPECT_EQ(unusable.exitCode, 1) << name;
+        EXPECT_TRUE(unusable.err.contains(name)) << name;
+        EXPECT_TRUE(unusable.out.isEmpty()) << name;
+    }
 }
 
 TEST_F(ConvertTool, OutputIsTheKernelsBytesForEveryFormat) {
