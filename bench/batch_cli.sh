@@ -14,13 +14,7 @@ runs="${RUNS:-3}"
 tool="$(cd "$build/bin" && pwd)/zumbrel-convert"
 photos="${XDG_CACHE_HOME:-$HOME/.cache}/zumbrel-bench/photos200"
 
-need=()
-command -v hyperfine >/dev/null || need+=(hyperfine)
-command -v jp2a >/dev/null || need+=(jp2a)
-command -v convert >/dev/null || need+=(imagemagick)
-command -v jq >/dev/null || need+=(jq)
-[ -d /usr/share/backgrounds/mate ] || need+=(mate-backgrounds)
-((${#need[@]} == 0)) || "$here/../scripts/apt_install.sh" "${need[@]}"
+"$here/../scripts/apt_install.sh" hyperfine jp2a imagemagick jq mate-backgrounds
 [ -x "$tool" ] || { echo "build zumbrel-convert first (cmake --build $build)" >&2; exit 1; }
 
 # The photographs: the backgrounds in turn, at five widths; every fourth one a PNG.

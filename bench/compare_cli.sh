@@ -13,17 +13,9 @@ photo="${2:-/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg}"
 tool="$(cd "$build/bin" && pwd)/zumbrel-convert"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/zumbrel-bench"
 
-need=()
-command -v hyperfine >/dev/null || need+=(hyperfine)
-command -v djpeg >/dev/null || need+=(libjpeg-turbo-progs)
-command -v jp2a >/dev/null || need+=(jp2a)
-command -v convert >/dev/null || need+=(imagemagick)
-command -v strace >/dev/null || need+=(strace)
-[ -x /usr/bin/python3 ] || need+=(python3)
-[ -x /usr/bin/time ] || need+=(time)
 # mate-backgrounds carries a 5640 x 3172 progressive JPEG photograph.
-[ -f "$photo" ] || need+=(mate-backgrounds)
-((${#need[@]} == 0)) || "$here/../scripts/apt_install.sh" "${need[@]}"
+"$here/../scripts/apt_install.sh" hyperfine libjpeg-turbo-progs jp2a imagemagick strace python3 \
+    time mate-backgrounds
 [ -x "$tool" ] || { echo "build zumbrel-convert first (cmake --build $build)" >&2; exit 1; }
 
 # The pictures of the cases, made once from the photograph.
