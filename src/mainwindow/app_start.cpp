@@ -3,12 +3,11 @@
 #include "dialogs/cls_com_dlg.h"
 #include "mainwindow/command_line.h"
 #include "mainwindow/fom_main.h"
-#include "mainwindow/text_view_port.h"
+#include "mainwindow/launcher_port.h"
 #include "platform/messenger.h"
 #include "platform/single_instance.h"
 #include "platform/termination.h"
 #include "settings/settings.h"
-#include "textview/text_view_launcher.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,21 +19,7 @@
 
 namespace zumbrel::mainwindow {
 
-namespace {
-// The main window's view of the one text view window.
-class LauncherPort : public TextViewPort {
-public:
-    explicit LauncherPort(textview::TextViewLauncher& launcher) : m_launcher(launcher) {}
-    void View(const QString& text) override { m_launcher.View(text); }
-    void Read(const QString& path) override { m_launcher.Read(path); }
-    bool isLoaded() const override { return m_launcher.isLoaded(); }
-    void closeWindow() override { m_launcher.closeWindow(); }
-    void resetCaption() override { m_launcher.resetCaption(); }
-
-private:
-    textview::TextViewLauncher& m_launcher;
-};
-} // namespace
+namespace {} // namespace
 
 QString forwardedFile(const QStringList& arguments) {
     const QString path = commandLinePath(commandLineOf(arguments));

@@ -3,7 +3,7 @@
 //   desktop_probe dialog-focus | startup-question | first-centre
 #include "dialogs/cls_com_dlg.h"
 #include "mainwindow/fom_main.h"
-#include "mainwindow/text_view_port.h"
+#include "mainwindow/launcher_port.h"
 #include "platform/fonts.h"
 #include "platform/messenger.h"
 #include "platform/qt_translations.h"
@@ -91,19 +91,6 @@ QList<WId> stacking() {
     return ids;
 }
 
-class Port : public mainwindow::TextViewPort {
-public:
-    explicit Port(textview::TextViewLauncher& l) : m_l(l) {}
-    void View(const QString& text) override { m_l.View(text); }
-    void Read(const QString& path) override { m_l.Read(path); }
-    bool isLoaded() const override { return m_l.isLoaded(); }
-    void closeWindow() override { m_l.closeWindow(); }
-    void resetCaption() override { m_l.resetCaption(); }
-
-private:
-    textview::TextViewLauncher& m_l;
-};
-
 // The program's windows as the application puts them together.
 struct Program {
     QTemporaryDir dir;
@@ -113,7 +100,7 @@ struct Program {
     platform::BoxMessenger messenger;
     std::unique_ptr<mainwindow::fomMain> main;
     std::unique_ptr<textview::TextViewLauncher> launcher;
-    std::unique_ptr<Port> port;
+    std::unique_ptr<mainwindow::LauncherPort> port;
 
     explicit Program(const QString& commandLine = {}) {
         state.IniPath = dir.filePath(QStringLiteral("Zumbrel.ini"));
@@ -125,7 +112,7 @@ struct Program {
         messenger.setParent(main.get());
         launcher = std::make_unique<textview::TextViewLauncher>(
             state, messenger, comDlg, [this] { return main->workPicture(); });
-        port = std::make_unique<Port>(*launcher);
+        port = std::make_unique<mainwindow::LauncherPort>(*launcher);
         main->setTextView(port.get());
     }
     textview::fomTextView* view() const { return launcher->window(); }
