@@ -44,7 +44,7 @@ void BM_Kernel(benchmark::State& state) {
     settings::Settings s;
     s.TextWidth = qint16(state.range(0));
     const engine::PixelBlock block = platform::pixelView(photo());
-    const engine::RunParams p = engine::runParams(s, 0, 255);
+    const engine::RunParams p = command::runParams(s, 0, 255);
     for (auto _ : state)
         benchmark::DoNotOptimize(engine::TextConvert(block, p));
 }

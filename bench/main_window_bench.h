@@ -30,7 +30,7 @@ struct BenchWindow {
         return a;
     }();
     platform::BoxMessenger messenger;
-    dialogs::QtFileDialogBackend backend;
+    platform::QtFileDialogBackend backend;
     dialogs::clsComDlg comDlg{backend};
     mainwindow::fomMain window{app, messenger, comDlg, {}};
 };

@@ -1,6 +1,6 @@
 // Rendering a converted text of 999 columns by 400 lines at 9 points, the largest conversion.
 #include "platform/fonts.h"
-#include "textview/text_renderer.h"
+#include "platform/text_renderer.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -35,7 +35,7 @@ void BM_RenderText(benchmark::State& state) {
     const QString text = art(999, 400);
     zumbrel::settings::Settings s;
     for (auto _ : state)
-        benchmark::DoNotOptimize(zumbrel::textview::renderText(text, s, {}));
+        benchmark::DoNotOptimize(zumbrel::platform::renderText(text, s, {}));
     addPeakRss(state);
 }
 BENCHMARK(BM_RenderText)->Unit(benchmark::kMillisecond);
@@ -47,7 +47,7 @@ void BM_RenderTextPictureFill(benchmark::State& state) {
     QImage picture(640, 480, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     for (auto _ : state)
-        benchmark::DoNotOptimize(zumbrel::textview::renderText(text, s, picture));
+        benchmark::DoNotOptimize(zumbrel::platform::renderText(text, s, picture));
     addPeakRss(state);
 }
 BENCHMARK(BM_RenderTextPictureFill)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,16 @@
-# zumbrel_add_test(NAME SOURCES... [LIBS libs...]): one GoogleTest executable, registered with CTest.
+# zumbrel_add_test(NAME [CORE] SOURCES... [LIBS libs...]): one GoogleTest executable, registered
+# with CTest. CORE tests link the core and Qt Core only; the others get a QApplication.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(zumbrel_add_test name)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "CORE" "" "LIBS" ${ARGN})
     add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} zumbrel_test_support GTest::gtest)
+    if(ARG_CORE)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} zumbrel_core_test_main GTest::gtest)
+    else()
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} zumbrel_test_support GTest::gtest)
+    endif()
     target_compile_definitions(${name} PRIVATE
         ZUMBREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         ZUMBREL_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")

@@ -1,11 +1,11 @@
 // Code page round trips: bytes decode and re-encode; text encodes to bytes that decode to the
 // text with unmappable characters as "?".
+#include "engine/code_page.h"
 #include "fuzz_support.h"
-#include "platform/code_page.h"
 
 #include <cstdlib>
 
-using namespace zumbrel::platform;
+using namespace zumbrel::engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray raw = zumbrel::fuzz::bytes(data, size);

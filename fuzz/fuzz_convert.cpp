@@ -1,5 +1,5 @@
 // The convert check and the conversion run on small random pixel blocks and parameters.
-#include "engine/convert_check.h"
+#include "command/convert_check.h"
 #include "engine/palette.h"
 #include "engine/pixel_block.h"
 #include "engine/text_convert.h"
@@ -29,7 +29,7 @@ struct Reader {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reader in{data, size};
-    engine::ConvertControls c;
+    command::ConvertControls c;
     c.widthText = in.text(4);
     const uint8_t flags = in.byte();
     c.zenkaku = flags & 1;
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.reverse = flags & 16;
     c.textTable = in.text(12);
     c.zenTable = in.text(12);
-    const engine::CheckResult check = engine::ConvertCheck(c);
+    const command::CheckResult check = command::ConvertCheck(c);
     if (!check.ok) {
         if (check.message.isEmpty()) std::abort();
         return 0;
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ch = char(in.byte());
 
     engine::RunParams p;
-    p.textWidth = *engine::widthValue(c.widthText);
+    p.textWidth = *command::widthValue(c.widthText);
     p.zenFlg = c.zenkaku;
     p.textTable = c.textTable;
     p.zenTable = c.zenTable;

@@ -3,9 +3,9 @@
 #include "platform/fonts.h"
 #include "platform/surface.h"
 #include "platform/text_drawing.h"
+#include "platform/text_renderer.h"
 #include "settings/settings.h"
-#include "textview/text_file_rules.h"
-#include "textview/text_renderer.h"
+#include "text/text_file_rules.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -44,16 +44,16 @@ public:
     Rendering render(const QString& text, const settings::Settings& s, const uchar* pixels, int w,
                      int h, bool png) override {
         const QImage picData(pixels, w, h, qsizetype(w) * 4, QImage::Format_RGB32);
-        const std::optional<QImage> image = textview::renderText(text, s, picData);
-        if (!image) return {{}, textview::memoryMessage()};
-        if (image->isNull()) return {{}, textview::msgNoPictureToSave()};
+        const std::optional<QImage> image = platform::renderText(text, s, picData);
+        if (!image) return {{}, platform::memoryMessage()};
+        if (image->isNull()) return {{}, text::msgNoPictureToSave()};
         QByteArray file;
         QBuffer buffer(&file);
         buffer.open(QIODevice::WriteOnly);
         // The BMP form is the text view's: 24 bits a pixel.
         const bool ok = png ? image->save(&buffer, "PNG")
                             : image->convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-        if (!ok) return {{}, textview::memoryMessage()};
+        if (!ok) return {{}, platform::memoryMessage()};
         return {file, {}};
     }
 

@@ -7,16 +7,16 @@
 #include "cli/picture_rows.h"
 #include "cli/standard_streams.h"
 #include "cli/text_output.h"
-#include "dialogs/path_functions.h"
-#include "engine/convert_check.h"
+#include "command/convert_check.h"
+#include "command/slider_model.h"
+#include "command/tone_fit.h"
+#include "engine/code_page.h"
 #include "engine/palette.h"
-#include "engine/tone_auto.h"
-#include "mainwindow/slider_model.h"
-#include "platform/atomic_file.h"
-#include "platform/code_page.h"
 #include "platform/decode/picture_decoder.h"
 #include "settings/settings.h"
-#include "textview/margin_removal.h"
+#include "text/atomic_file.h"
+#include "text/margin_removal.h"
+#include "text/path_functions.h"
 
 #include <QFile>
 
@@ -60,12 +60,12 @@ int fail(const QString& message) {
 // The file name part of a path given as bytes, for the program's messages.
 QByteArray fileName(const QByteArray& path) {
     if (path == "-") return path;
-    return dialogs::FileNameGet(QFile::decodeName(path)).toUtf8();
+    return text::FileNameGet(QFile::decodeName(path)).toUtf8();
 }
 
 // The main window's controls after SettingSet, then changed as the options say.
-engine::ConvertControls controlsFor(const settings::Settings& s, const cli::Options& o) {
-    engine::ConvertControls c;
+command::ConvertControls controlsFor(const settings::Settings& s, const cli::Options& o) {
+    command::ConvertControls c;
     c.widthText = o.width.value_or(QString::number(s.TextWidth));
     c.zenkaku = o.zenkaku.value_or(s.ZenFlg);
     c.reverse = o.reverse.value_or(s.RvFlg);
@@ -199,13 +199,13 @@ int Tool::render(const QByteArray& converted, const settings::Settings& s,
     QString error;
     cli::GuiServices* services = gui(&error);
     if (!services) return fail(QStringLiteral("zumbrel-convert: ") + error);
-    QString text = platform::fromCodePage(converted);
-    if (o.trim) text = textview::MarginRemove(text);
+    QString text = engine::fromCodePage(converted);
+    if (o.trim) text = text::MarginRemove(text);
     const cli::GuiServices::Rendering r =
         services->render(text, s, rows.area().data(), rows.areaSize().width(),
                          rows.areaSize().height(), o.render.right(4).toLower() == ".png");
     if (!r.message.isEmpty()) return fail(r.message);
-    platform::FileWriter file(o.render);
+    text::FileWriter file(o.render);
     if (!file.open() || !file.write(r.file.constData(), r.file.size()) || !file.commit())
         return fail(o.render + QByteArray("に保存できません。"));
     return kDone;
@@ -216,13 +216,13 @@ int Tool::run() {
     if (!o.settingsFile.isEmpty() && !readSettings(o.settingsFile, s))
         return fail(QByteArray("zumbrel-convert: cannot read the settings file ") + o.settingsFile);
     // Start-up: the buttons go to the ends, then to the saved positions.
-    mainwindow::SliderModel slider;
+    command::SliderModel slider;
     slider.SliderInit();
     if (s.Low >= 0) {
-        slider.moveTo(mainwindow::SliderModel::LowBtn, s.Low);
-        slider.moveTo(mainwindow::SliderModel::HighBtn, s.High);
+        slider.moveTo(command::SliderModel::LowBtn, s.Low);
+        slider.moveTo(command::SliderModel::HighBtn, s.High);
     }
-    engine::ConvertControls controls = controlsFor(s, o);
+    command::ConvertControls controls = controlsFor(s, o);
 
     // Everything the convert command decides before it reads pixels is settled here; what it
     // refuses is reported after the picture has proved whole, in the command's order.
@@ -243,29 +243,29 @@ int Tool::run() {
     plan.autoTone = o.autoTone;
     // The double-click copies the controls first; a width that is not a number stops that copy,
     // and the scan goes on with what was copied (the convert check then refuses).
-    engine::settingsFromControls(controls, slider, s);
-    const engine::CheckResult check = engine::ConvertCheck(controls);
+    command::settingsFromControls(controls, slider, s);
+    const command::CheckResult check = command::ConvertCheck(controls);
     if (!check.ok) plan.checkMessage = check.message;
-    engine::settingsFromControls(controls, slider, s);
+    command::settingsFromControls(controls, slider, s);
     if (o.autoTone) {
         plan.toneChoice = [&slider, &s](int m0, int m1) {
-            const engine::TonePositions pos = engine::ToneAutoPositions(
-                {m0, m1}, slider.width(), slider.buttonWidth(mainwindow::SliderModel::LowBtn),
-                slider.buttonWidth(mainwindow::SliderModel::HighBtn));
+            const command::TonePositions pos = command::ToneAutoPositions(
+                {m0, m1}, slider.width(), slider.buttonWidth(command::SliderModel::LowBtn),
+                slider.buttonWidth(command::SliderModel::HighBtn));
             s.Low = pos.Low;
             s.High = pos.High;
-            engine::moveButtons(slider, pos);
-            const mainwindow::ToneRange range = engine::sliderToneRange(slider);
+            command::moveButtons(slider, pos);
+            const command::ToneRange range = command::sliderToneRange(slider);
             return std::pair(range.lo, range.hi);
         };
     }
-    const mainwindow::ToneRange range =
-        o.tone ? mainwindow::fixToneRange(o.tone->lo, o.tone->hi) : engine::sliderToneRange(slider);
-    plan.params = engine::runParams(s, range.lo, range.hi);
+    const command::ToneRange range =
+        o.tone ? command::fixToneRange(o.tone->lo, o.tone->hi) : command::sliderToneRange(slider);
+    plan.params = command::runParams(s, range.lo, range.hi);
     plan.keepArea = !o.render.isEmpty();
 
     const QByteArray palette =
-        platform::toCodePage(plan.params.zenFlg ? plan.params.zenTable : plan.params.textTable);
+        engine::toCodePage(plan.params.zenFlg ? plan.params.zenTable : plan.params.textTable);
     const bool ascii =
         std::all_of(palette.begin(), palette.end(), [](char c) { return uchar(c) < 0x80; });
     cli::TextOutput output(o, ascii, stdoutOpen, text);

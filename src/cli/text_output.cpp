@@ -1,7 +1,7 @@
 #include "cli/text_output.h"
 
-#include "platform/code_page.h"
-#include "textview/margin_removal.h"
+#include "engine/code_page.h"
+#include "text/margin_removal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,8 +17,8 @@ constexpr qsizetype kChunk = qsizetype(1) << 20;
 // One line in the output form. A line ends in whole palette units and line breaks are plain
 // ASCII, so converting line by line gives the bytes converting the whole text would.
 QByteArray lineBytes(QByteArrayView line, bool utf8) {
-    QString text = platform::fromCodePage(line);
-    if (!utf8) return platform::toCodePage(text);
+    QString text = engine::fromCodePage(line);
+    if (!utf8) return engine::toCodePage(text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text.toUtf8();
 }
@@ -26,9 +26,9 @@ QByteArray lineBytes(QByteArrayView line, bool utf8) {
 } // namespace
 
 QByteArray outputBytes(const QByteArray& converted, const Options& o) {
-    QString text = platform::fromCodePage(converted);
-    if (o.trim) text = textview::MarginRemove(text);
-    if (!o.utf8.value_or(false)) return platform::toCodePage(text);
+    QString text = engine::fromCodePage(converted);
+    if (o.trim) text = text::MarginRemove(text);
+    if (!o.utf8.value_or(false)) return engine::toCodePage(text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // Every line ends in a line break, so "wc -l" and "while read" see the last one.
     if (!text.isEmpty()) text += u'\n';
@@ -71,7 +71,7 @@ bool TextOutput::write(const char* data, qsizetype size) {
     }
     if (!m_o.output.isEmpty()) {
         if (!m_file) {
-            m_file = std::make_unique<platform::FileWriter>(m_o.output);
+            m_file = std::make_unique<text::FileWriter>(m_o.output);
             if (!m_file->open()) {
                 m_failed = true;
                 m_errno = m_file->error();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/options.h"
-#include "platform/atomic_file.h"
+#include "text/atomic_file.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -50,7 +50,7 @@ private:
     int m_errno = 0;
     QByteArray m_text;    // the whole text, when wanted whole
     QByteArray m_pending; // output bytes not yet written
-    std::unique_ptr<platform::FileWriter> m_file;
+    std::unique_ptr<text::FileWriter> m_file;
 };
 
 // The converted text in the output form: Shift-JIS with CR LF (as the text view saves it), or

@@ -4,6 +4,11 @@
 
 namespace zumbrel::platform {
 
+using text::clampScroll;
+using text::dragStep;
+using text::ScrollFit;
+using text::scrollFit;
+
 void fitBar(QScrollBar* bar, int surfaceExtent, int viewportExtent) {
     const ScrollFit f = scrollFit(surfaceExtent, viewportExtent, bar->value());
     // Lowered only, so the old maximum never cuts the new value short.

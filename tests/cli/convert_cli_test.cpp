@@ -1,12 +1,12 @@
-#include "engine/convert_check.h"
+#include "command/convert_check.h"
+#include "engine/code_page.h"
 #include "engine/palette.h"
 #include "engine/text_convert.h"
-#include "platform/code_page.h"
 #include "platform/surface.h"
+#include "platform/text_renderer.h"
 #include "settings/settings.h"
 #include "support/convert_tool.h"
 #include "support/sanitizer.h"
-#include "textview/text_renderer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -162,7 +162,7 @@ TEST_F(ConvertTool, OutputIsTheKernelsBytesForEveryFormat) {
             settings::Settings s;
             s.TextWidth = qint16(QByteArray(width).toInt());
             const auto block = platform::readPixelBlock(*platform::loadPicture(data(name)));
-            const auto expected = engine::TextConvert(block, engine::runParams(s, 0, 255));
+            const auto expected = engine::TextConvert(block, command::runParams(s, 0, 255));
             const Result r = convert({"--width", width, data(name)});
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
             EXPECT_EQ(r.out, expected.value());
@@ -196,7 +196,7 @@ TEST_F(ConvertTool, WorkedExamplesAndOutputForms) {
     const QString halves = picture("halves.png", 4, 4, [](int x, int) { return x < 2 ? 0 : 255; });
     EXPECT_EQ(convert({"--width", "2", halves}).out, QByteArray("# "));
     // Full-width with 3 columns: one cell over all 16 pixels, average 127.5 -> 128.
-    EXPECT_EQ(convert({"--zenkaku", "--width", "3", halves}).out, platform::toCodePage(u"＊"));
+    EXPECT_EQ(convert({"--zenkaku", "--width", "3", halves}).out, engine::toCodePage(u"＊"));
 
     const QString lines = picture("lines.png", 10, 5, [](int, int y) { return y == 4 ? 255 : 0; });
     EXPECT_EQ(convert({"--width", "5", lines}).out, QByteArray("#####\r\n     "));
@@ -236,7 +236,7 @@ TEST_F(ConvertTool, SettingsFileAndSliderPositions) {
     s.ZenFlg = true;
     s.TextWidth = 8;
     EXPECT_EQ(convert({"--settings", file("zen.ini", settings::iniBytes(s)), levels}).out,
-              platform::toCodePage(u"圏　　　"));
+              engine::toCodePage(u"圏　　　"));
 }
 
 TEST_F(ConvertTool, ToneRangeOptions) {
@@ -276,7 +276,7 @@ TEST_F(ConvertTool, AreaAndPaletteSort) {
     EXPECT_EQ(
         convert({"--zenkaku", "--width", "2", "--zen-palette", "　国", "--sort-palette", black})
             .out,
-        platform::toCodePage(u"国"));
+        engine::toCodePage(u"国"));
 }
 
 TEST_F(ConvertTool, OutputToAPipeKeepsThePipe) {
@@ -303,7 +303,7 @@ TEST_F(ConvertTool, RenderDrawsTheTextAsTheViewDoes) {
     ASSERT_EQ(convert({"--width", "8", "--render", png, pic}).exitCode, 0);
     const Result text = convert({"--width", "8", pic});
     const auto expected =
-        textview::renderText(platform::fromCodePage(text.out), settings::Settings(), QImage());
+        platform::renderText(engine::fromCodePage(text.out), settings::Settings(), QImage());
     ASSERT_TRUE(expected && !expected->isNull());
     for (const QString& path : {bmp, png}) {
         const QImage got = QImage(path).convertToFormat(QImage::Format_RGB32);

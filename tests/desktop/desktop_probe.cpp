@@ -95,7 +95,7 @@ QList<WId> stacking() {
 struct Program {
     QTemporaryDir dir;
     settings::AppState state;
-    dialogs::QtFileDialogBackend backend;
+    platform::QtFileDialogBackend backend;
     dialogs::clsComDlg comDlg{backend};
     platform::BoxMessenger messenger;
     std::unique_ptr<mainwindow::fomMain> main;

@@ -1,9 +1,9 @@
 // Saves against other users: links planted in shared folders, and a read-only program folder.
-#include "platform/atomic_file.h"
 #include "settings/settings.h"
 #include "support/other_user.h"
-#include "textview/text_file_rules.h"
-#include "textview/text_view_fixture.h"
+#include "text/atomic_file.h"
+#include "text/text_file_rules.h"
+#include "ui/textview/text_view_fixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +23,7 @@ protected:
         messenger.shown.clear();
         messenger.answers = {platform::MsgAnswer::Yes};
         view()->TextFileSave(p);
-        return messenger.shown.isEmpty() || messenger.lastText() != textview::msgSaveFailed(p);
+        return messenger.shown.isEmpty() || messenger.lastText() != text::msgSaveFailed(p);
     }
     QString linkTarget(const QString& p) { return QFileInfo(p).symLinkTarget(); }
 
@@ -55,7 +55,7 @@ TEST_F(LinkSaves, AnOrdinaryLinkUpdatesTheFileItLeadsToAndStays) {
         ASSERT_TRUE(QFile::link(c.linkTo, link));
         ASSERT_TRUE(save(link, QString::fromLatin1(c.name)));
         EXPECT_EQ(readBytes(target), QByteArray(c.name));
-        platform::FileWriter piecewise(QFile::encodeName(link)); // the tool's --output
+        text::FileWriter piecewise(QFile::encodeName(link)); // the tool's --output
         ASSERT_TRUE(piecewise.open() && piecewise.write("piece", 5) && piecewise.commit());
         EXPECT_EQ(readBytes(target), QByteArray("piece"));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
@@ -97,9 +97,9 @@ TEST_F(LinkSaves, ALinkPlantedByAnotherUserInASharedFolderIsNotFollowed) {
         EXPECT_FALSE(save(p, QStringLiteral("hijacked")));
         EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);
         EXPECT_EQ(readBytes(victim), QByteArray("mine"));
-        EXPECT_FALSE(platform::writeFileAtomically(p, "hijacked"));
+        EXPECT_FALSE(text::writeFileAtomically(p, "hijacked"));
         EXPECT_FALSE(settings::IniWrite(p, settings::Settings()));
-        platform::FileWriter piecewise(QFile::encodeName(p)); // the tool's --output
+        text::FileWriter piecewise(QFile::encodeName(p)); // the tool's --output
         EXPECT_FALSE(piecewise.open() && piecewise.write("hijacked", 8) && piecewise.commit());
         EXPECT_EQ(readBytes(victim), QByteArray("mine"));
     }
@@ -138,15 +138,15 @@ TEST_F(LinkSaves, ADeviceOrALinkToOneIsWrittenDirectly) {
         if (p != "/dev/null") {
             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), p));
         }
-        EXPECT_TRUE(platform::writeFileAtomically(p, "bytes"));
+        EXPECT_TRUE(text::writeFileAtomically(p, "bytes"));
     }
     EXPECT_TRUE(QFileInfo(path("null")).isSymLink());
     // A link to nothing creates nothing, and a folder is no file.
     ASSERT_TRUE(QFile::link(path("nowhere.txt"), path("dangling.txt")));
-    EXPECT_FALSE(platform::writeFileAtomically(path("dangling.txt"), "bytes"));
+    EXPECT_FALSE(text::writeFileAtomically(path("dangling.txt"), "bytes"));
     EXPECT_FALSE(QFile::exists(path("nowhere.txt")));
     ASSERT_TRUE(QFile::link(dir.path(), path("folder")));
-    EXPECT_FALSE(platform::writeFileAtomically(path("folder"), "bytes"));
+    EXPECT_FALSE(text::writeFileAtomically(path("folder"), "bytes"));
 }
 
 TEST(ReadOnlyProgramFolder, AWritableSettingsFileThereIsStillSaved) {

@@ -1,6 +1,6 @@
 #include "settings/settings.h"
 #include "support/fault_injection.h"
-#include "textview/text_view_fixture.h"
+#include "ui/textview/text_view_fixture.h"
 
 #include <QDir>
 #include <QFile>

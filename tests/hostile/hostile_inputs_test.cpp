@@ -1,14 +1,14 @@
 // Inputs that can really reach the program, through its real paths: the picture loader, the
 // command-line tool and the text view's reader. Each ends in a message or a result, never a
 // crash or a hang, within bounded memory.
-#include "platform/code_page.h"
+#include "engine/code_page.h"
 #include "platform/surface.h"
 #include "settings/settings.h"
 #include "support/convert_tool.h"
 #include "support/fault_injection.h"
 #include "support/sanitizer.h"
-#include "textview/text_file_rules.h"
-#include "textview/text_view_fixture.h"
+#include "text/text_file_rules.h"
+#include "ui/textview/text_view_fixture.h"
 
 #include <QDir>
 #include <QProcess>
@@ -100,7 +100,7 @@ TEST_F(HostileInputs, UnreadableFiles) {
     test::FaultScope noRead(test::FaultStep::Read, dir.path());
     EXPECT_FALSE(platform::loadPicture(pic).has_value());
     launcher.Read(path("secret.txt"));
-    EXPECT_EQ(messenger.lastText(), textview::msgReadFailed(path("secret.txt")));
+    EXPECT_EQ(messenger.lastText(), text::msgReadFailed(path("secret.txt")));
     EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);
 }
 
@@ -147,7 +147,7 @@ TEST_F(HostileInputs, ConversionExtremes) {
     for (int lead = 0x88; kanji.size() < 512; ++lead)
         for (int trail = lead == 0x88 ? 0x9F : 0x40; trail <= 0xFC && kanji.size() < 512; ++trail)
             if (trail != 0x7F) kanji.append(char(lead)).append(char(trail));
-    const QString zen = platform::fromCodePage(kanji);
+    const QString zen = engine::fromCodePage(kanji);
     ASSERT_EQ(zen.size(), 256);
     const ToolRun full = convert({"--zenkaku", "--zen-palette", zen, "--width", "20", tiny});
     EXPECT_EQ(full.exitCode, 0) << full.err.toStdString();
@@ -187,7 +187,7 @@ TEST_F(HostileInputs, OnlyRegularFilesAreReadAsPicturesOrTexts) {
         messenger.shown.clear();
         launcher.Read(p);
         ASSERT_EQ(messenger.shown.size(), 1);
-        EXPECT_EQ(messenger.lastText(), textview::msgReadFailed(p));
+        EXPECT_EQ(messenger.lastText(), text::msgReadFailed(p));
         EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);
 
         const platform::PictureLoad load = platform::loadPicture(p);

@@ -1,20 +1,20 @@
 // A file dialog backend for tests: records requests and answers from a script.
 #pragma once
 
-#include "dialogs/cls_com_dlg.h"
+#include "platform/file_dialog.h"
 
 #include <QList>
 
 namespace zumbrel::test {
 
-class ScriptedFileDialog : public dialogs::FileDialogBackend {
+class ScriptedFileDialog : public platform::FileDialogBackend {
 public:
-    QList<dialogs::FileDialogResult> answers; // an empty path means cancel
-    QList<dialogs::FileDialogRequest> requests;
+    QList<platform::FileDialogResult> answers; // an empty path means cancel
+    QList<platform::FileDialogRequest> requests;
 
-    dialogs::FileDialogResult run(const dialogs::FileDialogRequest& r) override {
+    platform::FileDialogResult run(const platform::FileDialogRequest& r) override {
         requests.append(r);
-        return answers.isEmpty() ? dialogs::FileDialogResult{} : answers.takeFirst();
+        return answers.isEmpty() ? platform::FileDialogResult{} : answers.takeFirst();
     }
 };
 

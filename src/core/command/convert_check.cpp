@@ -1,0 +1,101 @@
+#include "command/convert_check.h"
+
+#include "command/slider_model.h"
+#include "engine/palette.h"
+#include "engine/rounding.h"
+#include "settings/settings.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace zumbrel::command {
+
+using engine::firstFullWidth;
+using engine::round16;
+using engine::roundHalfEven;
+using engine::unpairedHalfWidth;
+
+std::optional<double> widthNumber(const QString& text) {
+    // Compatibility folding turns full-width digits, signs and letters into ASCII ones.
+    const QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+    if (!number.match(t).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<qint16> widthValue(const QString& text) {
+    const std::optional<double> v = widthNumber(text);
+    if (!v) return std::nullopt;
+    const double r = roundHalfEven(*v);
+    if (r < -32768 || r > 32767) return std::nullopt;
+    return qint16(r);
+}
+
+namespace {
+CheckResult plain(const char16_t* message) {
+    return {false, QString::fromUtf16(message), false};
+}
+CheckResult warning(const char16_t* head, const QString& ch) {
+    return {false, QString::fromUtf16(head) + u'"' + ch + QStringLiteral("\"が含まれています。"),
+            true};
+}
+} // namespace
+
+CheckResult ConvertCheck(const ConvertControls& c) {
+    const std::optional<double> number = widthNumber(c.widthText);
+    if (!number) return plain(u"桁数の設定が不正です");
+    const double count = roundHalfEven(*number);
+    if (count > 999) return plain(u"桁数は 999 以下でなければなりません");
+    if (c.zenkaku) {
+        if (count < 2) return plain(u"桁数は 2 以上でなければなりません");
+        if (c.zenTable.isEmpty()) return plain(u"全角文字パレットの設定が必要です");
+        const QString lone = unpairedHalfWidth(c.zenTable);
+        if (!lone.isEmpty()) return warning(u"全角文字パレットに半角文字", lone);
+    } else {
+        if (count < 1) return plain(u"桁数は 1 以上でなければなりません");
+        if (c.textTable.isEmpty()) return plain(u"半角文字パレットの設定が必要です");
+        const QString wide = firstFullWidth(c.textTable);
+        if (!wide.isEmpty()) return warning(u"半角文字パレットに全角文字", wide);
+    }
+    if (!c.red && !c.green && !c.blue)
+        return plain(u"少なくとも R,G,B の何れかにチェックが必要です");
+    return {};
+}
+
+bool settingsFromControls(const ConvertControls& c, const command::SliderModel& slider,
+                          settings::Settings& s) {
+    using command::SliderModel;
+    s.Low = round16(slider.left(SliderModel::LowBtn));
+    s.High = round16(slider.left(SliderModel::HighBtn));
+    s.RvFlg = c.reverse;
+    s.ZenFlg = c.zenkaku;
+    const std::optional<qint16> width = widthValue(c.widthText);
+    if (!width) return false;
+    s.TextWidth = *width;
+    s.TextTable = c.textTable;
+    s.ZenTable = c.zenTable;
+    s.Red = c.red;
+    s.Green = c.green;
+    s.Blue = c.blue;
+    return true;
+}
+
+engine::RunParams runParams(const settings::Settings& s, int lo, int hi) {
+    engine::RunParams p;
+    p.textWidth = s.TextWidth;
+    p.zenFlg = s.ZenFlg;
+    p.textTable = s.TextTable;
+    p.zenTable = s.ZenTable;
+    p.rvFlg = s.RvFlg;
+    p.channels = {s.Red, s.Green, s.Blue};
+    p.lo = lo;
+    p.hi = hi;
+    return p;
+}
+
+} // namespace zumbrel::command

@@ -1,0 +1,266 @@
+#include "engine/text_convert.h"
+
+#include "engine/code_page.h"
+#include "engine/rounding.h"
+#include "engine/tone_scan.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace zumbrel::engine {
+
+namespace {
+
+// Adds the level of every pixel of one stored row to acc. The channel choice is a template
+// argument so that the division by the channel count becomes a multiplication the compiler can
+// vectorise; this loop is where a run spends its time.
+template <int PixelBytes, bool R, bool G, bool B>
+void addRowLevels(const unsigned char* __restrict row, int W, quint32* __restrict acc) {
+    constexpr unsigned c = unsigned(R) + unsigned(G) + unsigned(B);
+    for (int x = 0; x < W; ++x) {
+        const unsigned char* px = row + PixelBytes * x;
+        const unsigned sum = (B ? px[0] : 0u) + (G ? px[1] : 0u) + (R ? px[2] : 0u);
+        acc[x] += sum / c;
+    }
+}
+
+using RowAdder = void (*)(const unsigned char*, int, quint32*);
+
+template <int PixelBytes> RowAdder rowAdderFor(ChannelFlags f) {
+    static constexpr std::array<RowAdder, 8> adders = {
+        addRowLevels<PixelBytes, true, true, true>,   addRowLevels<PixelBytes, false, false, true>,
+        addRowLevels<PixelBytes, false, true, false>, addRowLevels<PixelBytes, false, true, true>,
+        addRowLevels<PixelBytes, true, false, false>, addRowLevels<PixelBytes, true, false, true>,
+        addRowLevels<PixelBytes, true, true, false>,  addRowLevels<PixelBytes, true, true, true>};
+    return adders[(f.Red ? 4 : 0) | (f.Green ? 2 : 0) | (f.Blue ? 1 : 0)];
+}
+
+RowAdder rowAdder(ChannelFlags f, int pixelBytes) {
+    return pixelBytes == 4 ? rowAdderFor<4>(f) : rowAdderFor<3>(f);
+}
+
+// Unit index for each cell average a: the tone through the range, the inversion, the palette
+// step; every division in double precision as the run defines it.
+std::vector<int> unitTable(bool rvFlg, int lo, int hi, int N) {
+    const double g = 256.0 / N;
+    const double factor = rvFlg ? -1 : 1;
+    const double offset = rvFlg ? 255 : 0;
+    std::vector<int> k(256);
+    for (int a = 0; a < 256; ++a) {
+        double t = roundHalfEven(double(a - lo) * 255.0 / double(hi - lo));
+        if (t < 0) t = 0;
+        if (t > 255) t = 255;
+        const double v = factor * t + offset;
+        k[a] = int(std::floor(v / g));
+    }
+    return k;
+}
+
+// Columns (e), unit bytes (u), cell width (d) and height (f) of a run.
+struct Grid {
+    int e, u;
+    double d, f;
+};
+Grid gridOf(int W, const RunParams& p) {
+    Grid g;
+    g.e = p.zenFlg ? p.textWidth / 2 : p.textWidth;
+    g.u = p.zenFlg ? 2 : 1;
+    g.d = double(W) / g.e;
+    g.f = p.zenFlg ? g.d : 2 * g.d;
+    return g;
+}
+
+} // namespace
+
+qint64 textSize(int W, int H, const RunParams& p) {
+    const Grid g = gridOf(W, p);
+    const qsizetype paletteBytes = engine::toCodePage(p.zenFlg ? p.zenTable : p.textTable).size();
+    if (W < 1 || H < 1 || g.e < 1 || paletteBytes / g.u < 1 || p.hi <= p.lo) return 0;
+    // Counted as the run counts them: y grows by repeated addition, tested in single precision.
+    qint64 lines = 0;
+    for (double y = 0; float(y) < H; y += g.f)
+        ++lines;
+    return lines * (qint64(g.e) * g.u + 2) - 2;
+}
+
+std::optional<QByteArray> TextConvert(const PixelBlock& block, const RunParams& p,
+                                      const RunHooks& hooks) {
+    const qint64 size = textSize(block.W, block.H, p);
+    if (size > kTextSizeLimit) return std::nullopt;
+    QByteArray text;
+    // The exact length, known and bounded: no regrowth copies of a large text.
+    text.reserve(qsizetype(size));
+    bool first = true;
+    TextRun run(block.W, block.H, p, block.pixelBytes, hooks, [&](QByteArrayView line) {
+        if (!first) text.append("\r\n", 2);
+        first = false;
+        text.append(line);
+        return true;
+    });
+    if (run.empty()) return QByteArray();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(block.bytes.constData());
+    for (int y = 0; y < block.H; ++y)
+        if (!run.addRow(bytes + block.offset(0, y))) return std::nullopt;
+    if (!run.finish()) return std::nullopt;
+    return text;
+}
+
+TextRun::TextRun(int W, int H, const RunParams& p, int pixelBytes, RunHooks hooks, LineSink sink,
+                 ToneChoice tone)
+    : m_W(W), m_H(H), m_pixelBytes(pixelBytes), m_params(p), m_hooks(std::move(hooks)),
+      m_sink(std::move(sink)), m_tone(std::move(tone)) {
+    const Grid g = gridOf(W, p);
+    m_e = g.e;
+    m_u = g.u;
+    m_d = g.d;
+    m_f = g.f;
+    m_P = engine::toCodePage(p.zenFlg ? p.zenTable : p.textTable);
+    const int N = int(m_P.size() / m_u);
+    // The check refuses these before a run; an empty text keeps a direct caller safe.
+    m_empty = W < 1 || H < 1 || m_e < 1 || N < 1 || (!m_tone && p.hi <= p.lo);
+    if (m_empty) return;
+
+    m_addRow = rowAdder(effectiveChannels(p.channels), pixelBytes);
+    // Pixel columns of each cell: floor(x0 + dx) for whole dx below d, x0 = W / e * col.
+    m_cellStart.resize(size_t(m_e) + 1);
+    for (int col = 0; col < m_e; ++col) {
+        m_cellStart[size_t(col)] = int(m_cellColumns.size());
+        const double x0 = double(W) / m_e * col;
+        for (int dx = 0; dx < m_d; ++dx)
+            m_cellColumns.push_back(int(std::floor(x0 + dx)));
+    }
+    m_cellStart[size_t(m_e)] = int(m_cellColumns.size());
+    m_averages.resize(size_t(m_e));
+    m_lineBytes.resize(qsizetype(m_e) * m_u);
+    if (m_tone)
+        m_scanning = true;
+    else
+        m_unitOf = unitTable(p.rvFlg, p.lo, p.hi, N);
+}
+
+TextRun::~TextRun() = default;
+
+// Starts every line whose first row is the one arriving now. Both tests against H use the value
+// rounded to single precision; y grows by repeated addition of f.
+void TextRun::openLines() {
+    while (float(m_yNext) < m_H && int(std::floor(m_yNext)) <= m_row) {
+        Line line;
+        line.y = m_yNext;
+        line.rowsWanted = 0;
+        for (int dy = 0; dy < m_f && float(m_yNext + dy) < m_H; ++dy)
+            ++line.rowsWanted;
+        // Lines less than a row high repeat one row: the first of them averages it for all.
+        const int start = int(std::floor(m_yNext));
+        line.reuse = line.rowsWanted == 1 && start == m_singleRow;
+        m_singleRow = line.rowsWanted == 1 ? start : -1;
+        if (!line.reuse) {
+            if (m_spareSums.empty()) {
+                line.columnSums.assign(size_t(m_W), 0u);
+            } else {
+                line.columnSums = std::move(m_spareSums.back());
+                m_spareSums.pop_back();
+                std::fill(line.columnSums.begin(), line.columnSums.end(), 0u);
+            }
+        }
+        m_open.push_back(std::move(line));
+        m_yNext += m_f;
+    }
+}
+
+bool TextRun::addRow(const unsigned char* row) {
+    if (m_stopped) return false;
+    if (m_empty || m_row >= m_H) return true;
+    openLines();
+    for (Line& line : m_open) {
+        // Row dy of a line is floor(y + dy) with the sum in double precision: when y lies just
+        // below a whole number, y + 1 can round up to the next one and a row is skipped.
+        if (line.reuse || line.rowsSeen == line.rowsWanted ||
+            int(std::floor(line.y + line.rowsSeen)) != m_row)
+            continue;
+        m_addRow(row, m_W, line.columnSums.data());
+        ++line.rowsSeen;
+    }
+    // Lines go out in order: a later line that is done waits for the one before it.
+    while (!m_open.empty() &&
+           (m_open.front().reuse || m_open.front().rowsSeen == m_open.front().rowsWanted)) {
+        Line line = std::move(m_open.front());
+        m_open.pop_front();
+        const bool ok = completeLine(line);
+        if (!line.columnSums.empty()) m_spareSums.push_back(std::move(line.columnSums));
+        if (!ok) return false;
+    }
+    if (m_scanning && !scanRow(row)) return false;
+    ++m_row;
+    return true;
+}
+
+// Averages the line's cells; they go out at once, or wait while the tone range is unknown.
+bool TextRun::completeLine(Line& line) {
+    const int percent = int(std::floor(line.y / m_H * 100));
+    for (int col = 0; col < m_e; ++col) {
+        if (percent != m_lastPercent) {
+            if (m_hooks.progress) m_hooks.progress(percent);
+            m_lastPercent = percent;
+        }
+        if (m_hooks.shouldStop && m_hooks.shouldStop()) {
+            m_stopped = true;
+            return false;
+        }
+        if (line.reuse) continue;
+        // A cell's sum is 64-bit: no picture size can overflow it.
+        qint64 sum = 0;
+        const int first = m_cellStart[size_t(col)], last = m_cellStart[size_t(col) + 1];
+        for (int i = first; i < last; ++i)
+            sum += line.columnSums[size_t(m_cellColumns[size_t(i)])];
+        const qint64 n = qint64(line.rowsWanted) * (last - first);
+        m_averages[size_t(col)] = (unsigned char)(roundHalfEven(double(sum) / double(n)));
+    }
+    if (m_scanning) {
+        m_waiting.append(reinterpret_cast<const char*>(m_averages.data()), m_e);
+        return true;
+    }
+    return sendLine(m_averages.data());
+}
+
+bool TextRun::sendLine(const unsigned char* averages) {
+    char* out = m_lineBytes.data();
+    for (int col = 0; col < m_e; ++col, out += m_u) {
+        const int k = m_unitOf[averages[col]];
+        std::memcpy(out, m_P.constData() + qsizetype(k) * m_u, size_t(m_u));
+    }
+    if (!m_sink(QByteArrayView(m_lineBytes))) {
+        m_stopped = true;
+        return false;
+    }
+    return true;
+}
+
+bool TextRun::scanRow(const unsigned char* row) {
+    scanRowLevels(row, m_W, m_pixelBytes, m_params.channels, m_m0, m_m1);
+    if (m_m1 >= 255 && m_m0 <= 0) return chooseTone(m_m0, m_m1);
+    return true;
+}
+
+// The scan has ended: map the lines that waited, then every line as it comes.
+bool TextRun::chooseTone(int m0, int m1) {
+    m_scanning = false;
+    const auto [lo, hi] = m_tone(m0, m1);
+    m_unitOf = unitTable(m_params.rvFlg, lo, hi, int(m_P.size() / m_u));
+    const QByteArray waiting = std::exchange(m_waiting, QByteArray());
+    const auto* averages = reinterpret_cast<const unsigned char*>(waiting.constData());
+    for (qsizetype at = 0; at < waiting.size(); at += m_e)
+        if (!sendLine(averages + at)) return false;
+    return true;
+}
+
+bool TextRun::finish() {
+    if (m_stopped) return false;
+    if (m_empty) return true;
+    if (m_scanning) return chooseTone(m_m0, m_m1);
+    return true;
+}
+
+} // namespace zumbrel::engine

@@ -1,0 +1,115 @@
+// The conversion run: character cells over a pixel block, averaged, mapped through the tone range
+// onto palette units; as a whole block or row by row as a picture is decoded.
+#pragma once
+
+#include "engine/pixel_block.h"
+#include "engine/pixel_level.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zumbrel::engine {
+
+// The run's inputs, fixed at its start.
+struct RunParams {
+    int textWidth = 70;
+    bool zenFlg = false;
+    QString textTable;
+    QString zenTable;
+    bool rvFlg = false;
+    ChannelFlags channels;
+    int lo = 0;
+    int hi = 255;
+};
+
+struct RunHooks {
+    std::function<void(int percent)> progress; // called only when the whole percentage changes
+    std::function<bool()> shouldStop;          // called once per cell; true ends the run
+};
+
+// A converted text longer than this is refused before the run starts.
+inline constexpr qint64 kTextSizeLimit = qint64(1) << 30;
+inline constexpr char16_t kOutOfMemory[] = u"メモリ不足のため、変換できません。";
+
+// The exact length in bytes of the text a run over a W x H picture gives (lines of e units
+// joined by CR LF); 0 when the run gives an empty text.
+qint64 textSize(int W, int H, const RunParams& p);
+
+// The converted text as code-page bytes, lines joined by CR LF, no final CR LF; nullopt when
+// stopped (nothing is produced) or when the text would pass kTextSizeLimit.
+std::optional<QByteArray> TextConvert(const PixelBlock& block, const RunParams& p,
+                                      const RunHooks& hooks = {});
+
+// The run fed row by row, top row first: each line of text goes out as soon as its last row has
+// arrived. A row may belong to two lines, or to many when cells are less than a row high.
+class TextRun {
+public:
+    // Receives each line without its line break; false stops the run.
+    using LineSink = std::function<bool(QByteArrayView line)>;
+    // Picks the tone range once the darkest and lightest levels are known (automatic range).
+    using ToneChoice = std::function<std::pair<int, int>(int m0, int m1)>;
+
+    // Rows of W pixels of pixelBytes bytes (blue, green, red[, unused]); H rows in all. With a
+    // tone choice, p.lo and p.hi are ignored: the rows are scanned as the automatic tone range
+    // scans them, and lines wait as one byte a cell until the scan ends.
+    TextRun(int W, int H, const RunParams& p, int pixelBytes, RunHooks hooks, LineSink sink,
+            ToneChoice tone = {});
+    ~TextRun();
+    TextRun(const TextRun&) = delete;
+    TextRun& operator=(const TextRun&) = delete;
+
+    // True when the run gives the empty text: no line will come.
+    bool empty() const { return m_empty; }
+    // Takes the next row; false once the run has stopped.
+    bool addRow(const unsigned char* row);
+    // After the last row: sends what still waits. False when stopped.
+    bool finish();
+
+private:
+    struct Line {
+        double y;
+        int rowsWanted;
+        int rowsSeen = 0;
+        bool reuse = false; // the averages of the line before, from the same single row
+        std::vector<quint32> columnSums;
+    };
+    void openLines();
+    bool completeLine(Line& line);
+    bool sendLine(const unsigned char* averages);
+    bool scanRow(const unsigned char* row);
+    bool chooseTone(int m0, int m1);
+
+    int m_W, m_H, m_e, m_u, m_pixelBytes;
+    double m_d, m_f;
+    QByteArray m_P;
+    RunParams m_params;
+    RunHooks m_hooks;
+    LineSink m_sink;
+    ToneChoice m_tone;
+    bool m_empty = false;
+    bool m_stopped = false;
+    int m_row = 0;      // the next row to arrive
+    double m_yNext = 0; // where the next line starts
+    int m_lastPercent = -1;
+    std::vector<int> m_cellColumns, m_cellStart;
+    std::deque<Line> m_open; // lines that started, in order
+    std::vector<std::vector<quint32>> m_spareSums;
+    std::vector<unsigned char> m_averages; // one line's cell averages
+    int m_singleRow = -1;                  // the row of the last line opened, if it has one row
+    std::vector<int> m_unitOf; // unit index of each cell average, once the tone is known
+    QByteArray m_lineBytes;
+    // The automatic tone range: levels seen so far, and the cell averages of lines that wait.
+    bool m_scanning = false;
+    int m_m0 = 255, m_m1 = 0;
+    QByteArray m_waiting;
+    void (*m_addRow)(const unsigned char*, int, quint32*) = nullptr;
+};
+
+} // namespace zumbrel::engine

@@ -1,0 +1,285 @@
+#include "text/atomic_file.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zumbrel::text {
+
+namespace {
+
+// The calls below are the 64-bit ones Qt's own file classes make, so the fault-injection tests
+// reach them too.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    bool closeChecked() {
+        const int f = fd;
+        fd = -1;
+        return ::close(f) == 0;
+    }
+};
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+bool writableByUs(const QByteArray& path) {
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0;
+}
+
+// A device or a pipe is written directly: renaming a file over it would replace the node itself.
+bool writeDirectly(const QByteArray& path, const QByteArray& bytes, int follow) {
+    Fd f(::open64(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | follow));
+    return f.fd >= 0 && writeAll(f.fd, bytes);
+}
+
+// Writes the bytes over the file itself, for a folder that takes no new file; should that fail,
+// the old bytes are put back.
+bool writeInPlace(const QByteArray& target, const QByteArray& bytes, const struct stat& old) {
+    Fd f(::open64(target.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st {};
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != old.st_dev ||
+        st.st_ino != old.st_ino)
+        return false;
+    QByteArray before(qsizetype(st.st_size), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < before.size()) {
+        const ssize_t n = ::read(f.fd, before.data() + got, size_t(before.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += n;
+    }
+    const auto put = [&f](const QByteArray& b) {
+        return ::lseek(f.fd, 0, SEEK_SET) == 0 && writeAll(f.fd, b) &&
+               ::ftruncate(f.fd, off_t(b.size())) == 0 && ::fsync(f.fd) == 0;
+    };
+    if (put(bytes)) return f.closeChecked();
+    put(before);
+    return false;
+}
+
+// Creates an empty temporary file beside target for its replacement (never through a link); -1
+// with errno set when the folder takes none.
+int createTempBeside(const QByteArray& target, const struct stat* old, QByteArray& temp) {
+    const QByteArray folder = folderOf(target);
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1).left(200);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temp = folder + "/." + base + '.' +
+               QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        const int fd =
+            ::open64(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     old ? 0600 : 0666);
+        if (fd >= 0) {
+            // The replacement keeps the old file's permissions (where it can); a new file gets
+            // the umask's.
+            if (old) ::fchmod(fd, old->st_mode & 07777);
+            return fd;
+        }
+        if (errno != EEXIST) break;
+    }
+    temp.clear();
+    return -1;
+}
+
+// Writes a new file beside target and renames it over target: whatever is at that name then
+// (a file, nothing, even a link planted meanwhile) is replaced, never written through.
+bool replaceByRename(const QByteArray& target, const QByteArray& bytes, const struct stat* old,
+                     ReadOnlyFolder readOnlyFolder) {
+    QByteArray temp;
+    Fd f(createTempBeside(target, old, temp));
+    if (f.fd < 0) {
+        const bool inPlace = readOnlyFolder == ReadOnlyFolder::WriteInPlace && old &&
+                             errno == EACCES && !writableByUs(folderOf(target));
+        return inPlace && writeInPlace(target, bytes, *old);
+    }
+    bool ok = writeAll(f.fd, bytes) && ::fsync(f.fd) == 0;
+    ok = f.closeChecked() && ok;
+    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
+    if (!ok) ::unlink(temp.constData());
+    return ok;
+}
+
+// The kernel's rule for links in shared folders (fs.protected_symlinks), applied by the program
+// as well, so that it holds where the system has it switched off: in a folder that is sticky and
+// writable by all (/tmp), a link is followed only when it belongs to this user or to the folder's
+// owner. Otherwise anyone could plant a link there that redirects this user's save.
+bool mayFollow(const QByteArray& link, const struct stat& linkStat) {
+    struct stat folder {};
+    if (::stat(folderOf(link).constData(), &folder) != 0) return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
+}
+
+// The file that path ends at through its chain of links, each of which is checked; "" when a
+// link may not be followed or the chain does not end.
+QByteArray checkedLinkEnd(QByteArray path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0) return errno == ENOENT ? path : QByteArray();
+        if (!S_ISLNK(st.st_mode)) return path;
+        if (!mayFollow(path, st)) return QByteArray();
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), buf, sizeof buf);
+        if (n <= 0 || size_t(n) >= sizeof buf) return QByteArray();
+        const QByteArray to(buf, n);
+        path = to.startsWith('/') ? to : folderOf(path) + '/' + to;
+    }
+    return QByteArray();
+}
+
+// Where a save of a path goes: refused, written directly (a device or a pipe: renaming a file
+// over it would replace the node itself), or replaced by rename under a name.
+struct SaveTarget {
+    enum Kind { Refused, Direct, Replace } kind = Refused;
+    QByteArray name;
+    int openFlags = 0;   // for Direct: O_NOFOLLOW unless the kernel is to follow a checked link
+    bool exists = false; // for Replace: old holds the file being replaced
+    struct stat old {};
+};
+
+SaveTarget refused(int error) {
+    errno = error;
+    return {};
+}
+
+// A save to a link updates the file it leads to, and the link stays. The kernel follows the
+// link (so its own protections apply), and the file it reached is replaced under its own name,
+// provided that name still leads to the very same file.
+SaveTarget throughLink(const QByteArray& link) {
+    const QByteArray end = checkedLinkEnd(link);
+    if (end.isEmpty()) return refused(EACCES);
+    Fd reached(::open64(link.constData(), O_PATH | O_CLOEXEC));
+    if (reached.fd < 0) return refused(errno); // refused, or a link to nothing: nothing is created
+    SaveTarget t;
+    if (::fstat(reached.fd, &t.old) != 0) return refused(errno);
+    if (S_ISDIR(t.old.st_mode)) return refused(EISDIR);
+    if (!S_ISREG(t.old.st_mode)) return {SaveTarget::Direct, link, 0};
+    struct stat named {};
+    if (::lstat(end.constData(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_dev != t.old.st_dev || named.st_ino != t.old.st_ino)
+        return refused(EACCES);
+    if (!writableByUs(end)) return refused(EACCES);
+    t.kind = SaveTarget::Replace;
+    t.name = end;
+    t.exists = true;
+    return t;
+}
+
+SaveTarget saveTargetOf(const QByteArray& p) {
+    if (p.isEmpty() || p.contains('\0')) return refused(ENOENT);
+    SaveTarget t;
+    if (::lstat(p.constData(), &t.old) != 0)
+        return errno == ENOENT ? SaveTarget{SaveTarget::Replace, p} : refused(errno);
+    if (S_ISLNK(t.old.st_mode)) return throughLink(p);
+    if (S_ISDIR(t.old.st_mode)) return refused(EISDIR);
+    if (!S_ISREG(t.old.st_mode)) return {SaveTarget::Direct, p, O_NOFOLLOW};
+    // A read-only file is refused, as its owner meant, though the folder would let it be replaced.
+    if (!writableByUs(p)) return refused(EACCES);
+    t.kind = SaveTarget::Replace;
+    t.name = p;
+    t.exists = true;
+    return t;
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes,
+                         ReadOnlyFolder readOnlyFolder) {
+    const SaveTarget t = saveTargetOf(QFile::encodeName(path));
+    switch (t.kind) {
+    case SaveTarget::Direct:
+        return writeDirectly(t.name, bytes, t.openFlags);
+    case SaveTarget::Replace:
+        return replaceByRename(t.name, bytes, t.exists ? &t.old : nullptr, readOnlyFolder);
+    case SaveTarget::Refused:
+        break;
+    }
+    return false;
+}
+
+FileWriter::FileWriter(QByteArray nativePath) : m_path(std::move(nativePath)) {}
+
+FileWriter::~FileWriter() {
+    if (m_fd >= 0) ::close(m_fd);
+    if (!m_temp.isEmpty()) ::unlink(m_temp.constData());
+}
+
+bool FileWriter::fail() {
+    if (m_errno == 0) m_errno = errno != 0 ? errno : EIO;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.isEmpty()) ::unlink(m_temp.constData());
+    m_temp.clear();
+    return false;
+}
+
+bool FileWriter::open() {
+    const SaveTarget t = saveTargetOf(m_path);
+    switch (t.kind) {
+    case SaveTarget::Direct:
+        m_fd = ::open64(t.name.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | t.openFlags);
+        break;
+    case SaveTarget::Replace:
+        m_target = t.name;
+        m_fd = createTempBeside(m_target, t.exists ? &t.old : nullptr, m_temp);
+        break;
+    case SaveTarget::Refused:
+        break;
+    }
+    return m_fd >= 0 || fail();
+}
+
+bool FileWriter::write(const char* data, qint64 size) {
+    if (m_fd < 0) return false;
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, data, size_t(qMin<qint64>(size, qint64(1) << 30)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail();
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool FileWriter::commit() {
+    if (m_fd < 0) return false;
+    if (m_temp.isEmpty()) {
+        const int fd = std::exchange(m_fd, -1);
+        return ::close(fd) == 0 || fail();
+    }
+    // On disk before the rename, so a crash leaves the old file or the whole new one.
+    if (::fsync(m_fd) != 0) return fail();
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0) return fail();
+    if (::rename(m_temp.constData(), m_target.constData()) != 0) return fail();
+    m_temp.clear();
+    return true;
+}
+
+} // namespace zumbrel::text

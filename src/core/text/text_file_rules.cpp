@@ -1,0 +1,87 @@
+#include "text/text_file_rules.h"
+
+#include "text/path_functions.h"
+
+namespace zumbrel::text {
+
+QString openFilter() {
+    return QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ(txt)|*.txt|全てのﾌｧｲﾙ(*.*)|*.*");
+}
+QString saveFilter() {
+    return QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ(txt)|*.txt|画像ﾌｧｲﾙ(bmp)|*.bmp|全てのﾌｧｲﾙ(*.*)|*.*");
+}
+QString openTitle() {
+    return QString::fromUtf8("入力ﾌｧｲﾙの選択");
+}
+QString saveTitle() {
+    return QString::fromUtf8("出力ﾌｧｲﾙの選択");
+}
+
+bool BinCheck(QByteArrayView buf) {
+    for (const char c : buf) {
+        const auto b = quint8(c);
+        if (b >= 32) continue;
+        if ((b >= 8 && b <= 13) || b == 26 || b == 27) continue;
+        return true;
+    }
+    return false;
+}
+
+bool hasExtension(const QString& path, QStringView ext) {
+    return path.right(4).toLower() == ext;
+}
+
+int saveFilterIndexFor(const QString& textPath) {
+    if (hasExtension(textPath, u".txt")) return 1;
+    if (hasExtension(textPath, u".bmp")) return 2;
+    return 3;
+}
+
+QString saveSuggestedName(const QString& textPath, const QString& picturePath) {
+    if (!textPath.isEmpty()) return textPath;
+    if (!picturePath.isEmpty()) return text::ExtNameCut(picturePath);
+    return QString::fromUtf8("無題");
+}
+
+QString withSaveExtension(const QString& path, int filterIndex) {
+    const QStringView ext = filterIndex == 2 ? u".bmp" : u".txt";
+    return hasExtension(path, ext) ? path : path + ext.toString();
+}
+
+QString clipboardTextToView(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) out.append(u'\r');
+        out.append(text[i]);
+    }
+    return out;
+}
+
+QString fileCaption(const QString& path) {
+    return text::FileNameGet(path) + QStringLiteral(" - Text View");
+}
+
+QString msgFileMissing(const QString& path) {
+    return path + QString::fromUtf8(" ファイルは存在しません。");
+}
+QString msgBinaryQuestion(const QString& path) {
+    return path + QString::fromUtf8(" はバイナリデータが含まれています。強行しますか？");
+}
+QString msgReadFailed(const QString& path) {
+    return path + QString::fromUtf8("の読み込みに失敗しました。");
+}
+QString msgOverwriteQuestion(const QString& path) {
+    return path + QString::fromUtf8(" ファイルは既に存在します。\r\n上書きしますか？");
+}
+QString msgSaveFailed(const QString& path) {
+    return path + QString::fromUtf8("に保存できません。");
+}
+QString msgNoPictureToSave() {
+    return QString::fromUtf8("画像形式での保存はできません。");
+}
+QString msgNoPictureToCopy() {
+    return QString::fromUtf8("画像形式のコピーはできません");
+}
+
+} // namespace zumbrel::text

@@ -1,0 +1,46 @@
+// Rendering a text onto one image of its exact measured size, with the picture fill.
+#pragma once
+
+#include "settings/settings.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace zumbrel::platform {
+
+// Surfaces larger than this are refused as out of memory rather than attempted: a side beyond
+// the largest widget, or more bytes than the memory bound.
+inline constexpr int kMaxSurfaceSide = 16777215;
+inline constexpr qint64 kMaxSurfaceBytes = qint64(1) << 30;
+
+// Whether a picture of this size fits the BMP format that saving writes (24-bit rows padded to
+// four bytes, 32-bit sizes in the headers).
+bool fitsBmp(const QSize& size);
+
+// What the display surface holds: font and colour codes.
+struct SurfaceStyle {
+    QString fontName;
+    int fontSize = 9; // points
+    qint32 foreColor = settings::kButtonText;
+    qint32 backColor = settings::kWindowBackground;
+};
+
+SurfaceStyle styleOf(const settings::Settings& s);
+
+// The text drawn in the style at its measured size. PictureColor as either colour fills that
+// role with convertedPicture stretched to the surface, when there is one. A null image for an
+// empty text; nullopt when the surface cannot be made or drawn (out of memory). At a device
+// pixel ratio above 1 the image holds that many device pixels per pixel, drawn at that resolution
+// (a crisp display on a scaled screen); the saved and copied picture is the one of ratio 1.
+std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
+                                 const QImage& convertedPicture, qreal devicePixelRatio = 1);
+
+std::optional<QImage> renderText(const QString& text, const settings::Settings& s,
+                                 const QImage& convertedPicture);
+
+// The warning shown when a rendering fails.
+QString memoryMessage();
+
+} // namespace zumbrel::platform

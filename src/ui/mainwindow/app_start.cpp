@@ -1,0 +1,86 @@
+#include "mainwindow/app_start.h"
+
+#include "dialogs/cls_com_dlg.h"
+#include "mainwindow/fom_main.h"
+#include "mainwindow/launcher_port.h"
+#include "platform/messenger.h"
+#include "platform/single_instance.h"
+#include "platform/termination.h"
+#include "settings/settings.h"
+#include "text/command_line.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMimeData>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+namespace zumbrel::mainwindow {
+
+using text::commandLineOf;
+using text::commandLinePath;
+
+namespace {} // namespace
+
+QString forwardedFile(const QStringList& arguments) {
+    const QString path = commandLinePath(commandLineOf(arguments));
+    // The running instance has a working folder of its own.
+    if (path.isEmpty() || QDir::isAbsolutePath(path)) return path;
+    return QDir::currentPath() + u'/' + path;
+}
+
+void openForwarded(fomMain& window, const QString& file) {
+    if (window.isMinimized()) window.showNormal();
+    window.raise();
+    window.activateWindow();
+    if (file.isEmpty()) return;
+    // A drop cannot happen during a conversion or under a modal dialog either: the file waits.
+    if (window.convertRunning() || QApplication::activeModalWidget()) {
+        QPointer<fomMain> later(&window);
+        QTimer::singleShot(200, &window, [later, file] {
+            if (later) openForwarded(*later, file);
+        });
+        return;
+    }
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(file)});
+    window.dropOnPicture(&drop);
+}
+
+int runZumbrel(const StartOptions& options) {
+    platform::SingleInstance instance(options.instanceFolder);
+    const QString file = forwardedFile(options.arguments);
+    if (instance.activateRunning(file)) return 0;
+    if (instance.listen() == platform::Listening::TakenByAnother) {
+        // Started at the same moment as another instance, which holds the folder: give it a
+        // moment to answer; should it never, this one runs on its own.
+        for (int i = 0; i < 30; ++i) {
+            if (instance.activateRunning(file)) return 0;
+            QThread::msleep(100);
+        }
+    }
+
+    settings::AppState state;
+    state.IniPath = options.iniPath;
+    platform::QtFileDialogBackend dialogBackend;
+    dialogs::clsComDlg comDlg(dialogBackend);
+    platform::BoxMessenger messenger;
+    fomMain window(state, messenger, comDlg,
+                   {commandLineOf(options.arguments), options.manualPath});
+    messenger.setParent(&window);
+    textview::TextViewLauncher launcher(state, messenger, comDlg,
+                                        [&window] { return window.workPicture(); });
+    LauncherPort textView(launcher);
+    window.setTextView(&textView);
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window,
+                     [&window](const QString& forwarded) { openForwarded(window, forwarded); });
+    platform::TerminationRequests termination;
+    QObject::connect(&termination, &platform::TerminationRequests::requested, &window,
+                     &fomMain::closeFromSystem);
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace zumbrel::mainwindow

@@ -1,0 +1,380 @@
+#include "mainwindow/fom_main.h"
+
+#include "dialogs/cls_com_dlg.h"
+#include "dialogs/fom_version.h"
+#include "engine/palette.h"
+#include "mainwindow/picture_frame.h"
+#include "mainwindow/text_view_port.h"
+#include "mainwindow/tone_slider.h"
+#include "platform/messenger.h"
+#include "platform/text_drawing.h"
+#include "platform/twips.h"
+#include "settings/settings.h"
+#include "text/command_line.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace zumbrel::mainwindow {
+
+using command::SliderModel;
+using text::commandLinePath;
+using text::isTextFileName;
+
+namespace {
+
+constexpr int kWidthLimit = 3;
+constexpr int kPaletteLimit = 256;
+
+// Places a child at a design rectangle given in twips.
+template <typename W> W* placed(W* w, const char* name, int l, int t, int wd, int ht) {
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(platform::twipsToPixels(QRect(l, t, wd, ht)));
+    return w;
+}
+
+// A text box's limit holds what the user types, not what the program puts in: a longer stored
+// value (an edited settings file) is shown whole, so it is neither cut here nor written back cut.
+void setWhole(QLineEdit* edit, int limit, const QString& text) {
+    edit->setMaxLength(std::max(limit, int(text.size())));
+    edit->setText(text);
+}
+
+QFont paletteFont() {
+    QFont f(QString::fromUtf16(settings::kDefaultFontName));
+    f.setPointSize(9);
+    return f;
+}
+
+// The number boxes are 25 pixels wide at the design size: the narrow monospace digits and no
+// inner padding let three digits show whole.
+void compactNumberBox(QLineEdit* box) {
+    box->setFont(paletteFont());
+    box->setTextMargins(-1, 0, -1, 0);
+}
+
+} // namespace
+
+fomMain::fomMain(settings::AppState& state, platform::Messenger& messenger,
+                 dialogs::clsComDlg& comDlg, MainOptions options, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_msg(messenger), m_comDlg(comDlg),
+      m_options(std::move(options)) {
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    setObjectName(QStringLiteral("fomMain"));
+    setWindowTitle(QStringLiteral("Zumbrel"));
+    createControls();
+    createMenus();
+
+    m_state.PicturePath.clear();
+    m_iniUnusable =
+        settings::IniRead(m_state.IniPath, m_state.settings) == settings::IniStatus::Unusable;
+    restorePlacement();
+    SettingSet();
+    for (QScrollBar* bar : {vscBord, hscBord}) {
+        bar->setSingleStep(8);
+        bar->setPageStep(32);
+    }
+    picSlider->SliderInit();
+    const settings::Settings& s = m_state.settings;
+    if (s.Low >= 0) {
+        picSlider->moveTo(SliderModel::LowBtn, s.Low);
+        picSlider->moveTo(SliderModel::HighBtn, s.High);
+        picSlider->SliderView();
+    }
+}
+
+fomMain::~fomMain() = default;
+
+void fomMain::createControls() {
+    auto* inner = new QWidget(this);
+    inner->setObjectName(QStringLiteral("inner"));
+    setCentralWidget(inner);
+    inner->installEventFilter(this); // resize: the layout follows
+
+    hscBord = new QScrollBar(Qt::Horizontal, inner);
+    hscBord->setObjectName(QStringLiteral("hscBord"));
+    vscBord = new QScrollBar(Qt::Vertical, inner);
+    vscBord->setObjectName(QStringLiteral("vscBord"));
+    picBord = new PictureFrame(hscBord, vscBord, inner);
+    connect(picBord, &PictureFrame::dropped, this, &fomMain::dropOnPicture);
+
+    picCmdTray = new QWidget(inner);
+    picCmdTray->setObjectName(QStringLiteral("picCmdTray"));
+    QWidget* t = picCmdTray;
+    chkReverce = placed(new QCheckBox(QStringLiteral("反転"), t), "chkReverce", 120, 120, 855, 255);
+    chkZenkaku = placed(new QCheckBox(QStringLiteral("全角"), t), "chkZenkaku", 840, 120, 855, 255);
+    txtWidth = placed(new QLineEdit(QStringLiteral("75"), t), "txtWidth", 1560, 120, 375, 270);
+    txtWidth->setAlignment(Qt::AlignRight);
+    compactNumberBox(txtWidth);
+    txtWidth->setMaxLength(kWidthLimit);
+    placed(new QLabel(QStringLiteral("桁"), t), "lblWidth", 1995, 150, 375, 255);
+    const char* sliderBoxes[2] = {"txtSlider0", "txtSlider1"};
+    const int sliderBoxLeft[2] = {2280, 4800};
+    for (int i = 0; i < 2; ++i) {
+        auto* box = placed(new QLineEdit(QString::number(i == 0 ? 0 : 100), t), sliderBoxes[i],
+                           sliderBoxLeft[i], 120, 375, 270);
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        compactNumberBox(box);
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Base, pal.color(QPalette::Button));
+        box->setPalette(pal);
+        txtSlider[i] = box;
+    }
+    picSlider = placed(new ToneSlider(t), "picSlider", 2670, 135, 2115, 240);
+    connect(picSlider, &ToneSlider::viewed, this, [this](const QString& lo, const QString& hi) {
+        txtSlider[SliderModel::LowBtn]->setText(lo);
+        txtSlider[SliderModel::HighBtn]->setText(hi);
+    });
+    connect(picSlider, &ToneSlider::doubleClicked, this, &fomMain::toneAutoCommand);
+    placed(new QLabel(QStringLiteral("RGB"), t), "lblRGB", 5220, 150, 495, 255);
+    chkRed = placed(new QCheckBox(t), "chkRed", 5625, 120, 255, 255);
+    chkGreen = placed(new QCheckBox(t), "chkGreen", 5835, 120, 255, 255);
+    chkBlue = placed(new QCheckBox(t), "chkBlue", 6045, 120, 255, 255);
+
+    lblTxtTbl = placed(new QLabel(QStringLiteral("半角"), t), "lblTxtTbl", 0, 510, 495, 255);
+    txtTxtTbl = placed(new QLineEdit(t), "txtTxtTbl", 600, 480, 2535, 270);
+    lblTxtZenTbl =
+        placed(new QLabel(QStringLiteral("全角"), t), "lblTxtZenTbl", 3120, 510, 495, 255);
+    txtTxtZenTbl = placed(new QLineEdit(t), "txtTxtZenTbl", 3720, 480, 2535, 270);
+    for (QLabel* l : {lblTxtTbl, lblTxtZenTbl}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->installEventFilter(this); // double-click sorts the palette
+    }
+    for (QLineEdit* e : {txtTxtTbl, txtTxtZenTbl}) {
+        e->setMaxLength(kPaletteLimit);
+        e->setFont(paletteFont());
+    }
+
+    cmdSetInit =
+        placed(new QPushButton(QStringLiteral("初期値"), t), "cmdSetInit", 120, 840, 975, 375);
+    cmdRead = placed(new QPushButton(QStringLiteral("読む"), t), "cmdRead", 2160, 840, 1215, 375);
+    cmdWrite = placed(new QPushButton(QStringLiteral("変換"), t), "cmdWrite", 3600, 840, 1215, 375);
+    cmdExit = placed(new QPushButton(QStringLiteral("終了"), t), "cmdExit", 5040, 840, 1215, 375);
+    connect(cmdSetInit, &QPushButton::clicked, this, &fomMain::defaultsCommand);
+    connect(cmdRead, &QPushButton::clicked, this, &fomMain::PicFileOpen);
+    connect(cmdWrite, &QPushButton::clicked, this, &fomMain::convertCommand);
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    nameControls();
+    applyLayout();
+}
+
+// Names for screen readers where a control shows no caption of its own.
+void fomMain::nameControls() {
+    const std::pair<QWidget*, const char*> names[] = {
+        {chkRed, "赤"},
+        {chkGreen, "緑"},
+        {chkBlue, "青"},
+        {txtWidth, "桁数"},
+        {txtSlider[0], "階調の下限"},
+        {txtSlider[1], "階調の上限"},
+        {picSlider, "階調の範囲"},
+        {picSlider->button(SliderModel::LowBtn), "下限のつまみ"},
+        {picSlider->button(SliderModel::HighBtn), "上限のつまみ"},
+        {picBord, "画像の表示枠"},
+        {picBord->pictureBox(), "画像"},
+        {hscBord, "横スクロール"},
+        {vscBord, "縦スクロール"},
+        {txtTxtTbl, "半角の文字列"},
+        {txtTxtZenTbl, "全角の文字列"},
+    };
+    for (const auto& [w, name] : names)
+        w->setAccessibleName(QString::fromUtf8(name));
+    lblTxtTbl->setBuddy(txtTxtTbl);
+    lblTxtZenTbl->setBuddy(txtTxtZenTbl);
+}
+
+void fomMain::createMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    mnuFileOpen = file->addAction(QStringLiteral("開く(&O)"), this, &fomMain::PicFileOpen);
+    mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuFileExit = file->addAction(QStringLiteral("終了(&X)"), this, &QWidget::close);
+    mnuEdit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    mnuEditCut = mnuEdit->addAction(QStringLiteral("切り取り(&T)"), this, &fomMain::editCut);
+    mnuEditCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuEditCopy = mnuEdit->addAction(QStringLiteral("コピー(&C)"), this, &fomMain::editCopy);
+    mnuEditCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuEditPaste = mnuEdit->addAction(QStringLiteral("貼り付け(&P)"), this, &fomMain::editPaste);
+    mnuEditPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    mnuHelpTopic = help->addAction(QStringLiteral("Zumbrel のﾍﾙﾌﾟ(&H)"), this, &fomMain::helpTopic);
+    mnuHelpVersion =
+        help->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)..."), this, &fomMain::showVersion);
+}
+
+void fomMain::applyLayout() {
+    picBord->setGeometry(platform::twipsToPixels(m_layout.bord));
+    hscBord->setGeometry(platform::twipsToPixels(m_layout.hsc));
+    vscBord->setGeometry(platform::twipsToPixels(m_layout.vsc));
+    picCmdTray->setGeometry(platform::twipsToPixels(m_layout.tray));
+}
+
+bool fomMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        const QSize inner = centralWidget()->size();
+        mainResize(m_layout, platform::pixelsToWholeTwipsX(inner.width()),
+                   platform::pixelsToWholeTwipsY(inner.height()));
+        applyLayout();
+        picBord->ScrSet();
+    } else if (event->type() == QEvent::MouseButtonDblClick &&
+               (watched == lblTxtTbl || watched == lblTxtZenTbl)) {
+        sortPalette(watched == lblTxtZenTbl);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void fomMain::restorePlacement() {
+    const settings::Placement& p = m_state.settings.MainWindow;
+    const int menuHeight = menuBar()->sizeHint().height();
+    if (p.Width <= 0) {
+        resize(platform::twipsToPixelsX(kDesignInnerWidth),
+               platform::twipsToPixelsY(kDesignInnerHeight) + menuHeight);
+        m_placement.centre(this); // the frame is counted once the window manager has put it on
+        return;
+    }
+    // The outer rectangle is stored; the frame comes off once the window manager has put it on.
+    m_placement.placeStored(this, p);
+}
+
+void fomMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_firstShown) return;
+    m_firstShown = true;
+    const settings::Placement& p = m_state.settings.MainWindow;
+    if (p.Width > 0) {
+        // The state goes on last, so that the normal rectangle underneath is the stored one.
+        platform::OuterPlacement::applyState(this, p.State);
+    }
+    // Where the window manager gives no activation, the command line still opens.
+    QTimer::singleShot(0, this, &fomMain::firstActivation);
+}
+
+bool fomMain::event(QEvent* event) {
+    return m_placement.event(this, event, [this](QEvent* e) { return QMainWindow::event(e); });
+}
+
+void fomMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) firstActivation();
+}
+
+void fomMain::firstActivation() {
+    if (m_firstActivated) return;
+    m_firstActivated = true;
+    if (m_iniUnusable)
+        m_msg.show(settings::msgIniUnusable(m_state.IniPath), platform::MsgIcon::Warning);
+    if (m_options.commandLine.isEmpty()) return;
+    repaint();
+    m_state.PicturePath = commandLinePath(m_options.commandLine);
+    const QFileInfo info(m_state.PicturePath);
+    if (!info.exists() || !info.isFile()) return;
+    if (isTextFileName(m_state.PicturePath)) {
+        if (m_textView) m_textView->Read(m_state.PicturePath);
+        m_state.PicturePath.clear();
+    } else {
+        PicFileRead(m_state.PicturePath);
+    }
+}
+
+void fomMain::SettingSet() {
+    const settings::Settings& s = m_state.settings;
+    setWhole(txtTxtTbl, kPaletteLimit, s.TextTable);
+    setWhole(txtTxtZenTbl, kPaletteLimit, s.ZenTable);
+    setWhole(txtWidth, kWidthLimit, QString::number(s.TextWidth));
+    chkReverce->setChecked(s.RvFlg);
+    chkZenkaku->setChecked(s.ZenFlg);
+    chkRed->setChecked(s.Red);
+    chkGreen->setChecked(s.Green);
+    chkBlue->setChecked(s.Blue);
+}
+
+void fomMain::AllEnabled(bool flg) {
+    picCmdTray->setEnabled(flg);
+    picBord->setEnabled(flg);
+    mnuFileOpen->setEnabled(flg);
+    mnuEdit->menuAction()->setEnabled(flg);
+    // Shortcuts of a disabled menu's items must not fire either.
+    for (QAction* a : mnuEdit->actions())
+        a->setEnabled(flg);
+}
+
+void fomMain::defaultsCommand() {
+    settings::DefaultSet(m_state.settings);
+    picSlider->SliderInit();
+    picSlider->SliderView();
+    SettingSet();
+}
+
+void fomMain::sortPalette(bool zenkaku) {
+    QLineEdit* box = zenkaku ? txtTxtZenTbl : txtTxtTbl;
+    if (box->text().isEmpty()) return; // nothing to sort
+    const settings::Settings& s = m_state.settings;
+    const QFont font = platform::viewFont(s.FontName, s.FontSize);
+    const auto result = engine::TextToneSort(box->text(), zenkaku, [&font](const QString& unit) {
+        return platform::darknessOf(font, unit);
+    });
+    if (!result.warning.isEmpty()) {
+        m_msg.show(result.warning, platform::MsgIcon::Warning);
+        return;
+    }
+    box->setText(result.palette);
+}
+
+void fomMain::helpTopic() {
+    const QFileInfo manual(m_options.manualPath);
+    const bool opened = !m_options.manualPath.isEmpty() && manual.isFile() && !manual.isHidden() &&
+                        openUrl(QUrl::fromLocalFile(manual.absoluteFilePath()));
+    if (!opened) m_msg.show(QStringLiteral("付属の Manual.txt を読んで下さい。"));
+}
+
+void fomMain::showVersion() {
+    dialogs::fomVersion dialog(this);
+    dialog.exec();
+}
+
+void fomMain::closeEvent(QCloseEvent* event) {
+    if (ConvertFlg && m_systemClose) {
+        CancelFlg = true; // the run ends at its next cell; the close goes on
+    } else if (ConvertFlg) {
+        // A close by the user or the exit commands asks first and never goes on.
+        if (m_msg.show(QStringLiteral("ただいま変換作業中です。中断しますか？"),
+                       platform::MsgIcon::None,
+                       platform::MsgButtons::OkCancel) == platform::MsgAnswer::Ok)
+            CancelFlg = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_closed) return;
+    m_closed = true;
+    if (m_textView && m_textView->isLoaded()) m_textView->closeWindow();
+    recordPlacement();
+    SettingGet();
+    if (!m_iniUnusable) settings::IniWrite(m_state.IniPath, m_state.settings);
+}
+
+void fomMain::closeFromSystem() {
+    m_systemClose = true;
+    close();
+    m_systemClose = false;
+}
+
+void fomMain::recordPlacement() {
+    m_placement.record(this, m_state.settings.MainWindow);
+}
+
+} // namespace zumbrel::mainwindow

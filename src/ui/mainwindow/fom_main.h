@@ -1,0 +1,155 @@
+// The main window fomMain: the picture, the conversion controls, start-up and closing.
+#pragma once
+
+#include "command/convert_check.h"
+#include "command/slider_model.h"
+#include "engine/area_rect.h"
+#include "mainwindow/main_layout.h"
+#include "platform/outer_placement.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QUrl>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QPushButton;
+class QScrollBar;
+
+namespace zumbrel::settings {
+struct AppState;
+}
+namespace zumbrel::platform {
+class Messenger;
+}
+namespace zumbrel::dialogs {
+class clsComDlg;
+}
+
+namespace zumbrel::mainwindow {
+
+class PictureFrame;
+class TextViewPort;
+class ToneSlider;
+
+struct MainOptions {
+    QString commandLine; // the whole command line: one path
+    QString manualPath;  // "" when no manual is installed
+};
+
+class fomMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Reads the settings file at state.IniPath and restores the window; show() it afterwards.
+    fomMain(settings::AppState& state, platform::Messenger& messenger, dialogs::clsComDlg& comDlg,
+            MainOptions options, QWidget* parent = nullptr);
+    ~fomMain() override;
+
+    void setTextView(TextViewPort* textView) { m_textView = textView; }
+    // Opens the manual; replaceable so that tests start no program.
+    std::function<bool(const QUrl&)> openUrl;
+
+    // Controls, named as the rest of the program knows them.
+    QWidget* picCmdTray = nullptr;
+    PictureFrame* picBord = nullptr;
+    QScrollBar* hscBord = nullptr;
+    QScrollBar* vscBord = nullptr;
+    QLineEdit* txtWidth = nullptr;
+    QCheckBox* chkReverce = nullptr;
+    QCheckBox* chkZenkaku = nullptr;
+    QCheckBox* chkRed = nullptr;
+    QCheckBox* chkGreen = nullptr;
+    QCheckBox* chkBlue = nullptr;
+    QLineEdit* txtSlider[2] = {};
+    ToneSlider* picSlider = nullptr;
+    QLabel* lblTxtTbl = nullptr;
+    QLineEdit* txtTxtTbl = nullptr;
+    QLabel* lblTxtZenTbl = nullptr;
+    QLineEdit* txtTxtZenTbl = nullptr;
+    QPushButton* cmdSetInit = nullptr;
+    QPushButton* cmdRead = nullptr;
+    QPushButton* cmdWrite = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuEditCut = nullptr;
+    QAction* mnuEditCopy = nullptr;
+    QAction* mnuEditPaste = nullptr;
+    QAction* mnuHelpTopic = nullptr;
+    QAction* mnuHelpVersion = nullptr;
+
+    const MainLayout& layoutTwips() const { return m_layout; }
+    bool convertRunning() const { return ConvertFlg; }
+    const QImage& workPicture() const { return picData; }
+
+    void SettingSet();
+    // False when the width text is no 16-bit number: the fields after it keep their values.
+    bool SettingGet();
+    void AllEnabled(bool flg);
+
+    void PicFileOpen();
+    void PicFileRead(const QString& path);
+    void dropOnPicture(const QMimeData* data);
+    void editCut();
+    void editCopy();
+    void editPaste();
+
+    void convertCommand();
+    void toneAutoCommand();
+    void defaultsCommand();
+    void helpTopic();
+    void showVersion();
+    void sortPalette(bool zenkaku);
+
+    // A close from outside the program (a task manager, the system shutting down): a running
+    // conversion is stopped without asking, and the window closes as usual.
+    void closeFromSystem();
+
+    // The command line's file: runs once, at the first activation.
+    void firstActivation();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void nameControls();
+    void applyLayout();
+    void restorePlacement();
+    void recordPlacement();
+    void clearedPicture(const QString& caption);
+
+    bool ConvertCheck();
+    void TextConvert();
+    command::ConvertControls controls() const;
+    engine::AreaSelection selection() const;
+
+    settings::AppState& m_state;
+    platform::Messenger& m_msg;
+    dialogs::clsComDlg& m_comDlg;
+    TextViewPort* m_textView = nullptr;
+    MainOptions m_options;
+    MainLayout m_layout;
+    QImage picData;
+    bool ConvertFlg = false;
+    bool CancelFlg = false;
+    bool m_firstActivated = false;
+    bool m_firstShown = false;
+    platform::OuterPlacement m_placement; // the stored placement includes the frame
+    bool m_closed = false;
+    bool m_systemClose = false;
+    bool m_iniUnusable = false; // told at start-up; that file is then never written
+};
+
+} // namespace zumbrel::mainwindow

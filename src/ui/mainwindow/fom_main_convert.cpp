@@ -1,0 +1,113 @@
+// fomMain: the convert command with its progress and stop, and the automatic tone range.
+#include "command/convert_check.h"
+#include "command/tone_fit.h"
+#include "engine/code_page.h"
+#include "mainwindow/busy_pointer.h"
+#include "mainwindow/fom_main.h"
+#include "mainwindow/picture_frame.h"
+#include "mainwindow/text_view_port.h"
+#include "mainwindow/tone_slider.h"
+#include "platform/convert_command.h"
+#include "platform/messenger.h"
+#include "settings/settings.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zumbrel::mainwindow {
+
+using command::AreaModel;
+
+namespace {
+// Pending events run at most this often during a run: responsive, yet cheap per cell.
+constexpr qint64 kEventIntervalMs = 15;
+constexpr unsigned kCellsPerClockCheck = 64;
+} // namespace
+
+command::ConvertControls fomMain::controls() const {
+    command::ConvertControls c;
+    c.widthText = txtWidth->text();
+    c.zenkaku = chkZenkaku->checkState() == Qt::Checked;
+    c.textTable = txtTxtTbl->text();
+    c.zenTable = txtTxtZenTbl->text();
+    c.red = chkRed->checkState() == Qt::Checked;
+    c.green = chkGreen->checkState() == Qt::Checked;
+    c.blue = chkBlue->checkState() == Qt::Checked;
+    c.reverse = chkReverce->checkState() == Qt::Checked;
+    return c;
+}
+
+engine::AreaSelection fomMain::selection() const {
+    const AreaModel& a = picBord->area();
+    return {a.AreaFlg, a.AreaX1, a.AreaY1, a.AreaX2, a.AreaY2};
+}
+
+bool fomMain::SettingGet() {
+    return command::settingsFromControls(controls(), picSlider->model(), m_state.settings);
+}
+
+void fomMain::convertCommand() {
+    BusyPointer busy(this);
+    if (!ConvertCheck() || ConvertFlg) return;
+    ConvertFlg = true;
+    CancelFlg = false;
+    AllEnabled(false);
+    SettingGet();
+    TextConvert();
+    cmdWrite->setText(QStringLiteral("変換"));
+    AllEnabled(true);
+    ConvertFlg = false;
+}
+
+bool fomMain::ConvertCheck() {
+    const command::CheckResult r = command::ConvertCheck(controls());
+    if (r.ok) return true;
+    m_msg.show(r.message, r.warning ? platform::MsgIcon::Warning : platform::MsgIcon::None);
+    return false;
+}
+
+void fomMain::TextConvert() {
+    engine::RunHooks hooks;
+    hooks.progress = [this](int percent) {
+        cmdWrite->setText(QString::number(percent) + QStringLiteral(" ％"));
+    };
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    unsigned cells = 0;
+    hooks.shouldStop = [&] {
+        // Reading the clock costs as much as a small cell: look at it every few cells only.
+        if (++cells % kCellsPerClockCheck == 0 && sinceEvents.elapsed() >= kEventIntervalMs) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+        if (!CancelFlg) return false;
+        CancelFlg = false;
+        return true;
+    };
+    platform::ConvertOutcome out =
+        platform::convertPicture(picBord->picture(), selection(), m_state.settings,
+                                 command::sliderToneRange(picSlider->model()), hooks);
+    if (!out.picData.isNull()) picData = out.picData;
+    if (!out.message.isEmpty()) {
+        m_msg.show(out.message);
+        return;
+    }
+    if (!out.text) return; // stopped: the text view keeps its text
+    if (m_textView) m_textView->View(engine::fromCodePage(*out.text));
+}
+
+void fomMain::toneAutoCommand() {
+    BusyPointer busy(this);
+    AllEnabled(false);
+    SettingGet(); // a bad width text stops the copy after the slider and flags; go on with those
+    const QString message =
+        platform::ToneAuto(picBord->picture(), selection(), m_state.settings, picSlider->model());
+    if (!message.isEmpty()) m_msg.show(message);
+    picSlider->SliderView();
+    AllEnabled(true);
+}
+
+} // namespace zumbrel::mainwindow

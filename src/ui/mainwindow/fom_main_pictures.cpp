@@ -1,0 +1,92 @@
+// fomMain: opening, dropping, cutting, copying and pasting the picture.
+#include "dialogs/cls_com_dlg.h"
+#include "mainwindow/busy_pointer.h"
+#include "mainwindow/fom_main.h"
+#include "mainwindow/picture_frame.h"
+#include "mainwindow/text_view_port.h"
+#include "platform/messenger.h"
+#include "platform/surface.h"
+#include "settings/settings.h"
+#include "text/path_functions.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace zumbrel::mainwindow {
+
+void fomMain::PicFileOpen() {
+    m_comDlg.Filter =
+        QStringLiteral("画像ﾌｧｲﾙ(bmp,jpg,gif,ico)|*.bmp;*.dib;*.jpg;*.jpeg;*.gif;*.giff;*.ico|"
+                       "その他の画像(png,webp,tif)|*.png;*.webp;*.tif;*.tiff|"
+                       "全てのﾌｧｲﾙ(*.*)|*.*");
+    m_comDlg.OwnerhWnd = this;
+    m_comDlg.Flags = platform::kOpenFlags;
+    m_comDlg.DialogTitle = QStringLiteral("入力ﾌｧｲﾙの選択");
+    m_comDlg.FileName = m_state.PicturePath;
+    m_comDlg.FilterIndex = 1;
+    m_comDlg.setAction(1);
+    if (m_comDlg.FileName.isEmpty()) return;
+    m_state.PicturePath = m_comDlg.FileName;
+    PicFileRead(m_state.PicturePath);
+}
+
+void fomMain::PicFileRead(const QString& path) {
+    if (path.isEmpty()) {
+        picBord->setPicture(QImage());
+        setWindowTitle(QStringLiteral("Zumbrel"));
+    } else {
+        platform::PictureLoad picture;
+        {
+            BusyPointer busy(this);
+            picture = platform::loadPicture(path);
+        }
+        if (!picture) {
+            m_msg.show(platform::pictureRefusal(picture.status, text::FileNameGet(path)));
+            return;
+        }
+        picBord->setPicture(*picture);
+        setWindowTitle(text::FileNameGet(path) + QStringLiteral(" - Zumbrel"));
+    }
+    clearedPicture(windowTitle());
+}
+
+// What every new or cleared picture resets: scroll bars, area, the text view's file.
+void fomMain::clearedPicture(const QString& caption) {
+    setWindowTitle(caption);
+    picBord->ScrSet();
+    picBord->AreaSet(0, 0, 0);
+    m_state.TextPath.clear();
+    if (m_textView && m_textView->isLoaded()) m_textView->resetCaption();
+}
+
+void fomMain::dropOnPicture(const QMimeData* data) {
+    if (data && data->hasUrls()) {
+        const QList<QUrl> urls = data->urls();
+        if (!urls.isEmpty() && urls.first().isLocalFile())
+            m_state.PicturePath = urls.first().toLocalFile();
+    }
+    PicFileRead(m_state.PicturePath);
+}
+
+void fomMain::editCopy() {
+    if (!picBord->hasPicture()) return;
+    QGuiApplication::clipboard()->setImage(picBord->picture());
+}
+
+void fomMain::editCut() {
+    if (!picBord->hasPicture()) return;
+    editCopy();
+    PicFileRead(QString());
+    m_state.PicturePath.clear();
+}
+
+void fomMain::editPaste() {
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull()) return;
+    picBord->setPicture(image);
+    m_state.PicturePath.clear();
+    clearedPicture(QStringLiteral("Zumbrel"));
+}
+
+} // namespace zumbrel::mainwindow

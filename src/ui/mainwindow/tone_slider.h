@@ -1,0 +1,44 @@
+// The two-thumb tone range slider: the track picSlider with its grooves and two buttons.
+#pragma once
+
+#include "command/slider_model.h"
+
+#include <QFrame>
+
+class QPushButton;
+
+namespace zumbrel::mainwindow {
+
+class ToneSlider : public QFrame {
+    Q_OBJECT
+public:
+    explicit ToneSlider(QWidget* parent = nullptr);
+
+    command::SliderModel& model() { return m_model; }
+    const command::SliderModel& model() const { return m_model; }
+    QPushButton* button(int index) const { return m_buttons[index]; }
+
+    void SliderInit();
+    void SliderMove(int index, double x);
+    // Lays the grooves after the buttons and announces the two values.
+    void SliderView();
+    // Moves a button to left position p (twips) as the programmatic callers do.
+    void moveTo(int index, double p);
+
+Q_SIGNALS:
+    void viewed(const QString& lowText, const QString& highText);
+    void doubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void placeButtons();
+
+    command::SliderModel m_model;
+    QPushButton* m_buttons[2];
+};
+
+} // namespace zumbrel::mainwindow

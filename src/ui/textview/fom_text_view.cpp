@@ -1,0 +1,263 @@
+#include "textview/fom_text_view.h"
+
+#include "engine/rounding.h"
+#include "platform/messenger.h"
+#include "platform/scrolled_surface.h"
+#include "platform/twips.h"
+#include "text/scroll_model.h"
+#include "text/text_file_rules.h"
+#include "textview/text_view_widgets.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace zumbrel::textview {
+
+using platform::memoryMessage;
+using text::defaultCaption;
+using text::KeyScroll;
+using text::keyScroll;
+using text::ScrollBarId;
+namespace {
+
+constexpr double kDesignWidthTwips = 6390;
+constexpr double kDesignHeightTwips = 4845;
+constexpr double kScrollBarTwips = 255;
+constexpr int kSmallStep = 16;
+constexpr int kLargeStep = 32;
+
+QScrollBar* makeScrollBar(Qt::Orientation o, QWidget* parent) {
+    auto* bar = new QScrollBar(o, parent);
+    bar->setRange(0, 0);
+    bar->setSingleStep(kSmallStep);
+    bar->setPageStep(kLargeStep);
+    bar->setEnabled(false);
+    bar->setFocusPolicy(Qt::NoFocus);
+    return bar;
+}
+
+} // namespace
+
+fomTextView::fomTextView(settings::AppState& state, platform::Messenger& messenger,
+                         dialogs::clsComDlg& dialog, PictureSource convertedPicture)
+    // A plain top-level window without an owner: window managers hand the focus back to it when
+    // its dialogs close (a tool window is skipped), and it is not kept above the main window,
+    // which it would otherwise cover for good.
+    : QMainWindow(nullptr, Qt::Window), m_state(state), m_messenger(messenger), m_dialog(dialog),
+      m_convertedPicture(std::move(convertedPicture)),
+      m_runDialog([](QDialog& d) { return d.exec(); }) {
+    setWindowTitle(defaultCaption());
+    createControls();
+    createMenus();
+}
+
+fomTextView::~fomTextView() = default;
+
+void fomTextView::createControls() {
+    m_client = new QWidget(this);
+    setCentralWidget(m_client);
+    m_client->installEventFilter(this);
+
+    picView = new ViewportWidget(m_client);
+    picCopyBuf = new SurfaceWidget(picView);
+    picCopyBuf->hide();
+    vscView = makeScrollBar(Qt::Vertical, m_client);
+    hscView = makeScrollBar(Qt::Horizontal, m_client);
+    const int thickX = platform::twipsToPixelsX(kScrollBarTwips);
+    const int thickY = platform::twipsToPixelsY(kScrollBarTwips);
+    vscView->resize(thickX, vscView->height());
+    hscView->resize(hscView->width(), thickY);
+    picView->setAccessibleName(QString::fromUtf8("テキスト"));
+    picCopyBuf->setAccessibleName(QString::fromUtf8("テキストの画像"));
+    vscView->setAccessibleName(QString::fromUtf8("縦スクロール"));
+    hscView->setAccessibleName(QString::fromUtf8("横スクロール"));
+    setFocusProxy(picView);
+    picView->setFocus(); // the page and arrow keys scroll as soon as the window shows
+
+    // Change and scroll (thumb drag) events both move the surface.
+    connect(vscView, &QScrollBar::valueChanged, this, [this] { moveSurface(); });
+    connect(vscView, &QScrollBar::sliderMoved, this, [this] { moveSurface(); });
+    connect(hscView, &QScrollBar::valueChanged, this, [this] { moveSurface(); });
+    connect(hscView, &QScrollBar::sliderMoved, this, [this] { moveSurface(); });
+
+    picView->onKey = [this](int key) { return picView_KeyDown(key); };
+    picView->onDrop = [this](const QMimeData* data) { fileDrop(data); };
+    picView->wheelTarget = vscView;
+    picCopyBuf->onDrag = [this](int x, int y) { DragScroll(x, y); };
+    picCopyBuf->renderAt = [this](qreal dpr) {
+        return platform::renderText(m_viewText, m_style,
+                                    m_convertedPicture ? m_convertedPicture() : QImage(), dpr);
+    };
+}
+
+void fomTextView::createMenus() {
+    const auto add = [this](QMenu* menu, const char* caption, QKeySequence key, auto handler) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        if (!key.isEmpty()) a->setShortcut(key);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QString::fromUtf8("ﾌｧｲﾙ(&F)"));
+    mnuFileOpen =
+        add(file, "開く(&O)", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { TextFileOpen(); });
+    mnuFileSave = add(file, "上書き保存(&S)", QKeySequence(Qt::CTRL | Qt::Key_S),
+                      [this] { mnuFileSave_Click(); });
+    mnuFileSaveas = add(file, "名前を付けて保存(&A)", {}, [this] { mnuFileSaveas_Click(); });
+    mnuFileExit = add(file, "閉じる(&X)", {}, [this] { close(); });
+
+    QMenu* edit = menuBar()->addMenu(QString::fromUtf8("編集(&E)"));
+    mnuEditCut = add(edit, "切り取り(&T)", QKeySequence(Qt::CTRL | Qt::Key_X),
+                     [this] { mnuEditCut_Click(); });
+    mnuEditCopy =
+        add(edit, "ｺﾋﾟｰ(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), [this] { mnuEditCopy_Click(); });
+    mnuEditPaste = add(edit, "貼り付け(&P)", QKeySequence(Qt::CTRL | Qt::Key_V),
+                       [this] { mnuEditPaste_Click(); });
+    mnuEditPicCopy = add(edit, "画像形式でｺﾋﾟｰ", {}, [this] { mnuEditPicCopy_Click(); });
+    edit->addSeparator();
+    mnuEditResize = add(edit, "余白除去(&D)", QKeySequence(Qt::CTRL | Qt::Key_D),
+                        [this] { mnuEditResize_Click(); });
+    edit->addSeparator();
+    mnuEditFont = add(edit, "ﾌｫﾝﾄの設定(&F)...", {}, [this] { mnuEditFont_Click(); });
+    mnuEditColor = add(edit, "色の設定(&L)...", {}, [this] { mnuEditColor_Click(); });
+}
+
+void fomTextView::Load() {
+    const settings::Placement& p = m_state.settings.TextWindow;
+    if (p.Width <= 0) {
+        const QRect screen = QGuiApplication::primaryScreen()
+                                 ? QGuiApplication::primaryScreen()->geometry()
+                                 : QRect(0, 0, 1024, 768);
+        const double sw = platform::pixelsToTwipsX(screen.width());
+        const double sh = platform::pixelsToTwipsY(screen.height());
+        m_placement.place(this,
+                          platform::twipsToPixels((sw - kDesignWidthTwips) / 2,
+                                                  (sh - kDesignHeightTwips) / 2, kDesignWidthTwips,
+                                                  kDesignHeightTwips)
+                              .translated(screen.topLeft()),
+                          false);
+    } else {
+        m_placement.placeStored(this, p);
+        platform::OuterPlacement::applyState(this, p.State);
+    }
+    FontSet();
+    ColorSet();
+}
+
+void fomTextView::Unload() {
+    m_placement.record(this, m_state.settings.TextWindow);
+}
+
+bool fomTextView::event(QEvent* e) {
+    return m_placement.event(this, e, [this](QEvent* ev) { return QMainWindow::event(ev); });
+}
+
+void fomTextView::closeEvent(QCloseEvent* e) {
+    if (!m_unloaded) {
+        m_unloaded = true;
+        Unload();
+        Q_EMIT unloaded();
+    }
+    e->accept();
+}
+
+bool fomTextView::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_client && e->type() == QEvent::Resize) Resize();
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void fomTextView::Resize() {
+    const int sw = m_client->width();
+    const int sh = m_client->height();
+    if (sw > vscView->width()) {
+        picView->setGeometry(0, 0, sw - vscView->width(), picView->height());
+        vscView->move(picView->width(), 0);
+        hscView->setGeometry(0, picView->height(), picView->width(), hscView->height());
+    }
+    if (sh > hscView->height()) {
+        picView->setGeometry(0, 0, picView->width(), sh - hscView->height());
+        vscView->setGeometry(picView->width(), 0, vscView->width(), picView->height());
+        hscView->move(0, picView->height());
+    }
+    ScrSet();
+}
+
+void fomTextView::FontSet() {
+    m_style.fontName = m_state.settings.FontName;
+    m_style.fontSize = m_state.settings.FontSize;
+}
+
+void fomTextView::ColorSet() {
+    m_style.foreColor = m_state.settings.ForeColor;
+    m_style.backColor = m_state.settings.BackColor;
+}
+
+bool fomTextView::hasPicture() const {
+    return picCopyBuf->hasPicture();
+}
+const QImage& fomTextView::picture() const {
+    return picCopyBuf->picture();
+}
+
+void fomTextView::View(const QString& txt) {
+    m_viewText = txt;
+    redrawAndFit();
+}
+
+void fomTextView::redrawAndFit() {
+    TextDraw();
+    ScrSet();
+}
+
+void fomTextView::TextDraw() {
+    picCopyBuf->setPicture(QImage());
+    const QImage converted = m_convertedPicture ? m_convertedPicture() : QImage();
+    const std::optional<QImage> rendering = platform::renderText(m_viewText, m_style, converted);
+    if (!rendering) {
+        m_messenger.showFor(this, memoryMessage(), platform::MsgIcon::Warning,
+                            platform::MsgButtons::Ok);
+        return;
+    }
+    picCopyBuf->setPicture(*rendering);
+}
+
+void fomTextView::ScrSet() {
+    if (!picCopyBuf->hasPicture()) {
+        picCopyBuf->resize(0, 0);
+        picCopyBuf->hide();
+    } else {
+        picCopyBuf->show();
+    }
+    platform::fitBar(vscView, picCopyBuf->height(), picView->height());
+    platform::fitBar(hscView, picCopyBuf->width(), picView->width());
+    moveSurface();
+}
+
+void fomTextView::moveSurface() {
+    picCopyBuf->move(-hscView->value(), -vscView->value());
+}
+
+bool fomTextView::picView_KeyDown(int key) {
+    KeyScroll k{};
+    if (!keyScroll(key, hscView->value(), hscView->maximum(), vscView->value(), vscView->maximum(),
+                   picView->height(), k))
+        return false;
+    (k.bar == ScrollBarId::Vertical ? vscView : hscView)->setValue(k.value);
+    return true;
+}
+
+void fomTextView::DragScroll(int x, int y) {
+    // Both bars step, the vertical first.
+    const bool down = platform::dragBar(vscView, y + picCopyBuf->y(), picView->height());
+    const bool across = platform::dragBar(hscView, x + picCopyBuf->x(), picView->width());
+    if (down || across) picCopyBuf->repaint();
+}
+
+void fomTextView::resetCaption() {
+    setWindowTitle(defaultCaption());
+}
+
+} // namespace zumbrel::textview

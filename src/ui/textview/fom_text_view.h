@@ -1,0 +1,126 @@
+// The text view window: shows text art as one rendered surface scrolled inside a viewport.
+#pragma once
+
+#include "platform/outer_placement.h"
+#include "platform/text_renderer.h"
+#include "settings/settings.h"
+
+#include <QImage>
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QDialog;
+class QMimeData;
+class QScrollBar;
+
+namespace zumbrel::platform {
+class Messenger;
+}
+namespace zumbrel::dialogs {
+class clsComDlg;
+}
+
+namespace zumbrel::textview {
+
+class SurfaceWidget;
+class ViewportWidget;
+
+class fomTextView : public QMainWindow {
+    Q_OBJECT
+
+public:
+    using PictureSource = std::function<QImage()>;
+    // Runs a modal dialog and returns its result; tests replace it so nothing blocks.
+    using DialogRunner = std::function<int(QDialog&)>;
+
+    fomTextView(settings::AppState& state, platform::Messenger& messenger,
+                dialogs::clsComDlg& dialog, PictureSource convertedPicture);
+    ~fomTextView() override;
+
+    // Placement of the whole window, frame included, from Settings.TextWindow (or centred at the
+    // design size), then font and colours.
+    void Load();
+
+    void View(const QString& txt);
+    void Read(const QString& fnm);
+
+    void FontSet();
+    void ColorSet();
+    void TextDraw(); // renders ViewText onto picCopyBuf
+    void ScrSet();
+    bool picView_KeyDown(int key); // false for a key that does not scroll
+    void DragScroll(int x, int y);
+
+    // Files.
+    bool TextFileRead(const QString& fnm); // true when nothing was read
+    void TextFileOpen();
+    void mnuFileSave_Click();
+    void mnuFileSaveas_Click();
+    void TextFileSave(const QString& fnm);
+
+    // Edit menu and drops.
+    void mnuEditCut_Click();
+    void mnuEditCopy_Click();
+    void mnuEditPaste_Click();
+    void mnuEditPicCopy_Click();
+    void mnuEditResize_Click();
+    void mnuEditFont_Click();
+    void mnuEditColor_Click();
+    void fileDrop(const QMimeData* data);
+
+    const QString& viewText() const { return m_viewText; }
+    bool hasPicture() const;
+    const QImage& picture() const;
+    void resetCaption();
+    void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+
+    ViewportWidget* picView = nullptr;
+    SurfaceWidget* picCopyBuf = nullptr;
+    QScrollBar* vscView = nullptr;
+    QScrollBar* hscView = nullptr;
+
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileSave = nullptr;
+    QAction* mnuFileSaveas = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QAction* mnuEditCut = nullptr;
+    QAction* mnuEditCopy = nullptr;
+    QAction* mnuEditPaste = nullptr;
+    QAction* mnuEditPicCopy = nullptr;
+    QAction* mnuEditResize = nullptr;
+    QAction* mnuEditFont = nullptr;
+    QAction* mnuEditColor = nullptr;
+
+Q_SIGNALS:
+    // The window has recorded its placement and is closing.
+    void unloaded();
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void Resize();
+    void Unload();
+    void moveSurface();
+    void redrawAndFit();
+
+    settings::AppState& m_state;
+    platform::Messenger& m_messenger;
+    dialogs::clsComDlg& m_dialog;
+    PictureSource m_convertedPicture;
+    DialogRunner m_runDialog;
+
+    QWidget* m_client = nullptr;
+    QString m_viewText;
+    platform::SurfaceStyle m_style;
+    bool m_unloaded = false;
+    platform::OuterPlacement m_placement; // placements are of the whole window, frame included
+};
+
+} // namespace zumbrel::textview

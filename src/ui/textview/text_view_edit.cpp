@@ -1,0 +1,73 @@
+// The text view's edit commands: clipboard, margin removal, font and colour, file drops.
+#include "dialogs/fom_color_set.h"
+#include "dialogs/fom_font_set.h"
+#include "platform/messenger.h"
+#include "text/margin_removal.h"
+#include "text/text_file_rules.h"
+#include "textview/fom_text_view.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+namespace zumbrel::textview {
+
+using text::clipboardTextToView;
+using text::MarginRemove;
+using text::msgNoPictureToCopy;
+
+void fomTextView::mnuEditCut_Click() {
+    QGuiApplication::clipboard()->setText(m_viewText);
+    m_viewText.clear();
+    redrawAndFit();
+}
+
+void fomTextView::mnuEditCopy_Click() {
+    QGuiApplication::clipboard()->setText(m_viewText);
+}
+
+void fomTextView::mnuEditPaste_Click() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText()) return;
+    m_viewText = clipboardTextToView(data->text());
+    redrawAndFit();
+}
+
+void fomTextView::mnuEditPicCopy_Click() {
+    if (!hasPicture()) {
+        m_messenger.showFor(this, msgNoPictureToCopy(), platform::MsgIcon::Warning,
+                            platform::MsgButtons::Ok);
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(picture());
+}
+
+void fomTextView::mnuEditResize_Click() {
+    m_viewText = MarginRemove(m_viewText);
+    redrawAndFit();
+}
+
+void fomTextView::mnuEditFont_Click() {
+    dialogs::fomFontSet dialog(m_state.settings, this);
+    m_runDialog(dialog);
+    FontSet();
+    redrawAndFit();
+}
+
+void fomTextView::mnuEditColor_Click() {
+    dialogs::fomColorSet dialog(m_state.settings, this);
+    m_runDialog(dialog);
+    ColorSet();
+    TextDraw(); // colours cannot change the size
+}
+
+void fomTextView::fileDrop(const QMimeData* data) {
+    // Only the first file counts; data without a file list reads the current file again.
+    if (data && data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile())
+        m_state.TextPath = data->urls().first().toLocalFile();
+    if (TextFileRead(m_state.TextPath)) return;
+    redrawAndFit();
+}
+
+} // namespace zumbrel::textview

@@ -1,0 +1,141 @@
+// The text view's file commands: open, read, save, save as.
+#include "dialogs/cls_com_dlg.h"
+#include "engine/code_page.h"
+#include "platform/messenger.h"
+#include "platform/surface.h"
+#include "text/atomic_file.h"
+#include "text/text_file_rules.h"
+#include "textview/fom_text_view.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace zumbrel::textview {
+
+using platform::fitsBmp;
+using platform::memoryMessage;
+using text::BinCheck;
+using text::fileCaption;
+using text::hasExtension;
+using text::msgBinaryQuestion;
+using text::msgFileMissing;
+using text::msgNoPictureToSave;
+using text::msgOverwriteQuestion;
+using text::msgReadFailed;
+using text::msgSaveFailed;
+using text::openFilter;
+using text::openTitle;
+using text::saveFilter;
+using text::saveFilterIndexFor;
+using text::saveSuggestedName;
+using text::saveTitle;
+using text::withSaveExtension;
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+void fomTextView::Read(const QString& fnm) {
+    m_state.TextPath = fnm;
+    if (TextFileRead(m_state.TextPath)) return;
+    redrawAndFit();
+}
+
+bool fomTextView::TextFileRead(const QString& fnm) {
+    const QFileInfo info(fnm);
+    if (fnm.isEmpty() || !info.exists() || info.isDir()) {
+        m_messenger.showFor(this, msgFileMissing(fnm), MsgIcon::Warning, MsgButtons::Ok);
+        return true;
+    }
+    QByteArray bytes;
+    // A FIFO or a device shows a size of 0 but is refused below as a failed read.
+    if (info.size() > 0 || !info.isFile()) {
+        // Only a regular file is read: opening one that was swapped for a FIFO or a device since
+        // the test above neither waits nor reads without end.
+        QFile f;
+        const int fd = platform::openRegularFile(fnm);
+        // The length is a 32-bit count.
+        const bool ok = fd >= 0 && f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) &&
+                        f.size() <= INT_MAX && [&] {
+                            bytes = f.readAll();
+                            return f.error() == QFileDevice::NoError;
+                        }();
+        if (fd >= 0 && !f.isOpen()) ::close(fd);
+        if (!ok) {
+            m_messenger.showFor(this, msgReadFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
+            return true;
+        }
+        if (BinCheck(bytes) && m_messenger.showFor(this, msgBinaryQuestion(fnm), MsgIcon::Warning,
+                                                   MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
+            return true;
+    }
+    m_viewText = engine::fromCodePage(bytes);
+    setWindowTitle(fileCaption(fnm));
+    return false;
+}
+
+void fomTextView::TextFileOpen() {
+    m_dialog.Filter = openFilter();
+    m_dialog.Flags = platform::kOpenFlags;
+    m_dialog.DialogTitle = openTitle();
+    m_dialog.OwnerhWnd = this;
+    m_dialog.FileName = m_state.TextPath;
+    m_dialog.FilterIndex = 1;
+    m_dialog.setAction(1);
+    if (m_dialog.FileName.isEmpty()) return;
+    Read(m_dialog.FileName);
+}
+
+void fomTextView::mnuFileSave_Click() {
+    if (m_state.TextPath.isEmpty())
+        mnuFileSaveas_Click();
+    else
+        TextFileSave(m_state.TextPath);
+}
+
+void fomTextView::mnuFileSaveas_Click() {
+    m_dialog.Filter = saveFilter();
+    m_dialog.Flags = platform::kSaveFlags;
+    m_dialog.DialogTitle = saveTitle();
+    m_dialog.OwnerhWnd = this;
+    m_dialog.FileName = saveSuggestedName(m_state.TextPath, m_state.PicturePath);
+    m_dialog.FilterIndex = m_state.TextPath.isEmpty() ? 1 : saveFilterIndexFor(m_state.TextPath);
+    m_dialog.setAction(2);
+    if (m_dialog.FileName.isEmpty()) return;
+    m_state.TextPath = withSaveExtension(m_dialog.FileName, m_dialog.FilterIndex);
+    TextFileSave(m_state.TextPath);
+}
+
+void fomTextView::TextFileSave(const QString& fnm) {
+    const QFileInfo info(fnm);
+    const bool exists = info.exists() && !info.isDir();
+    if (exists && m_messenger.showFor(this, msgOverwriteQuestion(fnm), MsgIcon::Warning,
+                                      MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
+        return;
+    const bool bmp = hasExtension(fnm, u".bmp");
+    if (bmp && !hasPicture()) {
+        m_messenger.showFor(this, msgNoPictureToSave(), MsgIcon::Warning, MsgButtons::Ok);
+        setWindowTitle(fileCaption(fnm));
+        return;
+    }
+    if (bmp && !fitsBmp(picture().size())) {
+        // Beyond what the format can hold: the same advice as for a picture too large to make.
+        m_messenger.showFor(this, memoryMessage(), MsgIcon::Warning, MsgButtons::Ok);
+        return;
+    }
+    // A read-only file is refused, never replaced; the write goes through a temporary file, so
+    // a failure leaves the old file whole.
+    const bool readOnly = exists && !(info.permissions() & QFileDevice::WriteOwner);
+    const bool ok =
+        !readOnly && (bmp ? platform::saveBmp(picture(), fnm)
+                          : text::writeFileAtomically(fnm, engine::toCodePage(m_viewText)));
+    if (!ok) {
+        m_messenger.showFor(this, msgSaveFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
+    setWindowTitle(fileCaption(fnm));
+}
+
+} // namespace zumbrel::textview

@@ -1,0 +1,46 @@
+#include "block_fixtures.h"
+#include "engine/area_rect.h"
+#include "platform/convert_command.h"
+
+#include <gtest/gtest.h>
+
+using namespace zumbrel::engine;
+using zumbrel::platform::AreaCopy;
+
+TEST(AreaRect, ClipsToThePictureOrRefuses) {
+    struct Case {
+        AreaSelection area;
+        std::optional<QRect> expected;
+    };
+    const Case cases[] = {
+        {{false, 5, 5, 6, 6}, QRect(0, 0, 100, 100)},    // no area: the whole picture
+        {{true, -10, 5, 20, 30}, QRect(0, 5, 20, 25)},   // clipped at the left
+        {{true, 20, 30, -10, 5}, QRect(0, 5, 20, 25)},   // corners in the other order
+        {{true, 90, 90, 130, 95}, QRect(90, 90, 10, 5)}, // clipped at the right
+        {{true, 120, 0, 150, 20}, std::nullopt},         // wholly right of it
+        {{true, -30, 0, -5, 20}, std::nullopt},          // wholly left of it
+        {{true, 100, 10, 140, 20}, std::nullopt},        // starting at the right edge
+        {{true, 10, 10, 10, 50}, std::nullopt},          // no width
+        {{true, -40000, -40000, 40000, 40000}, QRect(0, 0, 100, 100)},
+        {{true, INT_MIN, INT_MIN, INT_MAX, INT_MAX}, QRect(0, 0, 100, 100)}, // no overflow
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.area.X1 << "," << c.area.Y1 << "," << c.area.X2 << "," << c.area.Y2);
+        EXPECT_EQ(AreaRect(c.area, 100, 100), c.expected);
+    }
+}
+
+TEST(AreaCopy, CopiesTheAreaOrSharesTheWholePicture) {
+    const QImage picture =
+        zumbrel::testing::greyPicture(8, 6, [](int x, int y) { return x * 10 + y; });
+    const auto part = AreaCopy(picture, {true, 5, 4, 2, 1});
+    ASSERT_TRUE(part.has_value());
+    EXPECT_EQ(part->size(), QSize(3, 3));
+    EXPECT_EQ(qRed(part->pixel(0, 0)), 21);
+    EXPECT_EQ(qRed(part->pixel(2, 2)), 43);
+    const auto whole = AreaCopy(picture, {});
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->constBits(), picture.constBits()); // no copy of a large picture
+    EXPECT_FALSE(AreaCopy(picture, {true, 8, 0, 9, 6}).has_value());
+}

@@ -1,0 +1,219 @@
+#include "main_fixture.h"
+
+#include "engine/code_page.h"
+#include "mainwindow/tone_slider.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace zumbrel;
+using namespace zumbrel::mainwindow;
+using namespace zumbrel::command;
+using platform::MsgIcon;
+using zumbrel::test::MainFixture;
+
+namespace {
+
+// A picture big enough that a run lasts well beyond the 15 ms after which it lets events run,
+// even on a fast machine: its content does not change how long the run takes.
+QImage large() {
+    QImage img(9000, 7000, QImage::Format_RGB32);
+    img.fill(qRgb(90, 140, 200));
+    return img;
+}
+
+} // namespace
+
+TEST_F(MainFixture, ConvertCheckShowsTheFirstProblem) {
+    start();
+    w->PicFileRead(test::dataFile("good/grad64x48.jpg"));
+    struct Case {
+        const char* width;
+        bool zen;
+        QString half, full;
+        bool channels;
+        QString message;
+        MsgIcon icon;
+    };
+    const QString half = w->txtTxtTbl->text(), full = w->txtTxtZenTbl->text();
+    const Case cases[] = {
+        {"x", false, half, full, true, "桁数の設定が不正です", MsgIcon::None},
+        {"", false, half, full, true, "桁数の設定が不正です", MsgIcon::None},
+        {"1e3", false, half, full, true, "桁数は 999 以下でなければなりません", MsgIcon::None},
+        {"1", true, half, full, true, "桁数は 2 以上でなければなりません", MsgIcon::None},
+        {"4", true, half, "", true, "全角文字パレットの設定が必要です", MsgIcon::None},
+        {"4", true, half, "国a国", true, "全角文字パレットに半角文字\"a\"が含まれています。",
+         MsgIcon::Warning},
+        {"0", false, half, full, true, "桁数は 1 以上でなければなりません", MsgIcon::None},
+        {"4", false, "", full, true, "半角文字パレットの設定が必要です", MsgIcon::None},
+        {"4", false, "ab国", full, true, "半角文字パレットに全角文字\"国\"が含まれています。",
+         MsgIcon::Warning},
+        {"4", false, half, full, false, "少なくとも R,G,B の何れかにチェックが必要です",
+         MsgIcon::None},
+    };
+    for (const Case& c : cases) {
+        w->txtWidth->setText(QString::fromLatin1(c.width));
+        w->chkZenkaku->setChecked(c.zen);
+        w->txtTxtTbl->setText(c.half);
+        w->txtTxtZenTbl->setText(c.full);
+        for (QCheckBox* b : {w->chkRed, w->chkGreen, w->chkBlue})
+            b->setChecked(c.channels);
+        messenger.shown.clear();
+        w->cmdWrite->click();
+        ASSERT_EQ(messenger.shown.size(), 1) << c.message.toStdString();
+        EXPECT_EQ(messenger.lastText(), c.message);
+        EXPECT_EQ(messenger.shown.last().icon, c.icon) << c.message.toStdString();
+    }
+    EXPECT_TRUE(textView.viewed.isEmpty());
+}
+
+TEST_F(MainFixture, ConvertWithoutPictureViewsEmptyTextAndBadAreaSaysSo) {
+    start();
+    w->cmdWrite->click();
+    EXPECT_EQ(textView.viewed, QStringList{QString()});
+    w->PicFileRead(test::dataFile("good/grad64x48.jpg"));
+    PictureFrame* f = w->picBord;
+    f->area().AreaX1 = 100, f->area().AreaY1 = 10;
+    f->AreaSet(120, 20, 1);
+    w->cmdWrite->click();
+    EXPECT_EQ(messenger.lastText(), "選択範囲が不正です");
+    EXPECT_EQ(textView.viewed.size(), 1);
+}
+
+TEST_F(MainFixture, ConvertedTextIsWhatTheConverterGives) {
+    const QString picture = test::dataFile("good/grad64x48.jpg");
+    start();
+    w->PicFileRead(picture);
+    w->txtWidth->setText("21");
+    w->chkReverce->setChecked(true);
+    w->chkGreen->setChecked(false);
+    w->picSlider->moveTo(SliderModel::LowBtn, 300);
+    w->picSlider->moveTo(SliderModel::HighBtn, 1500);
+    w->cmdWrite->click();
+    ASSERT_EQ(textView.viewed.size(), 1);
+    EXPECT_EQ(w->cmdWrite->text(), "変換");
+    EXPECT_TRUE(w->picCmdTray->isEnabled());
+
+    // The same settings through the settings file of the command-line converter.
+    w->close();
+    QProcess convert;
+    convert.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"),
+                  {QStringLiteral("--settings"), iniPath(), picture});
+    ASSERT_TRUE(convert.waitForFinished(30000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    EXPECT_EQ(engine::fromCodePage(convert.readAllStandardOutput()), textView.viewed[0]);
+}
+
+TEST_F(MainFixture, ATextTooLongToHoldIsRefusedBeforeTheRun) {
+    start();
+    // One pixel wide and 32767 high at 999 columns: about 16 GB of text.
+    QGuiApplication::clipboard()->setImage(QImage(1, 32767, QImage::Format_RGB32));
+    w->mnuEditPaste->trigger();
+    w->txtWidth->setText("999");
+    w->cmdWrite->click();
+    ASSERT_EQ(messenger.shown.size(), 1);
+    EXPECT_EQ(messenger.lastText(), "メモリ不足のため、変換できません。");
+    EXPECT_EQ(messenger.shown[0].icon, MsgIcon::None);
+    EXPECT_EQ(messenger.shown[0].buttons, platform::MsgButtons::Ok);
+    EXPECT_TRUE(textView.viewed.isEmpty());
+    EXPECT_EQ(w->cmdWrite->text(), "変換");
+    EXPECT_TRUE(w->picCmdTray->isEnabled());
+}
+
+TEST_F(MainFixture, AClosePromptDuringARunStopsItOnOkAndGoesOnOnCancel) {
+    start();
+    QGuiApplication::clipboard()->setImage(large());
+    w->mnuEditPaste->trigger();
+    w->txtWidth->setText("999");
+    for (const auto answer : {platform::MsgAnswer::Ok, platform::MsgAnswer::Cancel}) {
+        messenger.answers = {answer};
+        messenger.shown.clear();
+        textView.viewed.clear();
+        QString captionDuringRun;
+        bool enabledDuringRun = true;
+        Qt::CursorShape pointerDuringRun = Qt::ArrowCursor;
+        // Fires at the first moment the run lets events through.
+        QTimer::singleShot(0, w.get(), [&] {
+            captionDuringRun = w->cmdWrite->text();
+            enabledDuringRun = w->picCmdTray->isEnabled();
+            pointerDuringRun = w->cursor().shape();
+            w->mnuFileExit->trigger();
+        });
+        w->cmdWrite->click();
+        ASSERT_EQ(messenger.shown.size(), 1);
+        EXPECT_EQ(messenger.lastText(), "ただいま変換作業中です。中断しますか？");
+        EXPECT_EQ(messenger.shown[0].buttons, platform::MsgButtons::OkCancel);
+        EXPECT_TRUE(captionDuringRun.endsWith(" ％")) << captionDuringRun.toStdString();
+        EXPECT_FALSE(enabledDuringRun);
+        EXPECT_EQ(pointerDuringRun, Qt::WaitCursor);
+        EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->cmdWrite->text(), "変換");
+        EXPECT_TRUE(w->picCmdTray->isEnabled());
+        EXPECT_FALSE(w->convertRunning());
+        EXPECT_EQ(textView.viewed.size(), answer == platform::MsgAnswer::Ok ? 0 : 1);
+    }
+    EXPECT_FALSE(QFile::exists(iniPath()));
+}
+
+TEST_F(MainFixture, ACloseFromOutsideStopsTheRunWithoutAskingAndWritesTheSettings) {
+    start();
+    QGuiApplication::clipboard()->setImage(large());
+    w->mnuEditPaste->trigger();
+    w->txtWidth->setText("999");
+    QTimer::singleShot(0, w.get(), [&] { w->closeFromSystem(); });
+    w->cmdWrite->click();
+    EXPECT_TRUE(messenger.shown.isEmpty());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(textView.viewed.isEmpty());
+    EXPECT_FALSE(w->convertRunning());
+    EXPECT_EQ(written().TextWidth, 999);
+}
+
+TEST_F(MainFixture, DoubleClickOnTheTrackFitsTheRangeToThePicture) {
+    start();
+    QImage twoLevels(8, 8, QImage::Format_RGB32);
+    twoLevels.fill(qRgb(50, 50, 50));
+    twoLevels.setPixel(3, 5, qRgb(200, 200, 200));
+    QGuiApplication::clipboard()->setImage(twoLevels);
+    w->mnuEditPaste->trigger();
+    const SliderModel& m = w->picSlider->model();
+    QTest::mouseDClick(w->picSlider, Qt::LeftButton, {}, QPoint(70, 8));
+    const double s = (2055.0 - 360.0) / 256.0;
+    EXPECT_EQ(m.left(SliderModel::LowBtn), std::nearbyint(50 * s));
+    EXPECT_EQ(m.left(SliderModel::HighBtn), std::nearbyint(200 * s + 180));
+    EXPECT_EQ(w->txtSlider[0]->text(), "19"); // 331 / 16.95
+    EXPECT_TRUE(w->picCmdTray->isEnabled());
+
+    // An area out of range: the message, and the buttons stay.
+    PictureFrame* f = w->picBord;
+    f->area().AreaX1 = 20, f->area().AreaY1 = 1;
+    f->AreaSet(30, 5, 1);
+    QTest::mouseDClick(w->picSlider, Qt::LeftButton, {}, QPoint(70, 8));
+    EXPECT_EQ(messenger.lastText(), "選択範囲が不正です");
+    EXPECT_EQ(m.left(SliderModel::LowBtn), std::nearbyint(50 * s));
+
+    // No channel ticked: the scan uses all three, the boxes stay unticked, and the next
+    // convert stops at its channel check.
+    f->AreaSet(0, 0, 0);
+    for (QCheckBox* b : {w->chkRed, w->chkGreen, w->chkBlue})
+        b->setChecked(false);
+    QTest::mouseDClick(w->picSlider, Qt::LeftButton, {}, QPoint(70, 8));
+    EXPECT_EQ(m.left(SliderModel::LowBtn), std::nearbyint(50 * s));
+    EXPECT_TRUE(state.settings.Red && state.settings.Green && state.settings.Blue);
+    EXPECT_FALSE(w->chkRed->isChecked() || w->chkGreen->isChecked() || w->chkBlue->isChecked());
+    w->cmdWrite->click();
+    EXPECT_EQ(messenger.lastText(), "少なくとも R,G,B の何れかにチェックが必要です");
+
+    // Without a picture the range opens to the whole track.
+    w->mnuEditCut->trigger();
+    QTest::mouseDClick(w->picSlider, Qt::LeftButton, {}, QPoint(70, 8));
+    EXPECT_EQ(m.left(SliderModel::LowBtn), 0);
+    EXPECT_EQ(m.left(SliderModel::HighBtn), 2055 - 180 - 1);
+}

@@ -1,0 +1,553 @@
+#include "main_fixture.h"
+
+#include "engine/palette.h"
+#include "mainwindow/tone_slider.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+using namespace zumbrel;
+using namespace zumbrel::mainwindow;
+using namespace zumbrel::command;
+using zumbrel::test::MainFixture;
+
+namespace {
+
+void writeSettings(const QString& path, const settings::Settings& s) {
+    ASSERT_TRUE(settings::IniWrite(path, s));
+}
+
+// As a real drag: entering picks the widget that accepts drops, then the drop goes there. The
+// source proposes Move; the window takes a copy, so that the user's file is never deleted.
+void drop(QWidget* target, QMimeData* data) {
+    const auto both = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(2, 2), both, data, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent e(QPointF(2, 2), both, data, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(target, &e);
+    EXPECT_TRUE(e.isAccepted());
+    EXPECT_EQ(e.dropAction(), Qt::CopyAction);
+}
+
+} // namespace
+
+TEST_F(MainFixture, FirstStartIsCentredWithDefaults) {
+    start();
+    EXPECT_EQ(w->txtWidth->text(), "70");
+    EXPECT_EQ(w->txtTxtTbl->text(), QString::fromUtf16(engine::kDefaultTextTable));
+    EXPECT_EQ(w->txtTxtZenTbl->text(), QString::fromUtf16(engine::kDefaultZenTable));
+    for (QCheckBox* c : {w->chkRed, w->chkGreen, w->chkBlue})
+        EXPECT_TRUE(c->isChecked());
+    EXPECT_FALSE(w->chkReverce->isChecked());
+    EXPECT_EQ(w->picSlider->model().left(0), 0);
+    EXPECT_EQ(w->picSlider->model().left(1), 2055 - 180 - 1);
+    EXPECT_EQ(w->txtSlider[0]->text(), "0");
+    EXPECT_EQ(w->txtSlider[1]->text(), "100");
+    EXPECT_EQ(w->centralWidget()->size(), QSize(425, 313));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(w->frameGeometry().left(), (screen.width() - w->frameGeometry().width()) / 2);
+    EXPECT_NEAR(w->frameGeometry().center().y(), screen.center().y(), 8); // menu bar settles
+    // The viewport fills the width but for the vertical bar; the tray sits at the bottom.
+    EXPECT_EQ(w->picBord->geometry(), QRect(0, 0, 408, 207));
+    EXPECT_EQ(w->picCmdTray->geometry(), QRect(0, 224, 425, 89));
+    EXPECT_EQ(w->windowTitle(), "Zumbrel");
+}
+
+// Every control a user can reach has a name a screen reader can say, its caption or its own.
+TEST_F(MainFixture, EveryControlHasAnAccessibleName) {
+    start();
+    QList<QWidget*> controls = {w->picBord, w->picBord->pictureBox(), w->picSlider,
+                                w->picSlider->button(0), w->picSlider->button(1)};
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (c->isVisible() && (qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
+                               qobject_cast<QAbstractSlider*>(c)))
+            controls.append(c);
+    }
+    for (QWidget* c : controls) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+        ASSERT_NE(a, nullptr) << qPrintable(c->objectName());
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << qPrintable(c->objectName());
+    }
+}
+
+// Both thumbs' triangles stand out from the face around them: the white one of the high thumb
+// too, which vanished on a near-white face.
+TEST_F(MainFixture, SliderTrianglesAreVisible) {
+    start();
+    const struct {
+        int index;
+        QRgb colour;
+    } thumbs[] = {{0, qRgb(0, 0, 0)}, {1, qRgb(255, 255, 255)}};
+    for (const auto& t : thumbs) {
+        const QImage img =
+            w->picSlider->button(t.index)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Around the centred 5 x 7 picture only: the style's own edges are not the mark.
+        QRect around(0, 0, 9, 11);
+        around.moveCenter(img.rect().center());
+        int marks = 0, weakEdges = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                if ((img.pixel(x, y) & 0xFFFFFF) != (t.colour & 0xFFFFFF)) continue;
+                ++marks;
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QColor n(img.pixel(x + d.x(), y + d.y()));
+                    if (n.rgb() != QColor(t.colour).rgb() &&
+                        qAbs(n.lightness() - QColor(t.colour).lightness()) < 48)
+                        ++weakEdges;
+                }
+            }
+        }
+        EXPECT_GE(marks, 16) << t.index; // the 5 x 7 triangle
+        EXPECT_EQ(weakEdges, 0) << t.index;
+    }
+}
+
+TEST_F(MainFixture, StartRestoresEverythingAndClosingWritesItBack) {
+    settings::Settings s;
+    s.TextWidth = 123;
+    s.RvFlg = true;
+    s.ZenFlg = true;
+    s.TextTable = " ab c ";
+    s.ZenTable = "国国";
+    s.Green = false;
+    s.Low = 600;
+    s.High = 1200;
+    s.MainWindow = {1200, 1500, 9000, 7500, 0};
+    writeSettings(iniPath(), s);
+    start();
+    EXPECT_EQ(w->txtWidth->text(), "123");
+    EXPECT_TRUE(w->chkReverce->isChecked());
+    EXPECT_TRUE(w->chkZenkaku->isChecked());
+    EXPECT_FALSE(w->chkGreen->isChecked());
+    EXPECT_TRUE(w->chkBlue->isChecked());
+    EXPECT_EQ(w->txtTxtTbl->text(), " ab c ");
+    EXPECT_EQ(w->txtTxtZenTbl->text(), "国国");
+    EXPECT_EQ(w->picSlider->model().left(0), 600);
+    EXPECT_EQ(w->picSlider->model().left(1), 1200);
+    EXPECT_EQ(w->txtSlider[0]->text(), "35"); // 600 / 16.95
+    EXPECT_EQ(w->txtSlider[1]->text(), "61"); // 1020 / 16.95 + 1
+    EXPECT_EQ(w->frameGeometry(), QRect(100, 80, 600, 500));
+
+    w->close();
+    EXPECT_EQ(written(), state.settings);
+    EXPECT_EQ(written().MainWindow, s.MainWindow);
+    EXPECT_EQ(written().TextTable, " ab c ");
+    EXPECT_EQ(written().Low, 600);
+}
+
+// A placement stored under another screen layout is shown on this screen, title bar in reach;
+// the stored values stay as they were until the user moves the window.
+TEST_F(MainFixture, PlacementOffTheScreenIsShownOnItAndKeptStored) {
+    settings::Settings s;
+    s.MainWindow = {-20000, 30000, 9000, 7500, 0}; // top, left, width, height, state
+    writeSettings(iniPath(), s);
+    start();
+    const QRect available = w->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(w->frameGeometry()))
+        << w->frameGeometry().x() << "," << w->frameGeometry().y();
+    EXPECT_EQ(w->frameGeometry().size(), QSize(600, 500));
+    w->close();
+    EXPECT_EQ(written().MainWindow, s.MainWindow);
+
+    // Once moved, the window's own place is stored.
+    start();
+    w->move(w->pos() + QPoint(10, 0));
+    QCoreApplication::processEvents();
+    const QRect moved = w->frameGeometry();
+    w->close();
+    EXPECT_EQ(written().MainWindow.Left, moved.left() * 15);
+    EXPECT_EQ(written().MainWindow.Top, moved.top() * 15);
+}
+
+TEST_F(MainFixture, ClosingWithAnEmptyWidthKeepsTheStoredWidthPalettesAndChannels) {
+    settings::Settings s;
+    s.TextWidth = 88;
+    writeSettings(iniPath(), s);
+    start();
+    w->txtWidth->clear();
+    w->txtTxtTbl->setText("XY");
+    w->chkRed->setChecked(false);
+    w->chkReverce->setChecked(true);
+    w->chkZenkaku->setChecked(true);
+    w->picSlider->moveTo(0, 300);
+    w->close();
+    const settings::Settings out = written();
+    EXPECT_EQ(out.TextWidth, 88);
+    EXPECT_EQ(out.TextTable, QString::fromUtf16(engine::kDefaultTextTable));
+    EXPECT_TRUE(out.Red);
+    EXPECT_TRUE(out.RvFlg);
+    EXPECT_TRUE(out.ZenFlg);
+    EXPECT_EQ(out.Low, 300);
+}
+
+TEST_F(MainFixture, StoredValuesLongerThanTheTypingLimitsStayWhole) {
+    settings::Settings s;
+    s.TextWidth = 1000;
+    s.TextTable = QString(300, u'a');
+    writeSettings(iniPath(), s);
+    start();
+    EXPECT_EQ(w->txtWidth->text(), "1000");
+    EXPECT_EQ(w->txtTxtTbl->text().size(), 300);
+    w->cmdWrite->click(); // the stored width is refused, not silently cut to 100
+    EXPECT_EQ(messenger.lastText(), "桁数は 999 以下でなければなりません");
+
+    // Typing is still held to the limits and cannot lengthen a longer text.
+    for (QLineEdit* box : {w->txtWidth, w->txtTxtTbl}) {
+        const QString before = box->text();
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, "9");
+        EXPECT_EQ(box->text(), before);
+    }
+    QTest::keyClick(w->txtTxtTbl, Qt::Key_Backspace);
+    EXPECT_EQ(w->txtTxtTbl->text().size(), 299);
+
+    // Once a short value is back, the width box takes three characters again.
+    state.settings.TextWidth = 70;
+    w->SettingSet();
+    w->txtWidth->clear();
+    QTest::keyClicks(w->txtWidth, "12345");
+    EXPECT_EQ(w->txtWidth->text(), "123");
+    w->close();
+    EXPECT_EQ(written().TextTable, QString(300, u'a'));
+}
+
+TEST_F(MainFixture, ClosingClosesTheTextViewFirstAndWritesOnce) {
+    start();
+    textView.loaded = true;
+    w->cmdExit->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(textView.closed, 1);
+    EXPECT_TRUE(QFile::exists(iniPath()));
+}
+
+TEST_F(MainFixture, DefaultsButtonResetsControlsAndSliderOnly) {
+    start();
+    state.settings.FontSize = 20;
+    w->txtWidth->setText("5");
+    w->chkBlue->setChecked(false);
+    w->picSlider->moveTo(0, 900);
+    w->picSlider->SliderView();
+    w->cmdSetInit->click();
+    EXPECT_EQ(w->txtWidth->text(), "70");
+    EXPECT_TRUE(w->chkBlue->isChecked());
+    EXPECT_EQ(w->picSlider->model().left(0), 0);
+    EXPECT_EQ(w->txtSlider[0]->text(), "0");
+    EXPECT_EQ(state.settings.FontSize, 20);
+}
+
+TEST_F(MainFixture, CommandLineOpensAPictureOrATextFile) {
+    const QString jpg = test::dataFile("good/grad64x48.jpg");
+    QFile::copy(jpg, dir.filePath("a picture.jpg"));
+    start(QStringLiteral("\"") + dir.filePath("a picture.jpg") + "\"");
+    EXPECT_EQ(w->windowTitle(), "a picture.jpg - Zumbrel");
+    EXPECT_EQ(w->picBord->picture().size(), QSize(64, 48));
+    EXPECT_EQ(state.PicturePath, dir.filePath("a picture.jpg"));
+    w.reset();
+
+    QFile text(dir.filePath("art.TXT"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.close();
+    start(dir.filePath("art.TXT"));
+    EXPECT_EQ(textView.read, QStringList{dir.filePath("art.TXT")});
+    EXPECT_TRUE(state.PicturePath.isEmpty());
+    EXPECT_FALSE(w->picBord->hasPicture());
+}
+
+TEST_F(MainFixture, MissingCommandLineFileIsSilentButProposedByTheOpenDialog) {
+    start(dir.filePath("gone.jpg"));
+    EXPECT_TRUE(messenger.shown.isEmpty());
+    EXPECT_EQ(state.PicturePath, dir.filePath("gone.jpg"));
+    w->cmdRead->click();
+    ASSERT_EQ(fileDialog.requests.size(), 1);
+    EXPECT_EQ(fileDialog.requests[0].name, "gone.jpg");
+    EXPECT_EQ(fileDialog.requests[0].folder, dir.path());
+    EXPECT_EQ(fileDialog.requests[0].title, "入力ﾌｧｲﾙの選択");
+    // The pictures of the first filter (selected), other pictures Qt reads, then every file.
+    const QList<platform::FileFilter>& filters = fileDialog.requests[0].filters;
+    ASSERT_EQ(filters.size(), 3);
+    EXPECT_EQ(filters[0].description, "画像ﾌｧｲﾙ(bmp,jpg,gif,ico)");
+    EXPECT_EQ(filters[1].patterns, "*.png;*.webp;*.tif;*.tiff");
+    EXPECT_EQ(filters[2].patterns, "*.*");
+}
+
+TEST_F(MainFixture, OpenLoadsAndAFailedLoadKeepsThePicture) {
+    start();
+    fileDialog.answers = {
+        {test::dataFile("good/px6x4.bmp"), 1}, {test::dataFile("bad/text.bmp"), 2}, {QString(), 1}};
+    w->mnuFileOpen->trigger();
+    EXPECT_EQ(w->windowTitle(), "px6x4.bmp - Zumbrel");
+    EXPECT_EQ(w->picBord->picture().size(), QSize(6, 4));
+    state.TextPath = "/t.txt";
+    w->mnuFileOpen->trigger();
+    EXPECT_EQ(messenger.lastText(), "text.bmp ファイルの形式には対応しておりません。");
+    EXPECT_EQ(w->windowTitle(), "px6x4.bmp - Zumbrel");
+    EXPECT_EQ(w->picBord->picture().size(), QSize(6, 4));
+    EXPECT_EQ(state.TextPath, "/t.txt");
+    EXPECT_EQ(state.PicturePath, test::dataFile("bad/text.bmp"));
+    w->mnuFileOpen->trigger(); // cancelled: nothing changes
+    EXPECT_EQ(state.PicturePath, test::dataFile("bad/text.bmp"));
+    EXPECT_EQ(messenger.shown.size(), 1);
+}
+
+TEST_F(MainFixture, APictureOverTheMemoryLimitGetsTheMemoryMessage) {
+    start();
+    fileDialog.answers = {{test::dataFile("bad/jpeg_progressive_23170_square.jpg"), 1}};
+    w->mnuFileOpen->trigger();
+    ASSERT_EQ(messenger.shown.size(), 1);
+    EXPECT_EQ(messenger.lastText(),
+              "jpeg_progressive_23170_square.jpg メモリ不足のため、読み込めません。");
+    EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::None);
+    EXPECT_EQ(messenger.shown.last().buttons, platform::MsgButtons::Ok);
+    EXPECT_EQ(w->windowTitle(), "Zumbrel");
+    EXPECT_FALSE(w->picBord->hasPicture());
+}
+
+TEST_F(MainFixture, DropLoadsTheFirstFileAndTextReloadsTheCurrentOne) {
+    start();
+    textView.loaded = true;
+    state.TextPath = "/t.txt";
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(test::dataFile("good/grad64x48.gif")),
+                   QUrl::fromLocalFile(test::dataFile("good/px6x4.png"))});
+    drop(w->picBord, &files);
+    EXPECT_EQ(w->windowTitle(), "grad64x48.gif - Zumbrel");
+    EXPECT_TRUE(state.TextPath.isEmpty());
+    EXPECT_EQ(textView.captionResets, 1);
+
+    // A dropped piece of text carries no files: the current picture is read again.
+    w->picBord->AreaSet(0, 0, 0);
+    w->picBord->area().AreaX1 = 1, w->picBord->area().AreaY1 = 1;
+    w->picBord->AreaSet(20, 20, 1);
+    ASSERT_TRUE(w->picBord->area().AreaFlg);
+    QMimeData text;
+    text.setText("hello");
+    drop(w->picBord->bar(0), &text);
+    EXPECT_FALSE(w->picBord->area().AreaFlg);
+    EXPECT_EQ(state.PicturePath, test::dataFile("good/grad64x48.gif"));
+
+    state.PicturePath.clear();
+    drop(picture(), &text);
+    EXPECT_FALSE(w->picBord->hasPicture());
+    EXPECT_EQ(w->windowTitle(), "Zumbrel");
+}
+
+TEST_F(MainFixture, CutCopyPasteGoThroughTheClipboard) {
+    start();
+    QClipboard* clip = QGuiApplication::clipboard();
+    clip->setText("untouched");
+    w->mnuEditCut->trigger(); // no picture: nothing happens
+    EXPECT_EQ(clip->text(), "untouched");
+
+    w->PicFileRead(test::dataFile("good/px6x4.png"));
+    state.PicturePath = test::dataFile("good/px6x4.png");
+    const QImage original = w->picBord->picture();
+    w->mnuEditCut->trigger();
+    EXPECT_FALSE(w->picBord->hasPicture());
+    EXPECT_EQ(w->windowTitle(), "Zumbrel");
+    EXPECT_TRUE(state.PicturePath.isEmpty());
+    EXPECT_EQ(clip->image().convertToFormat(QImage::Format_RGB32), original);
+
+    w->mnuEditPaste->trigger();
+    EXPECT_EQ(w->picBord->picture(), original);
+    EXPECT_EQ(w->windowTitle(), "Zumbrel");
+    w->mnuEditCopy->trigger();
+    EXPECT_EQ(clip->image().convertToFormat(QImage::Format_RGB32), original);
+}
+
+TEST_F(MainFixture, AreaIsDraggedOnThePictureAndEdgesMoveWithTheBars) {
+    start();
+    w->PicFileRead(test::dataFile("good/grad64x48.jpg"));
+    QWidget* pic = picture();
+    test::mouse(pic, QEvent::MouseButtonPress, {50, 40}, Qt::LeftButton, Qt::LeftButton);
+    test::mouse(pic, QEvent::MouseMove, {30, 20}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(w->picBord->bar(0)->isVisible());
+    EXPECT_TRUE(w->picBord->blinkTimer()->isActive());
+    test::mouse(pic, QEvent::MouseButtonRelease, {10, 5}, Qt::LeftButton, Qt::NoButton);
+    const AreaModel& a = w->picBord->area();
+    EXPECT_TRUE(a.AreaFlg);
+    EXPECT_EQ(QRect(QPoint(a.AreaX1, a.AreaY1), QPoint(a.AreaX2, a.AreaY2)),
+              QRect(QPoint(10, 5), QPoint(50, 40)));
+    EXPECT_EQ(w->picBord->bar(1)->geometry(), QRect(10, 37, 40, 3));
+
+    // The right bar dragged past the left edge stops one pixel right of it.
+    QWidget* right = w->picBord->bar(3);
+    test::mouse(right, QEvent::MouseButtonPress, {1, 10}, Qt::LeftButton, Qt::LeftButton);
+    test::mouse(right, QEvent::MouseMove, {-60, 10}, Qt::NoButton, Qt::LeftButton);
+    test::mouse(right, QEvent::MouseButtonRelease, {1, 10}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(a.AreaX2, 11);
+
+    // A right-button drag creates nothing; a left click clears the area.
+    test::mouse(pic, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton, Qt::RightButton);
+    test::mouse(pic, QEvent::MouseMove, {30, 30}, Qt::NoButton, Qt::RightButton);
+    EXPECT_TRUE(a.AreaFlg);
+    test::mouse(pic, QEvent::MouseButtonPress, {30, 30}, Qt::LeftButton, Qt::LeftButton);
+    test::mouse(pic, QEvent::MouseButtonRelease, {30, 30}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(a.AreaFlg);
+    EXPECT_FALSE(w->picBord->bar(0)->isVisible());
+    EXPECT_FALSE(w->picBord->blinkTimer()->isActive());
+}
+
+TEST_F(MainFixture, BlinkAlternatesTheTwoSystemColours) {
+    start();
+    w->picBord->blink();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w->picBord->bar(i)->colourCode, settings::kButtonShadow);
+    w->picBord->blink();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w->picBord->bar(i)->colourCode, settings::kButtonHighlight);
+}
+
+TEST_F(MainFixture, DraggingBeyondTheViewportScrollsByAFifth) {
+    start();
+    QImage big(2000, 1500, QImage::Format_RGB32);
+    big.fill(Qt::gray);
+    QGuiApplication::clipboard()->setImage(big);
+    w->mnuEditPaste->trigger();
+    QScrollBar* h = w->hscBord;
+    QScrollBar* v = w->vscBord;
+    const QSize view = w->picBord->contentsRect().size();
+    EXPECT_EQ(h->maximum(), 2000 - view.width());
+    EXPECT_EQ(v->maximum(), 1500 - view.height());
+    EXPECT_TRUE(h->isEnabled());
+    QWidget* pic = picture();
+    test::mouse(pic, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    test::mouse(pic, QEvent::MouseMove, {view.width() + 6.0, view.height() + 3.0}, Qt::NoButton,
+                Qt::LeftButton);
+    EXPECT_EQ(h->value(), 2);
+    EXPECT_EQ(v->value(), 1);
+    EXPECT_EQ(pic->pos(), w->picBord->contentsRect().topLeft() - QPoint(2, 1));
+    // Beyond the top and left: clamped at the minimum.
+    test::mouse(pic, QEvent::MouseMove, {-100, -100}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(h->value(), 0);
+    EXPECT_EQ(v->value(), 0);
+    test::mouse(pic, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+
+    // Dragging a thumb moves the picture before the thumb is let go.
+    h->setSliderDown(true);
+    h->setSliderPosition(50);
+    EXPECT_EQ(pic->x(), w->picBord->contentsRect().left() - 50);
+    h->setSliderDown(false);
+    h->setValue(0);
+
+    // Arrow keys move by the large step and stop at the limits.
+    QTest::keyClick(pic, Qt::Key_Down);
+    EXPECT_EQ(v->value(), 32);
+    QTest::keyClick(pic, Qt::Key_Up);
+    QTest::keyClick(pic, Qt::Key_Up);
+    EXPECT_EQ(v->value(), 0);
+
+    // A smaller picture while scrolled: values lowered, bars disabled.
+    h->setValue(h->maximum());
+    w->PicFileRead(test::dataFile("good/px6x4.bmp"));
+    EXPECT_EQ(h->value(), 0);
+    EXPECT_EQ(h->maximum(), 0);
+    EXPECT_FALSE(h->isEnabled());
+    EXPECT_EQ(pic->pos(), w->picBord->contentsRect().topLeft());
+}
+
+TEST_F(MainFixture, SliderButtonsAreDraggedIntoTheirBounds) {
+    start();
+    ToneSlider* s = w->picSlider;
+    QWidget* low = s->button(0);
+    QWidget* high = s->button(1);
+    // Low button dragged far right pushes the high one to the end.
+    test::mouse(low, QEvent::MouseButtonPress, {3, 5}, Qt::LeftButton, Qt::LeftButton);
+    test::mouse(low, QEvent::MouseMove, {3 + 500, 5}, Qt::NoButton, Qt::LeftButton);
+    test::mouse(low, QEvent::MouseButtonRelease, {3, 5}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(s->model().left(1), 2055 - 180 - 1);
+    EXPECT_EQ(s->model().left(0), 2055 - 180 - 1 - 180);
+    // The high button dragged far left pushes the low one to 0.
+    test::mouse(high, QEvent::MouseButtonPress, {3, 5}, Qt::LeftButton, Qt::LeftButton);
+    test::mouse(high, QEvent::MouseMove, {3 - 500, 5}, Qt::NoButton, Qt::LeftButton);
+    test::mouse(high, QEvent::MouseButtonRelease, {3 - 500, 5}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(s->model().left(0), 0);
+    EXPECT_EQ(s->model().left(1), 180);
+    EXPECT_EQ(w->txtSlider[0]->text(), "0");
+    EXPECT_EQ(w->txtSlider[1]->text(), "1");
+    EXPECT_EQ(high->x(), s->contentsRect().left() + 12);
+    // A move with the right button held moves nothing.
+    test::mouse(high, QEvent::MouseMove, {100, 5}, Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(s->model().left(1), 180);
+}
+
+TEST_F(MainFixture, DisabledDuringARunExceptExitHelpAndScrollBars) {
+    start();
+    w->AllEnabled(false);
+    EXPECT_FALSE(w->picCmdTray->isEnabled());
+    EXPECT_FALSE(w->picBord->isEnabled());
+    EXPECT_FALSE(w->mnuFileOpen->isEnabled());
+    EXPECT_FALSE(w->mnuEdit->menuAction()->isEnabled());
+    EXPECT_FALSE(w->mnuEditPaste->isEnabled());
+    EXPECT_TRUE(w->mnuFileExit->isEnabled());
+    EXPECT_TRUE(w->mnuHelpVersion->isEnabled());
+    EXPECT_TRUE(w->hscBord->isEnabled() || !w->picBord->hasPicture());
+    w->AllEnabled(true);
+    EXPECT_TRUE(w->picCmdTray->isEnabled());
+    EXPECT_TRUE(w->mnuEditPaste->isEnabled());
+}
+
+TEST_F(MainFixture, HelpOpensTheManualOrSaysWhereItIs) {
+    QFile manual(dir.filePath("Manual.txt"));
+    ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    start({}, manual.fileName());
+    w->mnuHelpTopic->trigger();
+    ASSERT_EQ(openedUrls.size(), 1);
+    EXPECT_EQ(openedUrls[0].toLocalFile(), manual.fileName());
+    EXPECT_TRUE(messenger.shown.isEmpty());
+    manual.remove();
+    w->mnuHelpTopic->trigger();
+    EXPECT_EQ(openedUrls.size(), 1);
+    EXPECT_EQ(messenger.lastText(), "付属の Manual.txt を読んで下さい。");
+}
+
+TEST_F(MainFixture, MenusCarryTheirAccessKeysAndShortcuts) {
+    start();
+    EXPECT_EQ(w->mnuFileOpen->text(), "開く(&O)");
+    EXPECT_EQ(w->mnuFileOpen->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(w->mnuEditCut->shortcut(), QKeySequence("Ctrl+X"));
+    EXPECT_EQ(w->mnuEditCopy->shortcut(), QKeySequence("Ctrl+C"));
+    EXPECT_EQ(w->mnuEditPaste->shortcut(), QKeySequence("Ctrl+V"));
+    EXPECT_EQ(w->mnuEdit->title(), "編集(&E)");
+    EXPECT_EQ(w->mnuHelpVersion->text(), "ﾊﾞｰｼﾞｮﾝ情報(&A)...");
+}
+
+TEST_F(MainFixture, MaximisedWindowReopensMaximisedAndKeepsItsNormalRectangle) {
+    settings::Settings s;
+    s.MainWindow = {1500, 3000, 7500, 6000, 2};
+    writeSettings(iniPath(), s);
+    start();
+    EXPECT_TRUE(w->isMaximized());
+    w->close();
+    EXPECT_EQ(written().MainWindow, s.MainWindow);
+}
+
+TEST_F(MainFixture, DoubleClickOnAPaletteLabelSortsItOrWarns) {
+    start();
+    w->txtTxtTbl->setText(QStringLiteral("a国b"));
+    QTest::mouseDClick(w->lblTxtTbl, Qt::LeftButton);
+    EXPECT_EQ(messenger.lastText(), "全角文字\"国\"が含まれています。");
+    EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Warning);
+    EXPECT_EQ(w->txtTxtTbl->text(), QStringLiteral("a国b"));
+
+    w->txtTxtTbl->setText(QStringLiteral(" .#"));
+    QTest::mouseDClick(w->lblTxtTbl, Qt::LeftButton);
+    EXPECT_EQ(w->txtTxtTbl->text(), QStringLiteral("#. "));
+    w->txtTxtZenTbl->setText(QStringLiteral("a"));
+    QTest::mouseDClick(w->lblTxtZenTbl, Qt::LeftButton);
+    EXPECT_EQ(w->txtTxtZenTbl->text(), QStringLiteral("aa"));
+}

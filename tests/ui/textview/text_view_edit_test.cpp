@@ -1,0 +1,167 @@
+#include "dialogs/fom_color_set.h"
+#include "dialogs/fom_font_set.h"
+#include "text_view_fixture.h"
+#include "textview/text_view_widgets.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+using namespace zumbrel;
+using test::TextViewTest;
+
+TEST_F(TextViewTest, CutAndPasteRoundTripTheWholeText) {
+    const QString p = path("a.txt");
+    writeBytes(p, "AB\r\nCD");
+    launcher.Read(p);
+    const QImage before = view()->picture();
+    view()->mnuEditCut_Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("AB\r\nCD"));
+    EXPECT_FALSE(view()->hasPicture());
+    view()->mnuEditPaste_Click();
+    EXPECT_EQ(view()->viewText(), QStringLiteral("AB\r\nCD"));
+    EXPECT_EQ(view()->picture(), before);
+    EXPECT_EQ(view()->windowTitle(), QStringLiteral("a.txt - Text View"));
+    EXPECT_EQ(state.TextPath, p);
+
+    // Paste keeps the text as it came; only a picture on the clipboard changes nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("x\r\n\r\ny\r\n"));
+    view()->mnuEditPaste_Click();
+    EXPECT_EQ(view()->viewText(), QStringLiteral("x\r\n\r\ny\r\n"));
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(img);
+    view()->mnuEditPaste_Click();
+    EXPECT_EQ(view()->viewText(), QStringLiteral("x\r\n\r\ny\r\n"));
+
+    view()->mnuEditCopy_Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x\r\n\r\ny\r\n"));
+}
+
+TEST_F(TextViewTest, CopyAsPictureGivesTheRendering) {
+    converted = QImage(3, 3, QImage::Format_RGB32);
+    converted.fill(Qt::blue);
+    state.settings.ForeColor = settings::PictureColor;
+    launcher.View(QStringLiteral("##\r\n@@"));
+    view()->mnuEditPicCopy_Click();
+    const QImage got = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(got.size(), view()->picture().size());
+    EXPECT_EQ(got, view()->picture());
+    bool blue = false;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            blue = blue || got.pixel(x, y) == qRgb(0, 0, 255);
+    EXPECT_TRUE(blue);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    launcher.View(QString());
+    view()->mnuEditPicCopy_Click();
+    EXPECT_EQ(messenger.lastText(), QString::fromUtf8("画像形式のコピーはできません"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+TEST_F(TextViewTest, DropReadsOnlyTheFirstFile) {
+    launcher.View(QStringLiteral("x"));
+    writeBytes(path("1.txt"), "one");
+    writeBytes(path("2.txt"), "two");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path("1.txt")), QUrl::fromLocalFile(path("2.txt")),
+                  QUrl::fromLocalFile(path("3.txt"))});
+    // Enter makes the viewport the drop target, as a real drag does.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view()->picView, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view()->picView, &drop);
+    EXPECT_EQ(view()->viewText(), QStringLiteral("one"));
+    EXPECT_EQ(state.TextPath, path("1.txt"));
+
+    // Data without a file list reads the current file again.
+    writeBytes(path("1.txt"), "uno");
+    QMimeData text;
+    text.setText(QStringLiteral("ignored"));
+    view()->fileDrop(&text);
+    EXPECT_EQ(view()->viewText(), QStringLiteral("uno"));
+
+    data.setUrls({QUrl::fromLocalFile(path("gone.txt"))});
+    view()->fileDrop(&data);
+    EXPECT_EQ(messenger.lastText(),
+              path("gone.txt") + QString::fromUtf8(" ファイルは存在しません。"));
+    EXPECT_EQ(view()->viewText(), QStringLiteral("uno"));
+    EXPECT_EQ(state.TextPath, path("gone.txt"));
+}
+
+// A drop is taken as a copy whatever the source proposes: a source that honours Move deletes
+// the user's file. A source that offers only Move is refused.
+TEST_F(TextViewTest, DropsAreTakenAsCopies) {
+    launcher.View(QStringLiteral("x"));
+    writeBytes(path("1.txt"), "one");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path("1.txt"))});
+    const auto both = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(5, 5), both, &data, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+    QCoreApplication::sendEvent(view()->picView, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(5, 5), both, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view()->picView, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(view()->viewText(), QStringLiteral("one"));
+
+    writeBytes(path("2.txt"), "two");
+    data.setUrls({QUrl::fromLocalFile(path("2.txt"))});
+    QDropEvent moveOnly(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view()->picView, &moveOnly);
+    EXPECT_FALSE(moveOnly.isAccepted());
+    EXPECT_EQ(view()->viewText(), QStringLiteral("one"));
+}
+
+TEST_F(TextViewTest, MarginRemovalRedrawsFromTheMenuShortcut) {
+    launcher.View(QStringLiteral("\r\n   ab  \r\n    c\r\n\x1A"));
+    QApplication::setActiveWindow(view());
+    QTest::keyClick(view(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(view()->viewText(), QStringLiteral("ab\r\n c"));
+    EXPECT_EQ(view()->picture().size(),
+              platform::renderText(QStringLiteral("ab\r\n c"), state.settings, {})->size());
+}
+
+TEST_F(TextViewTest, FontAndColourDialogsApplyOrLeaveTheSettings) {
+    launcher.View(QStringLiteral("##"));
+    const QImage before = view()->picture();
+    int runs = 0;
+    // Cancelled: redrawn, unchanged.
+    view()->setDialogRunner([&](QDialog& d) {
+        ++runs;
+        d.reject();
+        return int(QDialog::Rejected);
+    });
+    view()->mnuEditFont_Click();
+    view()->mnuEditColor_Click();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(view()->picture(), before);
+
+    view()->setDialogRunner([](QDialog& d) {
+        if (auto* f = dynamic_cast<dialogs::fomFontSet*>(&d)) {
+            f->cboFontSize->setCurrentText(QStringLiteral("18"));
+            QTest::mouseClick(f->cmdExit, Qt::LeftButton);
+        }
+        if (auto* c = dynamic_cast<dialogs::fomColorSet*>(&d)) {
+            QTest::mouseClick(c->optBackColor[10], Qt::LeftButton);
+            QTest::mouseClick(c->cmdExit, Qt::LeftButton);
+        }
+        return d.result();
+    });
+    view()->mnuEditFont_Click();
+    EXPECT_EQ(state.settings.FontSize, 18);
+    EXPECT_GT(view()->picture().height(), before.height());
+    view()->mnuEditColor_Click();
+    EXPECT_EQ(state.settings.BackColor, 0x00000000);
+    EXPECT_EQ(view()->picture().pixel(view()->picture().width() - 1, 0), qRgb(0, 0, 0));
+}

@@ -1,0 +1,46 @@
+// A text view driven offscreen: scripted messages and file dialog, a settable converted picture.
+#pragma once
+
+#include "dialogs/cls_com_dlg.h"
+#include "engine/code_page.h"
+#include "support/scripted_file_dialog.h"
+#include "support/scripted_messenger.h"
+#include "textview/fom_text_view.h"
+#include "textview/text_view_launcher.h"
+
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace zumbrel::test {
+
+class TextViewTest : public ::testing::Test {
+protected:
+    settings::AppState state;
+    ScriptedMessenger messenger;
+    ScriptedFileDialog files;
+    dialogs::clsComDlg dialog{files};
+    QImage converted;
+    textview::TextViewLauncher launcher{state, messenger, dialog, [this] { return converted; }};
+    QTemporaryDir dir;
+
+    textview::fomTextView* view() { return launcher.window(); }
+    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    void writeBytes(const QString& p, const QByteArray& bytes) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray readBytes(const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A text of rows lines of cols characters.
+    static QString block(int cols, int rows, QChar c = u'#') {
+        return QStringList(rows, QString(cols, c)).join(QStringLiteral("\r\n"));
+    }
+};
+
+} // namespace zumbrel::test
