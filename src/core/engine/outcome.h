@@ -19,8 +19,7 @@ struct Message {
     bool operator==(const Message&) const = default;
 };
 
-template <typename T>
-class Outcome {
+template <typename T> class Outcome {
 public:
     Outcome(T value) : m_state(std::move(value)) {}
     Outcome(Message message) : m_state(std::move(message)) {}

@@ -4,6 +4,8 @@
 
 namespace zumbrel::dialogs {
 
+using platform::FileDialogRequest;
+using platform::FileDialogResult;
 using platform::parseFilter;
 using text::DirNameGet;
 using text::FileNameGet;
