@@ -19,3 +19,20 @@ function(zumbrel_add_test name)
         DISCOVERY_TIMEOUT 60
         DISCOVERY_MODE PRE_TEST)
 endfunction()
+
+# zumbrel_set_warnings(DIR): the project's warnings on every target defined in DIR and below.
+function(zumbrel_set_warnings dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
+            target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+                -Wnon-virtual-dtor -Woverloaded-virtual -Wextra-semi
+                $<$<BOOL:${ZUMBREL_WERROR}>:-Werror>)
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        zumbrel_set_warnings(${subdir})
+    endforeach()
+endfunction()

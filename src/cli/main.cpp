@@ -199,10 +199,10 @@ int Tool::render(const QByteArray& converted, const settings::Settings& s,
     QString error;
     cli::GuiServices* services = gui(&error);
     if (!services) return fail(QStringLiteral("zumbrel-convert: ") + error);
-    QString text = engine::fromCodePage(converted);
-    if (o.trim) text = text::MarginRemove(text);
+    QString shown = engine::fromCodePage(converted);
+    if (o.trim) shown = text::MarginRemove(shown);
     const cli::GuiServices::Rendering r =
-        services->render(text, s, rows.area().data(), rows.areaSize().width(),
+        services->render(shown, s, rows.area().data(), rows.areaSize().width(),
                          rows.areaSize().height(), o.render.right(4).toLower() == ".png");
     if (!r.message.isEmpty()) return fail(r.message);
     text::FileWriter file(o.render);

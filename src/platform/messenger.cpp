@@ -53,9 +53,9 @@ MsgAnswer BoxMessenger::showFor(QWidget* owner, const QString& text, MsgIcon ico
         {QMessageBox::Cancel, "Cancel"},
         {QMessageBox::Yes, "&Yes"},
         {QMessageBox::No, "&No"}};
-    for (const auto& [id, text] : texts)
+    for (const auto& [id, label] : texts)
         if (QAbstractButton* b = box.button(id))
-            b->setText(QCoreApplication::translate("QPlatformTheme", text));
+            b->setText(QCoreApplication::translate("QPlatformTheme", label));
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MsgAnswer::Ok;

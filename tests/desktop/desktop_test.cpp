@@ -180,13 +180,13 @@ constexpr Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Desktop, UnderWindowManager, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             return std::string(info.param.windowManager) + "_" +
+                         [](const auto& param) {
+                             return std::string(param.param.windowManager) + "_" +
                                     [](std::string s) {
                                         for (char& ch : s)
                                             if (ch == '-') ch = '_';
                                         return s;
-                                    }(info.param.scenario);
+                                    }(param.param.scenario);
                          });
 
 } // namespace

@@ -12,23 +12,23 @@ using codepage::Tables;
 
 // Expanded on first use of a character from 0x80 up, from the tables generated at build time.
 const Tables& tables() {
-    static const Tables t = [] {
-        Tables t;
+    static const Tables all = [] {
+        Tables built;
         for (int b = 0; b < 0x80; ++b)
-            t.single[b] = char16_t(b);
+            built.single[b] = char16_t(b);
         for (int b = 0x80; b < 0x100; ++b) {
-            t.single[b] = kHighSingles[b - 0x80];
-            t.lead[b] = codepage::isLeadByte(b);
+            built.single[b] = kHighSingles[b - 0x80];
+            built.lead[b] = codepage::isLeadByte(b);
         }
         for (const auto& [code, ch] : kPairs)
-            t.pair[code] = char16_t(ch);
+            built.pair[code] = char16_t(ch);
         for (int u = 0; u < 0x80; ++u)
-            t.encode[u] = (1u << 16) | quint32(u);
+            built.encode[u] = (1u << 16) | quint32(u);
         for (const auto& [u, code] : kEncodings)
-            t.encode[u] = code;
-        return t;
+            built.encode[u] = code;
+        return built;
     }();
-    return t;
+    return all;
 }
 
 } // namespace

@@ -89,7 +89,7 @@ bool keyMatches(const QString& line, QStringView key) {
            QStringView(line).left(key.size()).compare(key, Qt::CaseInsensitive) == 0;
 }
 
-bool applySettingsLine(const QString& line, Settings& s) {
+bool applySettingsLine(const QString& line, Settings& target) {
     struct Key {
         QStringView name;
         void (*apply)(Settings&, const QString&);
@@ -112,7 +112,7 @@ bool applySettingsLine(const QString& line, Settings& s) {
     };
     for (const Key& k : keys) {
         if (keyMatches(line, k.name)) {
-            k.apply(s, line.mid(k.name.size()));
+            k.apply(target, line.mid(k.name.size()));
             return true;
         }
     }

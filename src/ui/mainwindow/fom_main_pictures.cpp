@@ -60,9 +60,9 @@ void fomMain::clearedPicture(const QString& caption) {
     if (m_textView && m_textView->isLoaded()) m_textView->resetCaption();
 }
 
-void fomMain::dropOnPicture(const QMimeData* data) {
-    if (data && data->hasUrls()) {
-        const QList<QUrl> urls = data->urls();
+void fomMain::dropOnPicture(const QMimeData* mime) {
+    if (mime && mime->hasUrls()) {
+        const QList<QUrl> urls = mime->urls();
         if (!urls.isEmpty() && urls.first().isLocalFile())
             m_state.PicturePath = urls.first().toLocalFile();
     }

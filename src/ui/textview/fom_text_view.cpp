@@ -85,7 +85,7 @@ void fomTextView::createControls() {
     connect(hscView, &QScrollBar::sliderMoved, this, [this] { moveSurface(); });
 
     picView->onKey = [this](int key) { return picView_KeyDown(key); };
-    picView->onDrop = [this](const QMimeData* data) { fileDrop(data); };
+    picView->onDrop = [this](const QMimeData* mime) { fileDrop(mime); };
     picView->wheelTarget = vscView;
     picCopyBuf->onDrag = [this](int x, int y) { DragScroll(x, y); };
     picCopyBuf->renderAt = [this](qreal dpr) {

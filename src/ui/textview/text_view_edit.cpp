@@ -28,9 +28,9 @@ void fomTextView::mnuEditCopy_Click() {
 }
 
 void fomTextView::mnuEditPaste_Click() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasText()) return;
-    m_viewText = clipboardTextToView(data->text());
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasText()) return;
+    m_viewText = clipboardTextToView(mime->text());
     redrawAndFit();
 }
 
@@ -62,10 +62,10 @@ void fomTextView::mnuEditColor_Click() {
     TextDraw(); // colours cannot change the size
 }
 
-void fomTextView::fileDrop(const QMimeData* data) {
+void fomTextView::fileDrop(const QMimeData* mime) {
     // Only the first file counts; data without a file list reads the current file again.
-    if (data && data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile())
-        m_state.TextPath = data->urls().first().toLocalFile();
+    if (mime && mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile())
+        m_state.TextPath = mime->urls().first().toLocalFile();
     if (TextFileRead(m_state.TextPath)) return;
     redrawAndFit();
 }
