@@ -2,6 +2,7 @@
 
 #include "platform/twips.h"
 #include "settings/settings.h"
+#include "text/twips.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -72,10 +73,10 @@ void OuterPlacement::record(const QWidget* window, settings::Placement& stored) 
     stored.State = storedState(window);
     if (unmoved(window)) return; // where it was put: the stored values stay
     const QRect r = outerNormal(window);
-    storeTwips(stored.Left, pixelsToTwipsX(r.left()));
-    storeTwips(stored.Top, pixelsToTwipsY(r.top()));
-    storeTwips(stored.Width, pixelsToTwipsX(r.width()));
-    storeTwips(stored.Height, pixelsToTwipsY(r.height()));
+    text::storeTwips(stored.Left, pixelsToTwipsX(r.left()));
+    text::storeTwips(stored.Top, pixelsToTwipsY(r.top()));
+    text::storeTwips(stored.Width, pixelsToTwipsX(r.width()));
+    text::storeTwips(stored.Height, pixelsToTwipsY(r.height()));
 }
 
 qint16 OuterPlacement::storedState(const QWidget* window) {

@@ -1,35 +1,34 @@
 #include "platform/twips.h"
 
+#include "text/twips.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <cmath>
-
 namespace zumbrel::platform {
 namespace {
-constexpr double kTwipsPerInch = 1440.0;
 
+// The primary screen's logical resolution; 0 (taken as 96 dpi) without a screen.
 double dpi(bool horizontal) {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const double d =
-        screen ? (horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY())
-               : 96.0;
-    return d > 0 ? d : 96.0;
+    if (!screen) return 0;
+    return horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
 }
+
 } // namespace
 
 double twipsPerPixelX() {
-    return kTwipsPerInch / dpi(true);
+    return text::twipsPerPixel(dpi(true));
 }
 double twipsPerPixelY() {
-    return kTwipsPerInch / dpi(false);
+    return text::twipsPerPixel(dpi(false));
 }
 
 int twipsToPixelsX(double twips) {
-    return int(std::lround(twips / twipsPerPixelX()));
+    return text::twipsToPixels(twips, dpi(true));
 }
 int twipsToPixelsY(double twips) {
-    return int(std::lround(twips / twipsPerPixelY()));
+    return text::twipsToPixels(twips, dpi(false));
 }
 
 QRect twipsToPixels(double left, double top, double width, double height) {
@@ -42,22 +41,17 @@ QRect twipsToPixels(const QRect& twips) {
 }
 
 double pixelsToTwipsX(double pixels) {
-    return pixels * twipsPerPixelX();
+    return text::pixelsToTwips(pixels, dpi(true));
 }
 double pixelsToTwipsY(double pixels) {
-    return pixels * twipsPerPixelY();
+    return text::pixelsToTwips(pixels, dpi(false));
 }
 
 int pixelsToWholeTwipsX(int pixels) {
-    return int(std::lround(pixelsToTwipsX(pixels)));
+    return text::pixelsToWholeTwips(pixels, dpi(true));
 }
 int pixelsToWholeTwipsY(int pixels) {
-    return int(std::lround(pixelsToTwipsY(pixels)));
-}
-
-void storeTwips(qint16& field, double twips) {
-    const double v = std::nearbyint(twips); // halves to even
-    if (v >= -32768 && v <= 32767) field = qint16(v);
+    return text::pixelsToWholeTwips(pixels, dpi(false));
 }
 
 } // namespace zumbrel::platform

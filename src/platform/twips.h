@@ -1,4 +1,4 @@
-// Twips (1/1440 inch) and pixels on the primary screen: 15 twips a pixel at 96 dpi.
+// Twips and pixels on the primary screen, at its logical resolution.
 #pragma once
 
 #include <QRect>
@@ -21,9 +21,5 @@ double pixelsToTwipsY(double pixels);
 // Pixels to whole twips, rounded to the nearest.
 int pixelsToWholeTwipsX(int pixels);
 int pixelsToWholeTwipsY(int pixels);
-
-// Stores twips in a 16-bit field, rounded to the nearest with halves to even; a value outside
-// the 16-bit range is not stored: the field keeps what it held.
-void storeTwips(qint16& field, double twips);
 
 } // namespace zumbrel::platform

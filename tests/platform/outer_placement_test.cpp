@@ -1,5 +1,4 @@
 #include "platform/outer_placement.h"
-#include "platform/twips.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -37,28 +36,5 @@ TEST(OuterPlacement, StoredStateCountsFullScreenAsMaximised) {
         QWidget window;
         window.setWindowState(c.state);
         EXPECT_EQ(OuterPlacement::storedState(&window), c.stored) << int(c.state);
-    }
-}
-
-// A stored field is rounded halves to even; a value beyond 16 bits leaves the field alone.
-TEST(Twips, StoreRoundsToEvenAndSkipsWhatDoesNotFit) {
-    struct Case {
-        double twips;
-        qint16 stored;
-    };
-    const Case cases[] = {{1500.5, 1500}, {1501.5, 1502},     {-7.5, -8},    {32767.4, 32767},
-                          {32767.5, 111}, {-32768.5, -32768}, {-40000, 111}, {1e9, 111}};
-    for (const Case& c : cases) {
-        qint16 field = 111;
-        storeTwips(field, c.twips);
-        EXPECT_EQ(field, c.stored) << c.twips;
-    }
-}
-
-// Pixels stored as whole twips come back as the same pixels at any screen resolution.
-TEST(Twips, WholePixelsSurviveTheRoundTrip) {
-    for (const int p : {0, 1, 17, 425, -3, 1279}) {
-        EXPECT_EQ(twipsToPixelsX(pixelsToWholeTwipsX(p)), p);
-        EXPECT_EQ(twipsToPixelsY(pixelsToWholeTwipsY(p)), p);
     }
 }
