@@ -10,6 +10,8 @@ public:
     virtual ~TextViewPort() = default;
     // Shows the window if needed and displays the text.
     virtual void View(const QString& text) = 0;
+    // Displays the text where the window stands, without bringing it forward (live conversion).
+    virtual void ViewInPlace(const QString& text) { View(text); }
     // Opens a text file in the view.
     virtual void Read(const QString& path) = 0;
     virtual bool isLoaded() const = 0;

@@ -196,9 +196,10 @@ const QImage& fomTextView::picture() const {
     return picCopyBuf->picture();
 }
 
-void fomTextView::View(const QString& txt) {
+void fomTextView::View(const QString& txt, bool reportFailure) {
     m_viewText = txt;
-    redrawAndFit();
+    TextDraw(reportFailure);
+    ScrSet();
 }
 
 void fomTextView::redrawAndFit() {
@@ -206,11 +207,12 @@ void fomTextView::redrawAndFit() {
     ScrSet();
 }
 
-void fomTextView::TextDraw() {
+void fomTextView::TextDraw(bool reportFailure) {
     picCopyBuf->setPicture(QImage());
     const QImage converted = m_convertedPicture ? m_convertedPicture() : QImage();
     const std::optional<QImage> rendering = textview::renderText(m_viewText, m_style, converted);
     if (!rendering) {
+        if (!reportFailure) return;
         m_messenger.showFor(this, memoryMessage(), platform::MsgIcon::Warning,
                             platform::MsgButtons::Ok);
         return;

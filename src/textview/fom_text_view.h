@@ -43,12 +43,14 @@ public:
     // design size), then font and colours.
     void Load();
 
-    void View(const QString& txt);
+    // reportFailure false: a rendering that fails leaves the surface empty without a message
+    // (live conversion, where a box would come back with every change).
+    void View(const QString& txt, bool reportFailure = true);
     void Read(const QString& fnm);
 
     void FontSet();
     void ColorSet();
-    void TextDraw(); // renders ViewText onto picCopyBuf
+    void TextDraw(bool reportFailure = true); // renders ViewText onto picCopyBuf
     void ScrSet();
     bool picView_KeyDown(int key); // false for a key that does not scroll
     void DragScroll(int x, int y);
