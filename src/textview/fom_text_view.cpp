@@ -208,9 +208,10 @@ void fomTextView::redrawAndFit() {
 }
 
 void fomTextView::TextDraw(bool reportFailure) {
-    picCopyBuf->setPicture(QImage());
+    QImage former = picCopyBuf->takePicture();
     const QImage converted = m_convertedPicture ? m_convertedPicture() : QImage();
-    const std::optional<QImage> rendering = textview::renderText(m_viewText, m_style, converted);
+    const std::optional<QImage> rendering =
+        textview::renderText(m_viewText, m_style, converted, 1, std::move(former));
     if (!rendering) {
         if (!reportFailure) return;
         m_messenger.showFor(this, memoryMessage(), platform::MsgIcon::Warning,

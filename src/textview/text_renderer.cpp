@@ -15,8 +15,14 @@ bool surfaceAllowed(const QSize& size) {
 }
 
 // A null image when the allocation fails. size is in pixels, the image in device pixels.
-QImage makeSurface(const QSize& size, qreal dpr, const QColor& fill) {
-    QImage img(dpr == 1 ? size : (QSizeF(size) * dpr).toSize(), QImage::Format_RGB32);
+// A recycled image of that size that nothing else shares is filled in place: a large rendering
+// in fresh memory spends most of its time faulting the pages in.
+QImage makeSurface(const QSize& size, qreal dpr, const QColor& fill, QImage recycled = {}) {
+    const QSize pixels = dpr == 1 ? size : (QSizeF(size) * dpr).toSize();
+    QImage img = recycled.size() == pixels && recycled.format() == QImage::Format_RGB32 &&
+                         recycled.isDetached()
+                     ? std::move(recycled)
+                     : QImage(pixels, QImage::Format_RGB32);
     if (img.isNull()) return img;
     img.setDevicePixelRatio(dpr);
     img.fill(fill);
@@ -66,7 +72,7 @@ QString memoryMessage() {
 }
 
 std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
-                                 const QImage& convertedPicture, qreal dpr) {
+                                 const QImage& convertedPicture, qreal dpr, QImage recycled) {
     if (text.isEmpty()) return QImage();
     const QFont font = platform::viewFont(style.fontName, style.fontSize);
     if (!mayFit(text, font)) return std::nullopt;
@@ -78,7 +84,8 @@ std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
     // Only line breaks: nothing to show, but nothing failed either.
     if (size.isEmpty()) return QImage();
 
-    QImage surface = makeSurface(size, dpr, platform::resolveColor(style.backColor));
+    QImage surface =
+        makeSurface(size, dpr, platform::resolveColor(style.backColor), std::move(recycled));
     if (surface.isNull()) return std::nullopt;
     if (style.backColor == settings::PictureColor && pictureReady)
         stretchOnto(surface, convertedPicture, QPainter::CompositionMode_Source);

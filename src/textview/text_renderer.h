@@ -34,8 +34,11 @@ SurfaceStyle styleOf(const settings::Settings& s);
 // empty text; nullopt when the surface cannot be made or drawn (out of memory). At a device
 // pixel ratio above 1 the image holds that many device pixels per pixel, drawn at that resolution
 // (a crisp display on a scaled screen); the saved and copied picture is the one of ratio 1.
+// recycled: a former rendering no longer needed, whose memory is drawn on again when it has the
+// size and nothing else holds it.
 std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
-                                 const QImage& convertedPicture, qreal devicePixelRatio = 1);
+                                 const QImage& convertedPicture, qreal devicePixelRatio = 1,
+                                 QImage recycled = {});
 
 std::optional<QImage> renderText(const QString& text, const settings::Settings& s,
                                  const QImage& convertedPicture);

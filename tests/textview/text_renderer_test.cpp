@@ -175,3 +175,14 @@ TEST(TextRenderer, AScaledScreenGetsTheTextAtItsResolution) {
     EXPECT_GT(n[0], 80);
     EXPECT_EQ(n[2], 0); // still only the two colours
 }
+
+TEST(TextRenderer, AFormerRenderingOfTheSameSizeIsDrawnOnAgainWholly) {
+    const textview::SurfaceStyle style = textview::styleOf(plain(0x000000FF, 0x00FFFF00));
+    const QImage fresh = *renderText(kArt, style, QImage());
+    QImage dirty = fresh.copy();
+    dirty.fill(Qt::green); // what the former text left must not show through
+    const uchar* memory = dirty.constBits();
+    const QImage again = *renderText(kArt, style, QImage(), 1, std::move(dirty));
+    EXPECT_EQ(again, fresh);
+    EXPECT_EQ(again.constBits(), memory);
+}
