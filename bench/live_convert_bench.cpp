@@ -172,8 +172,13 @@ void BM_LiveDrag5s(benchmark::State& state) {
             done = true;
         }));
         hand->start();
-        while (!done)
+        // The view's second buffer comes with the first updates: flat means flat after them.
+        double rssAfterOneSecond = 0;
+        while (!done) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            if (rssAfterOneSecond == 0 && latency.clock.elapsed() >= 1000)
+                rssAfterOneSecond = rssMegabytes();
+        }
         hand->wait();
         live.settle();
         live.mouse(QEvent::MouseButtonRelease, 2, Qt::NoButton);
@@ -186,6 +191,7 @@ void BM_LiveDrag5s(benchmark::State& state) {
         state.counters["wait_p99_ms"] = percentile(latency.waits, 0.99);
         state.counters["wait_max_ms"] = percentile(latency.waits, 1);
         state.counters["rss_before_MB"] = rssBefore;
+        state.counters["rss_1s_MB"] = rssAfterOneSecond;
         state.counters["rss_after_MB"] = rssMegabytes();
     }
 }

@@ -16,6 +16,8 @@ namespace zumbrel::mainwindow {
 namespace {
 // While the convert command runs, a due live run waits this long and looks again.
 constexpr int kBusyRetryMs = 50;
+// While the view still renders the last text, a due run looks again this often.
+constexpr int kRenderWaitMs = 1;
 } // namespace
 
 LiveConvert::LiveConvert(fomMain& window)
@@ -38,6 +40,14 @@ LiveConvert::LiveConvert(fomMain& window)
         connect(b, &QCheckBox::toggled, this, &LiveConvert::request);
     connect(window.picSlider, &ToneSlider::viewed, this, &LiveConvert::request);
     connect(window.picBord, &PictureFrame::areaChanged, this, &LiveConvert::request);
+}
+
+bool LiveConvert::pending() const {
+    return m_running || m_due.isActive() || viewRendering();
+}
+
+bool LiveConvert::viewRendering() const {
+    return m_window.m_textView && m_window.m_textView->rendering();
 }
 
 bool LiveConvert::isOn() const {
@@ -69,6 +79,11 @@ void LiveConvert::run() {
     if (!isOn() || w.m_closed || !w.picBord->hasPicture()) return;
     if (w.ConvertFlg) {
         m_due.start(kBusyRetryMs); // the convert command's run: its controls are disabled
+        return;
+    }
+    if (viewRendering()) {
+        // The view shows each text whole before the next run: a drag is followed, not outrun.
+        m_due.start(kRenderWaitMs);
         return;
     }
     m_running = true;

@@ -22,8 +22,8 @@ public:
     QAction* action() const { return m_action; }
     bool isOn() const;
     bool running() const { return m_running; }
-    // A run is under way or due.
-    bool pending() const { return m_running || m_due.isActive(); }
+    // A run is under way or due, or the view still renders the last one.
+    bool pending() const;
 
     // Something the text depends on has changed: converts once the current round of events is
     // done, however many changes it brings. A change during a run makes that run stale: it is
@@ -33,6 +33,7 @@ public:
 private:
     void switched(bool on);
     void run();
+    bool viewRendering() const;
 
     fomMain& m_window;
     QAction* m_action = nullptr;

@@ -3,8 +3,10 @@
 
 #include "settings/settings.h"
 
+#include <QFont>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -42,6 +44,35 @@ std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
 
 std::optional<QImage> renderText(const QString& text, const settings::Settings& s,
                                  const QImage& convertedPicture);
+
+// Whether a SteppedRender gives what renderText gives: neither colour is the picture fill.
+bool rendersInSteps(const SurfaceStyle& style, const QImage& convertedPicture);
+
+// renderText at a device pixel ratio of 1 without the picture fill, done in pieces of bounded
+// time so that the window handles input between them: measuring, filling, drawing.
+class SteppedRender {
+public:
+    SteppedRender(const QString& text, const SurfaceStyle& style, QImage recycled = {});
+    // Works on for about budgetMs, at least one piece; true once the rendering is done.
+    bool step(qint64 budgetMs);
+    // Once done, as renderText's result.
+    const std::optional<QImage>& result() const { return m_result; }
+
+private:
+    enum class Phase { Measure, Fill, Draw, Done };
+    void finish(std::optional<QImage> result);
+
+    QStringList m_lines;
+    QFont m_font;
+    QRgb m_back;
+    QColor m_fore;
+    QImage m_recycled;
+    Phase m_phase = Phase::Measure;
+    qsizetype m_next = 0; // the next line or row of the phase
+    int m_width = 0;
+    QImage m_surface;
+    std::optional<QImage> m_result;
+};
 
 // The warning shown when a rendering fails.
 QString memoryMessage();

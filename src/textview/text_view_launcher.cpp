@@ -45,7 +45,11 @@ void TextViewLauncher::ViewInPlace(const QString& txt) {
         w->show();
         w->setAttribute(Qt::WA_ShowWithoutActivating, false);
     }
-    w->View(txt, false);
+    w->ViewInSteps(txt);
+}
+
+bool TextViewLauncher::rendering() const {
+    return m_window && m_window->rendering();
 }
 
 void TextViewLauncher::Read(const QString& path) {

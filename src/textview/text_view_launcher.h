@@ -32,6 +32,7 @@ public:
     // Draws where the window stands, without bringing it forward or taking the focus; opens it
     // (without the focus) when it is not open. A failed rendering is not reported.
     void ViewInPlace(const QString& txt);
+    bool rendering() const;         // a rendering of ViewInPlace is still under way
     void Read(const QString& path); // open a text file into the view
     bool isLoaded() const;
     fomTextView* window() const;

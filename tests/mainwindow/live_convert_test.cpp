@@ -5,6 +5,7 @@
 #include "mainwindow/tone_slider.h"
 #include "settings/live_setting.h"
 #include "textview/fom_text_view.h"
+#include "textview/text_renderer.h"
 #include "textview/text_view_launcher.h"
 #include "textview/text_view_widgets.h"
 
@@ -88,7 +89,6 @@ protected:
 
 TEST_F(LiveFixture, TheViewFollowsTheSliderAndTheWidthInPlaceAsTheCommandWouldShowIt) {
     startWithView();
-    state.settings.ForeColor = settings::PictureColor; // the picture fills the characters
     w->PicFileRead(test::dataFile("good/grad64x48.jpg"));
     w->txtWidth->setText("200");
     EXPECT_FALSE(w->mnuEditLive->isChecked());
@@ -125,15 +125,36 @@ TEST_F(LiveFixture, TheViewFollowsTheSliderAndTheWidthInPlaceAsTheCommandWouldSh
     EXPECT_EQ(view->hscView->value(), 30);
     EXPECT_EQ(QApplication::focusWidget(), w->txtWidth); // updates in place take no focus
     EXPECT_TRUE(messenger.shown.isEmpty());
-    const QString live = view->viewText();
-    const QImage liveRendering = view->picture();
-    EXPECT_EQ(live.indexOf(QStringLiteral("\r\n")), 180);
+    EXPECT_EQ(view->viewText().indexOf(QStringLiteral("\r\n")), 180);
 
-    // The convert command on the same state gives the same text and the same rendering.
-    w->mnuEditLive->setChecked(false);
-    w->cmdWrite->click();
-    EXPECT_EQ(view->viewText(), live);
-    EXPECT_EQ(view->picture(), liveRendering);
+    // The convert command on the same state gives the same text and the same rendering: in plain
+    // colours (drawn in steps between events) and filled with the picture (drawn at once).
+    for (const qint32 fore : {settings::kButtonText, settings::PictureColor}) {
+        state.settings.ForeColor = fore;
+        view->ColorSet();
+        w->mnuEditLive->setChecked(true);
+        dragLowButton(-10, 2);
+        const QString live = view->viewText();
+        const QImage liveRendering = view->picture();
+        w->mnuEditLive->setChecked(false);
+        w->cmdWrite->click();
+        EXPECT_EQ(view->viewText(), live);
+        EXPECT_EQ(view->picture(), liveRendering) << fore;
+    }
+
+    // A rendering in steps leaves the former one on show until it is whole (no blank frame), and
+    // gives way to any drawing that comes after it.
+    state.settings.ForeColor = settings::kButtonText;
+    view->ColorSet();
+    const QImage shown = view->picture();
+    view->ViewInSteps(QStringLiteral("#"));
+    EXPECT_TRUE(view->rendering());
+    EXPECT_EQ(view->picture(), shown);
+    view->View(QStringLiteral("@@"));
+    EXPECT_FALSE(view->rendering());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->picture(),
+              *textview::renderText(QStringLiteral("@@"), state.settings, w->workPicture()));
 }
 
 TEST_F(MainFixture, ChangesFasterThanRunsAreCoalescedAndTheLastStateWins) {
