@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <climits>
+
 namespace zumbrel::platform {
 
 QFont viewFont(const QString& family, int pointSize) {
@@ -33,14 +35,17 @@ QSize measureText(const QFont& font, const QString& text) {
 }
 
 void drawText(QPainter& painter, const QFont& font, const QString& text, QPoint origin) {
+    const QStringList lines = textLines(text);
+    drawLines(painter, font, lines, 0, lines.size(), origin);
+}
+
+void drawLines(QPainter& painter, const QFont& font, const QStringList& lines, qsizetype first,
+               qsizetype end, QPoint origin) {
     painter.setFont(font);
     const QFontMetrics fm(font);
-    const QStringList lines = textLines(text);
-    int y = origin.y() + fm.ascent();
-    for (const QString& line : lines) {
-        if (!line.isEmpty()) painter.drawText(QPoint(origin.x(), y), line);
-        y += fm.height();
-    }
+    qint64 y = origin.y() + fm.ascent() + qint64(first) * fm.height();
+    for (qsizetype i = first; i < end && y <= INT_MAX; ++i, y += fm.height())
+        if (!lines[i].isEmpty()) painter.drawText(QPoint(origin.x(), int(y)), lines[i]);
 }
 
 qint64 darknessOf(const QFont& font, const QString& unit) {

@@ -22,6 +22,9 @@ QSize measureText(const QFont& font, const QString& text);
 
 // Draws line i at origin moved down i line heights; only glyph pixels are painted.
 void drawText(QPainter& painter, const QFont& font, const QString& text, QPoint origin = {});
+// The same for lines first to end - 1 of a text's lines, each at its own place.
+void drawLines(QPainter& painter, const QFont& font, const QStringList& lines, qsizetype first,
+               qsizetype end, QPoint origin = {});
 
 // Count of exactly black pixels of unit drawn black on white at its measured size.
 qint64 darknessOf(const QFont& font, const QString& unit);

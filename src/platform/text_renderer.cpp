@@ -3,8 +3,12 @@
 #include "platform/system_colors.h"
 #include "platform/text_drawing.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
+#include <climits>
 
 namespace zumbrel::platform {
 namespace {
@@ -14,9 +18,18 @@ bool surfaceAllowed(const QSize& size) {
            qint64(size.width()) * size.height() * 4 <= kMaxSurfaceBytes;
 }
 
+bool reusable(const QImage& recycled, const QSize& pixels) {
+    return recycled.size() == pixels && recycled.format() == QImage::Format_RGB32 &&
+           recycled.isDetached();
+}
+
 // A null image when the allocation fails. size is in pixels, the image in device pixels.
-QImage makeSurface(const QSize& size, qreal dpr, const QColor& fill) {
-    QImage img(dpr == 1 ? size : (QSizeF(size) * dpr).toSize(), QImage::Format_RGB32);
+// A recycled image of that size that nothing else shares is filled in place: a large rendering
+// in fresh memory spends most of its time faulting the pages in.
+QImage makeSurface(const QSize& size, qreal dpr, const QColor& fill, QImage recycled = {}) {
+    const QSize pixels = dpr == 1 ? size : (QSizeF(size) * dpr).toSize();
+    QImage img =
+        reusable(recycled, pixels) ? std::move(recycled) : QImage(pixels, QImage::Format_RGB32);
     if (img.isNull()) return img;
     img.setDevicePixelRatio(dpr);
     img.fill(fill);
@@ -66,7 +79,7 @@ QString memoryMessage() {
 }
 
 std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
-                                 const QImage& convertedPicture, qreal dpr) {
+                                 const QImage& convertedPicture, qreal dpr, QImage recycled) {
     if (text.isEmpty()) return QImage();
     const QFont font = platform::viewFont(style.fontName, style.fontSize);
     if (!mayFit(text, font)) return std::nullopt;
@@ -78,7 +91,8 @@ std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
     // Only line breaks: nothing to show, but nothing failed either.
     if (size.isEmpty()) return QImage();
 
-    QImage surface = makeSurface(size, dpr, platform::resolveColor(style.backColor));
+    QImage surface =
+        makeSurface(size, dpr, platform::resolveColor(style.backColor), std::move(recycled));
     if (surface.isNull()) return std::nullopt;
     if (style.backColor == settings::PictureColor && pictureReady)
         stretchOnto(surface, convertedPicture, QPainter::CompositionMode_Source);
@@ -113,6 +127,92 @@ std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
 std::optional<QImage> renderText(const QString& text, const settings::Settings& s,
                                  const QImage& convertedPicture) {
     return renderText(text, styleOf(s), convertedPicture);
+}
+
+bool rendersInSteps(const SurfaceStyle& style, const QImage& convertedPicture) {
+    const bool pictureReady =
+        !convertedPicture.isNull() && convertedPicture.width() > 0 && convertedPicture.height() > 0;
+    return !pictureReady ||
+           (style.foreColor != settings::PictureColor && style.backColor != settings::PictureColor);
+}
+
+SteppedRender::SteppedRender(const QString& text, const SurfaceStyle& style, QImage recycled)
+    : m_font(platform::viewFont(style.fontName, style.fontSize)),
+      m_back(platform::resolveColor(style.backColor).rgb()),
+      m_fore(platform::resolveColor(style.foreColor)), m_recycled(std::move(recycled)) {
+    if (text.isEmpty())
+        finish(QImage());
+    else if (!mayFit(text, m_font))
+        finish(std::nullopt);
+    else
+        m_lines = platform::textLines(text);
+}
+
+void SteppedRender::finish(std::optional<QImage> result) {
+    m_result = std::move(result);
+    m_surface = QImage();
+    m_recycled = QImage();
+    m_phase = Phase::Done;
+}
+
+bool SteppedRender::step(qint64 budgetMs) {
+    QElapsedTimer clock;
+    clock.start();
+    const QFontMetrics fm(m_font);
+    do {
+        switch (m_phase) {
+        case Phase::Measure: {
+            m_width = qMax(m_width, fm.horizontalAdvance(m_lines[m_next]));
+            if (++m_next < m_lines.size()) break;
+            const QSize size(m_width,
+                             int(qMin<qint64>(qint64(m_lines.size()) * fm.height(), INT_MAX)));
+            if (!surfaceAllowed(size)) {
+                finish(std::nullopt);
+            } else if (size.isEmpty()) {
+                finish(QImage()); // only line breaks
+            } else {
+                m_surface = reusable(m_recycled, size) ? std::move(m_recycled)
+                                                       : QImage(size, QImage::Format_RGB32);
+                if (m_surface.isNull()) {
+                    finish(std::nullopt);
+                } else {
+                    m_phase = Phase::Fill;
+                    m_next = 0;
+                }
+            }
+            break;
+        }
+        case Phase::Fill: {
+            constexpr int kRows = 64;
+            const int end = int(qMin<qint64>(m_next + kRows, m_surface.height()));
+            for (int y = int(m_next); y < end; ++y) {
+                auto* row = reinterpret_cast<QRgb*>(m_surface.scanLine(y));
+                std::fill(row, row + m_surface.width(), m_back);
+            }
+            m_next = end;
+            if (m_next == m_surface.height()) {
+                m_phase = Phase::Draw;
+                m_next = 0;
+            }
+            break;
+        }
+        case Phase::Draw: {
+            QPainter p(&m_surface);
+            p.setPen(m_fore);
+            while (m_next < m_lines.size()) {
+                platform::drawLines(p, m_font, m_lines, m_next, m_next + 1);
+                ++m_next;
+                if (clock.elapsed() >= budgetMs) break;
+            }
+            p.end();
+            if (m_next == m_lines.size()) finish(std::move(m_surface));
+            break;
+        }
+        case Phase::Done:
+            break;
+        }
+    } while (m_phase != Phase::Done && clock.elapsed() < budgetMs);
+    return m_phase == Phase::Done;
 }
 
 } // namespace zumbrel::platform

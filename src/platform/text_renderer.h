@@ -3,8 +3,10 @@
 
 #include "settings/settings.h"
 
+#include <QFont>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -34,11 +36,43 @@ SurfaceStyle styleOf(const settings::Settings& s);
 // empty text; nullopt when the surface cannot be made or drawn (out of memory). At a device
 // pixel ratio above 1 the image holds that many device pixels per pixel, drawn at that resolution
 // (a crisp display on a scaled screen); the saved and copied picture is the one of ratio 1.
+// recycled: a former rendering no longer needed, whose memory is drawn on again when it has the
+// size and nothing else holds it.
 std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
-                                 const QImage& convertedPicture, qreal devicePixelRatio = 1);
+                                 const QImage& convertedPicture, qreal devicePixelRatio = 1,
+                                 QImage recycled = {});
 
 std::optional<QImage> renderText(const QString& text, const settings::Settings& s,
                                  const QImage& convertedPicture);
+
+// Whether a SteppedRender gives what renderText gives: neither colour is the picture fill.
+bool rendersInSteps(const SurfaceStyle& style, const QImage& convertedPicture);
+
+// renderText at a device pixel ratio of 1 without the picture fill, done in pieces of bounded
+// time so that the window handles input between them: measuring, filling, drawing.
+class SteppedRender {
+public:
+    SteppedRender(const QString& text, const SurfaceStyle& style, QImage recycled = {});
+    // Works on for about budgetMs, at least one piece; true once the rendering is done.
+    bool step(qint64 budgetMs);
+    // Once done, as renderText's result.
+    const std::optional<QImage>& result() const { return m_result; }
+
+private:
+    enum class Phase { Measure, Fill, Draw, Done };
+    void finish(std::optional<QImage> result);
+
+    QStringList m_lines;
+    QFont m_font;
+    QRgb m_back;
+    QColor m_fore;
+    QImage m_recycled;
+    Phase m_phase = Phase::Measure;
+    qsizetype m_next = 0; // the next line or row of the phase
+    int m_width = 0;
+    QImage m_surface;
+    std::optional<QImage> m_result;
+};
 
 // The warning shown when a rendering fails.
 QString memoryMessage();

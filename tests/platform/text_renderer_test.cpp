@@ -175,3 +175,47 @@ TEST(TextRenderer, AScaledScreenGetsTheTextAtItsResolution) {
     EXPECT_GT(n[0], 80);
     EXPECT_EQ(n[2], 0); // still only the two colours
 }
+
+TEST(TextRenderer, AFormerRenderingOfTheSameSizeIsDrawnOnAgainWholly) {
+    const platform::SurfaceStyle style = platform::styleOf(plain(0x000000FF, 0x00FFFF00));
+    const QImage fresh = *renderText(kArt, style, QImage());
+    QImage dirty = fresh.copy();
+    dirty.fill(Qt::green); // what the former text left must not show through
+    const uchar* memory = dirty.constBits();
+    const QImage again = *renderText(kArt, style, QImage(), 1, std::move(dirty));
+    EXPECT_EQ(again, fresh);
+    EXPECT_EQ(again.constBits(), memory);
+}
+
+TEST(TextRenderer, ARenderingInStepsIsTheWholeRendering) {
+    QStringList rows;
+    for (int y = 0; y < 150; ++y)
+        rows << QString(120, QChar(u"#@X7/:. "[y % 8]));
+    const QString big = rows.join(QStringLiteral("\r\n"));
+    const QString texts[] = {kArt, {}, QStringLiteral("\r\n\r\n"), big, QString(400000, u'M')};
+    const platform::SurfaceStyle styles[] = {platform::styleOf(plain(0x000000FF, 0x00FFFF00)),
+                                             platform::styleOf(settings::Settings())};
+    for (const platform::SurfaceStyle& style : styles)
+        for (const QString& text : texts) {
+            const auto whole = renderText(text, style, QImage());
+            for (const bool recycle : {false, true}) {
+                QImage dirty = whole && !whole->isNull() ? whole->copy() : QImage();
+                dirty.fill(Qt::green);
+                platform::SteppedRender r(text, style, recycle ? dirty : QImage());
+                int steps = 1;
+                while (!r.step(0))
+                    ++steps;
+                ASSERT_EQ(r.result().has_value(), whole.has_value()) << text.size();
+                if (whole) {
+                    EXPECT_EQ(*r.result(), *whole) << text.size() << " " << recycle;
+                }
+                if (text == big) {
+                    EXPECT_GT(steps, 100); // a line or a band of rows a step
+                }
+            }
+        }
+    EXPECT_FALSE(platform::rendersInSteps(platform::styleOf(plain(settings::PictureColor, 0)),
+                                          solid(Qt::red)));
+    EXPECT_TRUE(
+        platform::rendersInSteps(platform::styleOf(plain(settings::PictureColor, 0)), QImage()));
+}

@@ -3,6 +3,7 @@
 #include "dialogs/cls_com_dlg.h"
 #include "dialogs/fom_version.h"
 #include "engine/palette.h"
+#include "mainwindow/live_convert.h"
 #include "mainwindow/picture_frame.h"
 #include "mainwindow/text_view_port.h"
 #include "mainwindow/tone_slider.h"
@@ -94,6 +95,8 @@ fomMain::fomMain(settings::AppState& state, platform::Messenger& messenger,
         picSlider->moveTo(SliderModel::HighBtn, s.High);
         picSlider->SliderView();
     }
+    m_live = std::make_unique<LiveConvert>(*this);
+    mnuEditLive = m_live->action();
 }
 
 fomMain::~fomMain() = default;
@@ -347,8 +350,10 @@ void fomMain::showVersion() {
 }
 
 void fomMain::closeEvent(QCloseEvent* event) {
-    if (ConvertFlg && m_systemClose) {
-        CancelFlg = true; // the run ends at its next cell; the close goes on
+    if (ConvertFlg && (m_systemClose || m_live->running())) {
+        // The run ends at its next cell; the close goes on. A live run was not asked for: no
+        // question about it.
+        CancelFlg = true;
     } else if (ConvertFlg) {
         // A close by the user or the exit commands asks first and never goes on.
         if (m_msg.show(QStringLiteral("ただいま変換作業中です。中断しますか？"),

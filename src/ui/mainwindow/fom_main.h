@@ -12,6 +12,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -33,6 +35,7 @@ class clsComDlg;
 
 namespace zumbrel::mainwindow {
 
+class LiveConvert;
 class PictureFrame;
 class TextViewPort;
 class ToneSlider;
@@ -81,6 +84,7 @@ public:
     QAction* mnuEditCut = nullptr;
     QAction* mnuEditCopy = nullptr;
     QAction* mnuEditPaste = nullptr;
+    QAction* mnuEditLive = nullptr; // 自動変換: the text follows the controls
     QAction* mnuHelpTopic = nullptr;
     QAction* mnuHelpVersion = nullptr;
 
@@ -101,6 +105,12 @@ public:
     void editPaste();
 
     void convertCommand();
+    enum class ConvertMode { Command, Live };
+    // The convert command up to its text: the check, the settings copy, the tone range and the
+    // run. nullopt when refused, busy or stopped. Only the command shows messages and progress
+    // and disables the controls.
+    std::optional<QString> convertText(ConvertMode mode);
+    LiveConvert& live() { return *m_live; }
     void toneAutoCommand();
     void defaultsCommand();
     void helpTopic();
@@ -130,8 +140,8 @@ private:
     void recordPlacement();
     void clearedPicture(const QString& caption);
 
-    bool ConvertCheck();
-    void TextConvert();
+    bool ConvertCheck(bool report);
+    std::optional<QString> TextConvert(bool report);
     command::ConvertControls controls() const;
     engine::AreaSelection selection() const;
 
@@ -139,6 +149,8 @@ private:
     platform::Messenger& m_msg;
     dialogs::clsComDlg& m_comDlg;
     TextViewPort* m_textView = nullptr;
+    friend class LiveConvert; // runs the conversion and shows its text
+    std::unique_ptr<LiveConvert> m_live;
     MainOptions m_options;
     MainLayout m_layout;
     QImage picData;

@@ -4,6 +4,7 @@
 #include "engine/code_page.h"
 #include "mainwindow/busy_pointer.h"
 #include "mainwindow/fom_main.h"
+#include "mainwindow/live_convert.h"
 #include "mainwindow/picture_frame.h"
 #include "mainwindow/text_view_port.h"
 #include "mainwindow/tone_slider.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace zumbrel::mainwindow {
 
@@ -50,30 +52,49 @@ bool fomMain::SettingGet() {
 }
 
 void fomMain::convertCommand() {
+    if (ConvertFlg && m_live->running()) {
+        // A live run is under way: it stops, and the command runs once it has unwound.
+        CancelFlg = true;
+        QTimer::singleShot(0, this, &fomMain::convertCommand);
+        return;
+    }
     BusyPointer busy(this);
-    if (!ConvertCheck() || ConvertFlg) return;
-    ConvertFlg = true;
-    CancelFlg = false;
-    AllEnabled(false);
-    SettingGet();
-    TextConvert();
-    cmdWrite->setText(QStringLiteral("変換"));
-    AllEnabled(true);
-    ConvertFlg = false;
+    const std::optional<QString> text = convertText(ConvertMode::Command);
+    if (text && m_textView) m_textView->View(*text);
 }
 
-bool fomMain::ConvertCheck() {
+std::optional<QString> fomMain::convertText(ConvertMode mode) {
+    // A live run leaves the controls enabled: disabling them would end a drag and move the focus.
+    const bool command = mode == ConvertMode::Command;
+    if (!ConvertCheck(command) || ConvertFlg) return std::nullopt;
+    ConvertFlg = true;
+    CancelFlg = false;
+    if (command) AllEnabled(false);
+    SettingGet();
+    std::optional<QString> text = TextConvert(command);
+    if (command) {
+        cmdWrite->setText(QStringLiteral("変換"));
+        AllEnabled(true);
+    }
+    ConvertFlg = false;
+    return text;
+}
+
+bool fomMain::ConvertCheck(bool report) {
     const command::CheckResult r = command::ConvertCheck(controls());
     if (r.ok) return true;
-    m_msg.show(r.message, r.warning ? platform::MsgIcon::Warning : platform::MsgIcon::None);
+    if (report)
+        m_msg.show(r.message, r.warning ? platform::MsgIcon::Warning : platform::MsgIcon::None);
     return false;
 }
 
-void fomMain::TextConvert() {
+std::optional<QString> fomMain::TextConvert(bool report) {
     engine::RunHooks hooks;
-    hooks.progress = [this](int percent) {
-        cmdWrite->setText(QString::number(percent) + QStringLiteral(" ％"));
-    };
+    if (report) {
+        hooks.progress = [this](int percent) {
+            cmdWrite->setText(QString::number(percent) + QStringLiteral(" ％"));
+        };
+    }
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     unsigned cells = 0;
@@ -92,11 +113,11 @@ void fomMain::TextConvert() {
                                  command::sliderToneRange(picSlider->model()), hooks);
     if (!out.picData.isNull()) picData = out.picData;
     if (!out.message.isEmpty()) {
-        m_msg.show(out.message);
-        return;
+        if (report) m_msg.show(out.message);
+        return std::nullopt;
     }
-    if (!out.text) return; // stopped: the text view keeps its text
-    if (m_textView) m_textView->View(engine::fromCodePage(*out.text));
+    if (!out.text) return std::nullopt; // stopped: the text view keeps its text
+    return engine::fromCodePage(*out.text);
 }
 
 void fomMain::toneAutoCommand() {

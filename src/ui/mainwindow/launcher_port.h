@@ -10,6 +10,8 @@ class LauncherPort : public TextViewPort {
 public:
     explicit LauncherPort(textview::TextViewLauncher& launcher) : m_launcher(launcher) {}
     void View(const QString& text) override { m_launcher.View(text); }
+    void ViewInPlace(const QString& text) override { m_launcher.ViewInPlace(text); }
+    bool rendering() const override { return m_launcher.rendering(); }
     void Read(const QString& path) override { m_launcher.Read(path); }
     bool isLoaded() const override { return m_launcher.isLoaded(); }
     void closeWindow() override { m_launcher.closeWindow(); }

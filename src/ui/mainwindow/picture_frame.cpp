@@ -138,6 +138,7 @@ void PictureFrame::syncArea() {
         m_timer->stop();
     else if (!m_timer->isActive())
         m_timer->start();
+    Q_EMIT areaChanged();
 }
 
 void PictureFrame::AreaView() {
@@ -203,6 +204,7 @@ void PictureFrame::barDrag(int i, QMouseEvent* e) {
     DragScroll(round16(p.x() + m_bars[i]->x()), round16(p.y() + m_bars[i]->y()));
     m_area.dragBar(i, p.x(), p.y());
     if (m_area.AreaFlg) AreaView();
+    Q_EMIT areaChanged();
 }
 
 void PictureFrame::arrowKey(int key) {

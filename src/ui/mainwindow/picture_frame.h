@@ -89,6 +89,8 @@ public:
 Q_SIGNALS:
     // Something was dropped on the frame, the picture or an edge bar.
     void dropped(const QMimeData* data);
+    // The area may have changed: set, cleared, or an edge moved.
+    void areaChanged();
 
 protected:
     void dragEnterEvent(QDragEnterEvent*) override;

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace zumbrel::textview {
 
@@ -29,6 +30,8 @@ constexpr double kDesignHeightTwips = 4845;
 constexpr double kScrollBarTwips = 255;
 constexpr int kSmallStep = 16;
 constexpr int kLargeStep = 32;
+// A live rendering works this long between the window's events.
+constexpr qint64 kRenderStepMs = 8;
 
 QScrollBar* makeScrollBar(Qt::Orientation o, QWidget* parent) {
     auto* bar = new QScrollBar(o, parent);
@@ -53,6 +56,8 @@ fomTextView::fomTextView(settings::AppState& state, platform::Messenger& messeng
     setWindowTitle(defaultCaption());
     createControls();
     createMenus();
+    m_renderSteps = new QTimer(this);
+    connect(m_renderSteps, &QTimer::timeout, this, &fomTextView::renderStep);
 }
 
 fomTextView::~fomTextView() = default;
@@ -202,9 +207,10 @@ const QImage& fomTextView::picture() const {
     return picCopyBuf->picture();
 }
 
-void fomTextView::View(const QString& txt) {
+void fomTextView::View(const QString& txt, bool reportFailure) {
     m_viewText = txt;
-    redrawAndFit();
+    TextDraw(reportFailure);
+    ScrSet();
 }
 
 void fomTextView::redrawAndFit() {
@@ -212,11 +218,36 @@ void fomTextView::redrawAndFit() {
     ScrSet();
 }
 
-void fomTextView::TextDraw() {
-    picCopyBuf->setPicture(QImage());
+void fomTextView::ViewInSteps(const QString& txt) {
+    m_viewText = txt;
+    if (!rendersInSteps(m_style, m_convertedPicture ? m_convertedPicture() : QImage())) {
+        View(txt, false);
+        return;
+    }
+    m_render = std::make_unique<platform::SteppedRender>(txt, m_style, std::move(m_spare));
+    m_renderSteps->start();
+}
+
+void fomTextView::renderStep() {
+    if (!m_render || !m_render->step(kRenderStepMs)) return;
+    m_renderSteps->stop();
+    const QImage rendering = m_render->result().value_or(QImage());
+    m_render.reset();
+    m_spare = picCopyBuf->takePicture();
+    picCopyBuf->setPicture(rendering);
+    ScrSet();
+}
+
+void fomTextView::TextDraw(bool reportFailure) {
+    m_render.reset(); // this drawing is the newer
+    m_renderSteps->stop();
+    m_spare = QImage();
+    QImage former = picCopyBuf->takePicture();
     const QImage converted = m_convertedPicture ? m_convertedPicture() : QImage();
-    const std::optional<QImage> rendering = platform::renderText(m_viewText, m_style, converted);
+    const std::optional<QImage> rendering =
+        platform::renderText(m_viewText, m_style, converted, 1, std::move(former));
     if (!rendering) {
+        if (!reportFailure) return;
         m_messenger.showFor(this, memoryMessage(), platform::MsgIcon::Warning,
                             platform::MsgButtons::Ok);
         return;

@@ -9,11 +9,13 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QDialog;
 class QMimeData;
 class QScrollBar;
+class QTimer;
 
 namespace zumbrel::platform {
 class Messenger;
@@ -43,12 +45,19 @@ public:
     // design size), then font and colours.
     void Load();
 
-    void View(const QString& txt);
+    // reportFailure false: a rendering that fails leaves the surface empty without a message
+    // (live conversion, where a box would come back with every change).
+    void View(const QString& txt, bool reportFailure = true);
+    // Live conversion: ViewText at once, and its rendering in steps between the window's events;
+    // the former rendering shows until the new one is whole. Any other drawing cancels it, and
+    // a failure is not reported.
+    void ViewInSteps(const QString& txt);
+    bool rendering() const { return m_render != nullptr; }
     void Read(const QString& fnm);
 
     void FontSet();
     void ColorSet();
-    void TextDraw(); // renders ViewText onto picCopyBuf
+    void TextDraw(bool reportFailure = true); // renders ViewText onto picCopyBuf
     void ScrSet();
     bool picView_KeyDown(int key); // false for a key that does not scroll
     void DragScroll(int x, int y);
@@ -109,6 +118,7 @@ private:
     void Unload();
     void moveSurface();
     void redrawAndFit();
+    void renderStep();
 
     settings::AppState& m_state;
     platform::Messenger& m_messenger;
@@ -120,6 +130,9 @@ private:
     QString m_viewText;
     platform::SurfaceStyle m_style;
     bool m_unloaded = false;
+    std::unique_ptr<platform::SteppedRender> m_render;
+    QTimer* m_renderSteps = nullptr;
+    QImage m_spare; // the rendering before the shown one, drawn on again by the next
     platform::OuterPlacement m_placement; // placements are of the whole window, frame included
 };
 

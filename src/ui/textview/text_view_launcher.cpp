@@ -14,7 +14,7 @@ TextViewLauncher::~TextViewLauncher() {
     delete m_window.data();
 }
 
-fomTextView* TextViewLauncher::shown() {
+fomTextView* TextViewLauncher::loaded() {
     if (!m_window) {
         auto* w = new fomTextView(m_state, m_messenger, m_dialog, m_convertedPicture);
         QObject::connect(w, &fomTextView::unloaded, w, [this, w] {
@@ -24,7 +24,11 @@ fomTextView* TextViewLauncher::shown() {
         m_window = w;
         w->Load();
     }
-    m_window->show();
+    return m_window;
+}
+
+fomTextView* TextViewLauncher::shown() {
+    loaded()->show();
     m_window->raise();
     m_window->activateWindow();
     return m_window;
@@ -33,6 +37,21 @@ fomTextView* TextViewLauncher::shown() {
 void TextViewLauncher::View(const QString& txt) {
     shown()->View(txt);
 }
+void TextViewLauncher::ViewInPlace(const QString& txt) {
+    fomTextView* w = loaded();
+    if (!w->isVisible()) {
+        // The user is at the main window's controls: the focus stays there.
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->show();
+        w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
+    w->ViewInSteps(txt);
+}
+
+bool TextViewLauncher::rendering() const {
+    return m_window && m_window->rendering();
+}
+
 void TextViewLauncher::Read(const QString& path) {
     shown()->Read(path);
 }

@@ -28,7 +28,11 @@ public:
     TextViewLauncher(const TextViewLauncher&) = delete;
     TextViewLauncher& operator=(const TextViewLauncher&) = delete;
 
-    void View(const QString& txt);  // show (load if needed), bring forward, draw
+    void View(const QString& txt); // show (load if needed), bring forward, draw
+    // Draws where the window stands, without bringing it forward or taking the focus; opens it
+    // (without the focus) when it is not open. A failed rendering is not reported.
+    void ViewInPlace(const QString& txt);
+    bool rendering() const;         // a rendering of ViewInPlace is still under way
     void Read(const QString& path); // open a text file into the view
     bool isLoaded() const;
     fomTextView* window() const;
@@ -36,6 +40,7 @@ public:
     void resetCaption(); // back to "Text View" after a new picture
 
 private:
+    fomTextView* loaded();
     fomTextView* shown();
 
     settings::AppState& m_state;

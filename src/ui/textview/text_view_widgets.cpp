@@ -56,6 +56,12 @@ void SurfaceWidget::setPicture(const QImage& picture) {
     update();
 }
 
+QImage SurfaceWidget::takePicture() {
+    QImage former = std::move(m_picture);
+    setPicture(QImage());
+    return former;
+}
+
 void SurfaceWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QRect r = e->rect();

@@ -35,6 +35,8 @@ public:
 
     // A null image holds no picture.
     void setPicture(const QImage& picture);
+    // Leaves no picture and hands over the former one.
+    QImage takePicture();
     const QImage& picture() const { return m_picture; }
     bool hasPicture() const { return !m_picture.isNull(); }
 

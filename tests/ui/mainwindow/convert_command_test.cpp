@@ -16,19 +16,8 @@ using namespace zumbrel;
 using namespace zumbrel::mainwindow;
 using namespace zumbrel::command;
 using platform::MsgIcon;
+using zumbrel::test::large;
 using zumbrel::test::MainFixture;
-
-namespace {
-
-// A picture big enough that a run lasts well beyond the 15 ms after which it lets events run,
-// even on a fast machine: its content does not change how long the run takes.
-QImage large() {
-    QImage img(9000, 7000, QImage::Format_RGB32);
-    img.fill(qRgb(90, 140, 200));
-    return img;
-}
-
-} // namespace
 
 TEST_F(MainFixture, ConvertCheckShowsTheFirstProblem) {
     start();

@@ -10,6 +10,7 @@
 #include "support/scripted_messenger.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,14 @@ public:
     }
     void resetCaption() override { ++captionResets; }
 };
+
+// A picture big enough that a run lasts well beyond the 15 ms after which it lets events run,
+// even on a fast machine: its content does not change how long the run takes.
+inline QImage large() {
+    QImage img(9000, 7000, QImage::Format_RGB32);
+    img.fill(qRgb(90, 140, 200));
+    return img;
+}
 
 inline QString dataFile(const char* name) {
     return QStringLiteral(ZUMBREL_TEST_DATA "/") + QString::fromLatin1(name);

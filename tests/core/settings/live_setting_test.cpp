@@ -1,0 +1,64 @@
+#include "settings/live_setting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace zumbrel::settings;
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(LiveSetting, ReadsOnOnlyFromAFileThatSaysSo) {
+    QTemporaryDir dir;
+    const QString path = liveSettingPath(dir.filePath("Zumbrel.ini"));
+    EXPECT_EQ(path, dir.filePath("ZumbrelLive.ini"));
+    EXPECT_FALSE(readLiveSetting(path)); // missing: the default
+
+    struct Case {
+        QByteArray bytes;
+        bool on;
+    };
+    const Case cases[] = {
+        {liveSettingBytes(true), true},
+        {liveSettingBytes(false), false},
+        {"autoconvert=TRUE\n", true},
+        {"AutoConvert=-1", true},
+        {"AutoConvert=0\r\n", false},
+        {"AutoConvert=yes\r\n", false},
+        {"AutoConvert=True\r\nAutoConvert=False\r\n", false}, // the last line holds
+        {"Convert=True\r\n", false},
+        {QByteArray(5000, ' ') + "\nAutoConvert=True\n", false}, // too large to be ours
+    };
+    for (const Case& c : cases) {
+        writeBytes(path, c.bytes);
+        EXPECT_EQ(readLiveSetting(path), c.on) << c.bytes.left(60).toStdString();
+    }
+}
+
+TEST(LiveSetting, IsWrittenWholeAndAFolderOrPipeReadsAsOff) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ZumbrelLive.ini");
+    ASSERT_TRUE(writeLiveSetting(path, true));
+    EXPECT_TRUE(readLiveSetting(path));
+    ASSERT_TRUE(writeLiveSetting(path, false));
+    EXPECT_FALSE(readLiveSetting(path));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"ZumbrelLive.ini"});
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    EXPECT_FALSE(readLiveSetting(dir.filePath("folder")));
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(readLiveSetting(fifo)); // and does not wait for a writer
+}
