@@ -17,7 +17,6 @@
 
 namespace zumbrel::textview {
 
-using platform::memoryMessage;
 using text::defaultCaption;
 using text::KeyScroll;
 using text::keyScroll;
@@ -215,10 +214,9 @@ void fomTextView::redrawAndFit() {
 void fomTextView::TextDraw() {
     picCopyBuf->setPicture(QImage());
     const QImage converted = m_convertedPicture ? m_convertedPicture() : QImage();
-    const std::optional<QImage> rendering = platform::renderText(m_viewText, m_style, converted);
+    const Outcome<QImage> rendering = platform::renderText(m_viewText, m_style, converted);
     if (!rendering) {
-        m_messenger.showFor(this, memoryMessage(), platform::MsgIcon::Warning,
-                            platform::MsgButtons::Ok);
+        m_messenger.showFor(this, rendering.message());
         return;
     }
     picCopyBuf->setPicture(*rendering);
