@@ -1,11 +1,11 @@
 // The Qt Gui part of zumbrel-convert, loaded on demand: see gui_services.h.
 #include "cli/gui_services.h"
+#include "command/messages.h"
 #include "platform/fonts.h"
 #include "platform/surface.h"
 #include "platform/text_drawing.h"
 #include "platform/text_renderer.h"
 #include "settings/settings.h"
-#include "text/text_file_rules.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -44,16 +44,16 @@ public:
     Rendering render(const QString& text, const settings::Settings& s, const uchar* pixels, int w,
                      int h, bool png) override {
         const QImage picData(pixels, w, h, qsizetype(w) * 4, QImage::Format_RGB32);
-        const std::optional<QImage> image = platform::renderText(text, s, picData);
-        if (!image) return {{}, platform::memoryMessage()};
-        if (image->isNull()) return {{}, text::msgNoPictureToSave()};
+        const Outcome<QImage> image = platform::renderText(text, s, picData);
+        if (!image) return {{}, image.message().text};
+        if (image->isNull()) return {{}, command::msg::noPictureToSave};
         QByteArray file;
         QBuffer buffer(&file);
         buffer.open(QIODevice::WriteOnly);
         // The BMP form is the text view's: 24 bits a pixel.
         const bool ok = png ? image->save(&buffer, "PNG")
                             : image->convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-        if (!ok) return {{}, platform::memoryMessage()};
+        if (!ok) return {{}, command::msg::previewOutOfMemory};
         return {file, {}};
     }
 

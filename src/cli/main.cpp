@@ -8,6 +8,7 @@
 #include "cli/standard_streams.h"
 #include "cli/text_output.h"
 #include "command/convert_check.h"
+#include "command/messages.h"
 #include "command/slider_model.h"
 #include "command/tone_fit.h"
 #include "engine/code_page.h"
@@ -42,6 +43,7 @@
 namespace {
 
 using namespace zumbrel;
+namespace msg = command::msg;
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
@@ -207,7 +209,7 @@ int Tool::render(const QByteArray& converted, const settings::Settings& s,
     if (!r.message.isEmpty()) return fail(r.message);
     text::FileWriter file(o.render);
     if (!file.open() || !file.write(r.file.constData(), r.file.size()) || !file.commit())
-        return fail(o.render + QByteArray("に保存できません。"));
+        return fail(msg::saveFailed(o.render));
     return kDone;
 }
 
@@ -276,7 +278,7 @@ int Tool::run() {
     if (deferred) return kFailed;
     if (status != platform::DecodeStatus::Done) {
         if (!error.isEmpty()) return fail(QStringLiteral("zumbrel-convert: ") + error);
-        if (rows.textTooLong()) return fail(QString::fromUtf16(engine::kOutOfMemory));
+        if (rows.textTooLong()) return fail(msg::convertOutOfMemory);
         return fail(platform::pictureRefusal(status, QString::fromUtf8(fileName(picture()))));
     }
     const QString refusal = rows.finish();
@@ -463,12 +465,12 @@ extern "C" Q_DECL_EXPORT int zumbrel_convert_main(int argc, char** argv, bool st
     QList<QByteArray> args;
     for (int i = 1; i < argc; ++i)
         args.append(QByteArray(argv[i]));
-    const cli::ParseResult parsed = cli::parseOptions(args);
-    if (!parsed.error.isEmpty()) {
-        fail("zumbrel-convert: " + parsed.error.toUtf8() + "\nTry 'zumbrel-convert --help'.");
+    Outcome<cli::Options> parsed = cli::parseOptions(args);
+    if (!parsed) {
+        fail(msg::tool::prefixed(parsed.message().text) + u'\n' + msg::tool::tryHelp);
         return kBadUsage;
     }
-    cli::Options o = parsed.options;
+    cli::Options o = std::move(parsed).value();
     if (o.help) return cli::printOrFail(cli::kUsage, stdoutOpen);
     if (o.version) return cli::printOrFail(cli::kVersionLine, stdoutOpen);
     // Files and pipes get the Shift-JIS bytes the text view saves; a UTF-8 terminal, UTF-8.

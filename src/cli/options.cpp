@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/standard_streams.h"
+#include "command/messages.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -14,8 +15,14 @@
 namespace zumbrel::cli {
 namespace {
 
-// A handler returns an error text, or "" when the value was taken.
-using Handler = std::function<QString(Options&, const QByteArray& value)>;
+namespace msg = command::msg::tool;
+
+// A handler takes the value into the options or refuses it.
+using Handler = std::function<Status(Options&, const QByteArray& value)>;
+
+Status usage(const QString& text) {
+    return Message{text, MessageKind::Error};
+}
 
 struct OptionRule {
     QStringList names; // the short form first, where there is one
@@ -30,11 +37,11 @@ std::optional<int> parseInt(const QString& text, int min, int max) {
     return int(v);
 }
 
-QString parseChannels(Options& o, const QByteArray& bytes) {
+Status parseChannels(Options& o, const QByteArray& bytes) {
     const QString value = QString::fromLocal8Bit(bytes);
     engine::ChannelFlags f{false, false, false};
     if (value.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0) {
-        if (value.isEmpty()) return QStringLiteral("--channels needs r, g, b or none");
+        if (value.isEmpty()) return usage(msg::channelsEmpty);
         for (const QChar ch : value) {
             switch (ch.toLower().unicode()) {
             case 'r':
@@ -47,77 +54,77 @@ QString parseChannels(Options& o, const QByteArray& bytes) {
                 f.Blue = true;
                 break;
             default:
-                return QStringLiteral("--channels takes the letters r, g, b, or none");
+                return usage(msg::channelsLetters);
             }
         }
     }
     o.channels = f;
-    return {};
+    return done();
 }
 
-QString parseTone(Options& o, const QByteArray& value) {
+Status parseTone(Options& o, const QByteArray& value) {
     const QStringList parts = QString::fromLocal8Bit(value).split(u':');
     const auto lo = parts.size() == 2 ? parseInt(parts[0], -32768, 32767) : std::nullopt;
     const auto hi = parts.size() == 2 ? parseInt(parts[1], -32768, 32767) : std::nullopt;
-    if (!lo || !hi) return QStringLiteral("--tone takes LO:HI, two whole numbers");
+    if (!lo || !hi) return usage(msg::toneForm);
     o.tone = ToneLevels{*lo, *hi};
-    return {};
+    return done();
 }
 
-QString parseArea(Options& o, const QByteArray& value) {
+Status parseArea(Options& o, const QByteArray& value) {
     const QStringList parts = QString::fromLocal8Bit(value).split(u',');
     int v[4] = {};
     for (int i = 0; i < 4; ++i) {
         const auto n = parts.size() == 4 ? parseInt(parts[i], INT_MIN, INT_MAX) : std::nullopt;
-        if (!n) return QStringLiteral("--area takes X1,Y1,X2,Y2, four whole numbers");
+        if (!n) return usage(msg::areaForm);
         v[i] = *n;
     }
     o.area = engine::AreaSelection{true, v[0], v[1], v[2], v[3]};
-    return {};
+    return done();
 }
 
 // A file name: an empty one names no file and is a mistake, not "use the default".
 Handler path(QByteArray Options::*member, const char* option) {
     return [member, option](Options& o, const QByteArray& v) {
-        if (v.isEmpty()) return QStringLiteral("%1 needs a file name").arg(QLatin1String(option));
+        if (v.isEmpty()) return usage(msg::fileNameNeeded(QLatin1String(option)));
         o.*member = v;
-        return QString();
+        return done();
     };
 }
 
 Handler flag(bool Options::*member) {
     return [member](Options& o, const QByteArray&) {
         o.*member = true;
-        return QString();
+        return done();
     };
 }
 Handler choice(std::optional<bool> Options::*member, bool value) {
     return [member, value](Options& o, const QByteArray&) {
         o.*member = value;
-        return QString();
+        return done();
     };
 }
 template <typename T> Handler text(T Options::*member) {
     return [member](Options& o, const QByteArray& v) {
         o.*member = QString::fromLocal8Bit(v);
-        return QString();
+        return done();
     };
 }
 
 // What "--render FILE" asks for: a file ending in .bmp or .png; with --output-dir, where each
 // picture is drawn into DIR/NAME.bmp or .png, the form alone ("png", "bmp") will do.
-QString checkRender(const Options& o) {
+Status checkRender(const Options& o) {
     const QByteArray lower = o.render.toLower();
-    if (lower.endsWith(".bmp") || lower.endsWith(".png")) return {};
-    if (!o.outputDir.isEmpty() && (lower == "bmp" || lower == "png")) return {};
-    return QStringLiteral("--render takes a file name ending in .bmp or .png");
+    if (lower.endsWith(".bmp") || lower.endsWith(".png")) return done();
+    if (!o.outputDir.isEmpty() && (lower == "bmp" || lower == "png")) return done();
+    return usage(msg::renderForm);
 }
 
-QString parseJobs(Options& o, const QByteArray& value) {
+Status parseJobs(Options& o, const QByteArray& value) {
     const auto n = parseInt(QString::fromLocal8Bit(value), 1, 1024);
-    if (!n) return QStringLiteral("--jobs takes a whole number from 1 to 1024");
+    if (!n) return usage(msg::jobsRange);
     o.jobs = *n;
-    return {};
+    return done();
 }
 
 const std::vector<OptionRule>& optionRules() {
@@ -157,30 +164,25 @@ QByteArray baseName(const QByteArray& path) {
 }
 
 // Checks the options together, once all are read.
-QString checkTogether(const Options& o) {
-    if (o.tone && o.autoTone) return QStringLiteral("--tone and --auto-tone exclude each other");
-    if (o.pictures.isEmpty()) return QStringLiteral("no picture given");
-    if (!o.output.isEmpty() && !o.outputDir.isEmpty())
-        return QStringLiteral("--output and --output-dir exclude each other");
-    if (!o.output.isEmpty() && o.pictures.size() > 1)
-        return QStringLiteral("--output takes one picture; use --output-dir for several");
+Status checkTogether(const Options& o) {
+    if (o.tone && o.autoTone) return usage(msg::toneAndAutoTone);
+    if (o.pictures.isEmpty()) return usage(msg::noPicture);
+    if (!o.output.isEmpty() && !o.outputDir.isEmpty()) return usage(msg::outputAndOutputDir);
+    if (!o.output.isEmpty() && o.pictures.size() > 1) return usage(msg::outputOnePicture);
     if (!o.render.isEmpty()) {
-        if (const QString error = checkRender(o); !error.isEmpty()) return error;
+        if (Status render = checkRender(o); !render) return render;
         if (o.outputDir.isEmpty() && o.pictures.size() > 1)
-            return QStringLiteral("--render with several pictures needs --output-dir");
+            return usage(msg::renderSeveralNeedsDir);
     }
-    if (o.outputDir.isEmpty()) return {};
+    if (o.outputDir.isEmpty()) return done();
     QSet<QByteArray> names;
     for (const QByteArray& picture : o.pictures) {
-        if (picture == "-")
-            return QStringLiteral("standard input has no name to write in --output-dir");
+        if (picture == "-") return usage(msg::stdinHasNoName);
         const QByteArray name = outputName(o, picture);
-        if (names.contains(name))
-            return QStringLiteral("two pictures would both be written to %1")
-                .arg(QFile::decodeName(name));
+        if (names.contains(name)) return usage(msg::sameOutputName(QFile::decodeName(name)));
         names.insert(name);
     }
-    return {};
+    return done();
 }
 
 } // namespace
@@ -191,8 +193,8 @@ QByteArray outputName(const Options& o, const QByteArray& picture, const char* e
     return dir + baseName(picture) + extension;
 }
 
-ParseResult parseOptions(const QList<QByteArray>& args) {
-    ParseResult r;
+Outcome<Options> parseOptions(const QList<QByteArray>& args) {
+    Options options;
     // Parsed as Latin-1, which gives back every byte: a file name that is not valid text still
     // names its file (QFile::decodeName would turn such bytes into U+FFFD).
     QStringList list{QStringLiteral("zumbrel-convert")};
@@ -205,10 +207,8 @@ ParseResult parseOptions(const QList<QByteArray>& args) {
         if (rule.takesValue) option.setValueName(QStringLiteral("VALUE"));
         parser.addOption(option);
     }
-    if (!parser.parse(list)) {
-        r.error = QString::fromLocal8Bit(parser.errorText().toLatin1());
-        return r;
-    }
+    if (!parser.parse(list))
+        return Message{QString::fromLocal8Bit(parser.errorText().toLatin1()), MessageKind::Error};
     // Options apply in the order given, so the last of --zenkaku and --no-zenkaku counts.
     std::map<const OptionRule*, qsizetype> seen;
     for (const QString& name : parser.optionNames()) {
@@ -218,16 +218,13 @@ ParseResult parseOptions(const QList<QByteArray>& args) {
         if (!rule) continue;
         QByteArray value;
         if (rule->takesValue) value = parser.values(name).value(seen[rule]++).toLatin1();
-        if (const QString error = rule->apply(r.options, value); !error.isEmpty()) {
-            r.error = error;
-            return r;
-        }
+        if (Status taken = rule->apply(options, value); !taken) return taken.message();
     }
-    if (r.options.help || r.options.version) return r;
+    if (options.help || options.version) return options;
     for (const QString& picture : parser.positionalArguments())
-        r.options.pictures.append(picture.toLatin1());
-    r.error = checkTogether(r.options);
-    return r;
+        options.pictures.append(picture.toLatin1());
+    if (Status together = checkTogether(options); !together) return together.message();
+    return options;
 }
 
 QString usageText() {

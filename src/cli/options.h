@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/area_rect.h"
+#include "engine/outcome.h"
 #include "engine/pixel_level.h"
 
 #include <QByteArray>
@@ -42,15 +43,10 @@ struct Options {
     bool version = false;
 };
 
-struct ParseResult {
-    Options options;
-    QString error; // non-empty: bad usage
-};
-
 // Parses the arguments after the program name. "--name VALUE", "--name=VALUE" and the short
 // forms ("-w 80", "-w80", "-za") work; "--" ends the options. Values other than file names are
-// read as local text.
-ParseResult parseOptions(const QList<QByteArray>& args);
+// read as local text. A refusal is a usage error.
+Outcome<Options> parseOptions(const QList<QByteArray>& args);
 
 QString usageText();
 

@@ -1,5 +1,6 @@
 #include "cli/picture_rows.h"
 
+#include "command/messages.h"
 #include "engine/area_rect.h"
 
 #include <cstring>
@@ -12,7 +13,7 @@ ConversionRows::ConversionRows(ConversionPlan plan, engine::TextRun::LineSink li
 bool ConversionRows::start(int width, int height) {
     m_row.resize(size_t(width) * 4);
     const std::optional<QRect> rect = engine::AreaRect(m_plan.area, width, height);
-    const QString areaMessage = QString::fromUtf16(engine::kAreaOutOfRange);
+    const QString areaMessage = command::msg::areaOutOfRange;
     // The rows still arrive and are dropped: a cut picture is reported before any of these.
     if (!m_plan.sortWarning.isEmpty()) {
         m_refusal = m_plan.sortWarning;

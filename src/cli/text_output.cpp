@@ -1,5 +1,6 @@
 #include "cli/text_output.h"
 
+#include "command/messages.h"
 #include "engine/code_page.h"
 #include "text/margin_removal.h"
 
@@ -120,11 +121,11 @@ bool TextOutput::finish() {
 }
 
 QByteArray TextOutput::message() const {
-    if (!m_o.output.isEmpty()) return m_o.output + QByteArray("に保存できません。");
+    if (!m_o.output.isEmpty()) return command::msg::saveFailed(m_o.output);
     if (m_errno == EPIPE) return {};
-    if (m_errno == EBADF) return "zumbrel-convert: standard output is closed";
-    return QByteArray("zumbrel-convert: cannot write to standard output: ") +
-           std::strerror(m_errno);
+    if (m_errno == EBADF) return command::msg::tool::stdoutClosed.toUtf8();
+    return command::msg::tool::stdoutWriteFailed(QString::fromLocal8Bit(std::strerror(m_errno)))
+        .toUtf8();
 }
 
 } // namespace zumbrel::cli

@@ -1,6 +1,7 @@
 #include "platform/convert_command.h"
 
 #include "command/convert_check.h"
+#include "command/messages.h"
 #include "command/tone_fit.h"
 #include "engine/rounding.h"
 #include "engine/tone_scan.h"
@@ -29,14 +30,14 @@ ConvertOutcome convertPicture(const QImage& picture, const AreaSelection& area,
     }
     std::optional<QImage> work = AreaCopy(picture, area);
     if (!work) {
-        out.message = QString::fromUtf16(kAreaOutOfRange);
+        out.message = command::msg::areaOutOfRange;
         return out;
     }
     out.picData = *work;
     const RunParams params = runParams(s, range.lo, range.hi);
     // Refused before the run: a text that long could not be held, let alone shown.
     if (textSize(work->width(), work->height(), params) > kTextSizeLimit) {
-        out.message = QString::fromUtf16(kOutOfMemory);
+        out.message = command::msg::convertOutOfMemory;
         return out;
     }
     // The run reads the work picture in place: a photograph is not copied once more.
@@ -53,7 +54,7 @@ QString ToneAuto(const QImage& picture, const AreaSelection& area, settings::Set
         pos = ToneAutoNoPicture(SW);
     } else {
         std::optional<QImage> work = AreaCopy(picture, area);
-        if (!work) return QString::fromUtf16(kAreaOutOfRange);
+        if (!work) return command::msg::areaOutOfRange;
         if (!s.Red && !s.Green && !s.Blue) s.Red = s.Green = s.Blue = true;
         const ToneScan scan = scanToneLevels(platform::pixelView(*work), {s.Red, s.Green, s.Blue});
         work.reset(); // the work picture is cleared after the scan

@@ -1,5 +1,6 @@
 #include "platform/file_dialog.h"
 
+#include "command/messages.h"
 #include "platform/messenger.h"
 
 #include <QCoreApplication>
@@ -68,25 +69,24 @@ FileDialog::FileDialog(const FileDialogRequest& r) : QFileDialog(r.owner, r.titl
     if (!r.folder.isEmpty()) setDirectory(r.folder);
     if (!r.name.isEmpty()) selectFile(r.name);
     warn = [](QWidget* owner, const QString& text) {
-        platform::BoxMessenger().showFor(owner, text, platform::MsgIcon::Warning,
-                                         platform::MsgButtons::Ok);
+        platform::BoxMessenger().showFor(owner, {text, MessageKind::Warning});
     };
 }
 
-QString FileDialog::missingFolderMessage(const QString& path) {
+Status FileDialog::folderExists(const QString& path) {
     const QFileInfo info(path);
-    if (path.isEmpty() || info.isDir() || QFileInfo(info.absolutePath()).isDir()) return {};
-    return QDir::toNativeSeparators(info.absolutePath()) +
-           QStringLiteral(" フォルダは存在しません。");
+    if (path.isEmpty() || info.isDir() || QFileInfo(info.absolutePath()).isDir())
+        return zumbrel::done();
+    return Message{command::msg::folderMissing(QDir::toNativeSeparators(info.absolutePath())),
+                   MessageKind::Warning};
 }
 
 void FileDialog::accept() {
     // As the system's save dialogs do: the dialog stays open and says why.
     const QStringList files = selectedFiles();
     if (m_pathMustExist && !files.isEmpty()) {
-        const QString message = missingFolderMessage(files.constFirst());
-        if (!message.isEmpty()) {
-            warn(this, message);
+        if (const Status folder = folderExists(files.constFirst()); !folder) {
+            warn(this, folder.message().text);
             return;
         }
     }

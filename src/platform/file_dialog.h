@@ -3,6 +3,8 @@
 // list, and the save dialog's rule that the folder must exist.
 #pragma once
 
+#include "engine/outcome.h"
+
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QList>
@@ -71,14 +73,14 @@ class FileDialog : public QFileDialog {
 public:
     explicit FileDialog(const FileDialogRequest& request);
 
-    // Shows a message over the dialog; tests record it instead.
+    // Shows a warning over the dialog; tests record its text instead.
     std::function<void(QWidget* owner, const QString& text)> warn;
 
     // The chosen path and the 1-based filter index, once accepted.
     FileDialogResult result() const;
 
-    // The message for a save into a folder that does not exist, "" when the folder is there.
-    static QString missingFolderMessage(const QString& path);
+    // Refuses a save into a folder that does not exist.
+    static Status folderExists(const QString& path);
 
     void accept() override;
 

@@ -6,6 +6,18 @@
 
 namespace zumbrel::platform {
 
+MsgIcon iconFor(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Warning:
+        return MsgIcon::Warning;
+    case MessageKind::Error:
+        return MsgIcon::Error;
+    case MessageKind::Plain:
+        break;
+    }
+    return MsgIcon::None;
+}
+
 MsgAnswer BoxMessenger::showFor(QWidget* owner, const QString& text, MsgIcon icon,
                                 MsgButtons buttons) {
     // A window manager raises a box's owner with it and hands the focus back to the owner: a

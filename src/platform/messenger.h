@@ -1,6 +1,8 @@
 // Message boxes: one interface, so that windows show and tests script them alike.
 #pragma once
 
+#include "engine/outcome.h"
+
 #include <QString>
 
 class QWidget;
@@ -10,6 +12,9 @@ namespace zumbrel::platform {
 enum class MsgIcon { None, Warning, Error, Question, Information };
 enum class MsgButtons { Ok, OkCancel, YesNoDefaultNo, YesNo };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
+
+// The sign a message of this kind is shown with, in every window.
+MsgIcon iconFor(MessageKind kind);
 
 class Messenger {
 public:
@@ -23,6 +28,14 @@ public:
     // focus back to it when it closes. A null owner means the main window.
     virtual MsgAnswer showFor(QWidget* owner, const QString& text, MsgIcon icon = MsgIcon::None,
                               MsgButtons buttons = MsgButtons::Ok) = 0;
+
+    // A message with its kind's sign.
+    MsgAnswer show(const Message& message, MsgButtons buttons = MsgButtons::Ok) {
+        return showFor(nullptr, message, buttons);
+    }
+    MsgAnswer showFor(QWidget* owner, const Message& message, MsgButtons buttons = MsgButtons::Ok) {
+        return showFor(owner, message.text, iconFor(message.kind), buttons);
+    }
 };
 
 // Modal message boxes with the caption "Zumbrel", owned by the window they are about (the
@@ -31,6 +44,7 @@ class BoxMessenger : public Messenger {
 public:
     explicit BoxMessenger(QWidget* mainWindow = nullptr) : m_parent(mainWindow) {}
     void setParent(QWidget* mainWindow) { m_parent = mainWindow; }
+    using Messenger::showFor;
     MsgAnswer showFor(QWidget* owner, const QString& text, MsgIcon icon,
                       MsgButtons buttons) override;
 

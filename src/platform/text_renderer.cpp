@@ -1,5 +1,7 @@
 #include "platform/text_renderer.h"
 
+#include "command/messages.h"
+
 #include "platform/system_colors.h"
 #include "platform/text_drawing.h"
 
@@ -72,28 +74,28 @@ SurfaceStyle styleOf(const settings::Settings& s) {
     return {s.FontName, s.FontSize, s.ForeColor, s.BackColor};
 }
 
-QString memoryMessage() {
-    return QString::fromUtf8("メモリ不足のため、プレビュー表示できません。ただしテキストの保存は"
-                             "可能です。\r\n\r\n※ フォントサイズを小さくすると表示できる場合が"
-                             "あります。");
+namespace {
+Message outOfMemory() {
+    return {command::msg::previewOutOfMemory, MessageKind::Warning};
 }
+} // namespace
 
-std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
-                                 const QImage& convertedPicture, qreal dpr, QImage recycled) {
+Outcome<QImage> renderText(const QString& text, const SurfaceStyle& style,
+                           const QImage& convertedPicture, qreal dpr, QImage recycled) {
     if (text.isEmpty()) return QImage();
     const QFont font = platform::viewFont(style.fontName, style.fontSize);
-    if (!mayFit(text, font)) return std::nullopt;
+    if (!mayFit(text, font)) return outOfMemory();
     const QSize size = platform::measureText(font, text);
     const bool pictureReady =
         !convertedPicture.isNull() && convertedPicture.width() > 0 && convertedPicture.height() > 0;
     if (!surfaceAllowed(size) || !surfaceAllowed((QSizeF(size) * dpr).toSize()))
-        return std::nullopt;
+        return outOfMemory();
     // Only line breaks: nothing to show, but nothing failed either.
     if (size.isEmpty()) return QImage();
 
     QImage surface =
         makeSurface(size, dpr, platform::resolveColor(style.backColor), std::move(recycled));
-    if (surface.isNull()) return std::nullopt;
+    if (surface.isNull()) return outOfMemory();
     if (style.backColor == settings::PictureColor && pictureReady)
         stretchOnto(surface, convertedPicture, QPainter::CompositionMode_Source);
 
@@ -106,7 +108,7 @@ std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
             platform::drawText(p, font, text);
         }
         QImage mask = makeSurface(size, dpr, Qt::black);
-        if (mask.isNull()) return std::nullopt;
+        if (mask.isNull()) return outOfMemory();
         {
             QPainter p(&mask);
             p.setPen(Qt::white);
@@ -124,8 +126,8 @@ std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
     return surface;
 }
 
-std::optional<QImage> renderText(const QString& text, const settings::Settings& s,
-                                 const QImage& convertedPicture) {
+Outcome<QImage> renderText(const QString& text, const settings::Settings& s,
+                           const QImage& convertedPicture) {
     return renderText(text, styleOf(s), convertedPicture);
 }
 

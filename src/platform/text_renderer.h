@@ -1,6 +1,7 @@
 // Rendering a text onto one image of its exact measured size, with the picture fill.
 #pragma once
 
+#include "engine/outcome.h"
 #include "settings/settings.h"
 
 #include <QFont>
@@ -33,17 +34,17 @@ SurfaceStyle styleOf(const settings::Settings& s);
 
 // The text drawn in the style at its measured size. PictureColor as either colour fills that
 // role with convertedPicture stretched to the surface, when there is one. A null image for an
-// empty text; nullopt when the surface cannot be made or drawn (out of memory). At a device
+// empty text; the memory warning when the surface cannot be made or drawn. At a device
 // pixel ratio above 1 the image holds that many device pixels per pixel, drawn at that resolution
 // (a crisp display on a scaled screen); the saved and copied picture is the one of ratio 1.
 // recycled: a former rendering no longer needed, whose memory is drawn on again when it has the
 // size and nothing else holds it.
-std::optional<QImage> renderText(const QString& text, const SurfaceStyle& style,
-                                 const QImage& convertedPicture, qreal devicePixelRatio = 1,
-                                 QImage recycled = {});
+Outcome<QImage> renderText(const QString& text, const SurfaceStyle& style,
+                           const QImage& convertedPicture, qreal devicePixelRatio = 1,
+                           QImage recycled = {});
 
-std::optional<QImage> renderText(const QString& text, const settings::Settings& s,
-                                 const QImage& convertedPicture);
+Outcome<QImage> renderText(const QString& text, const settings::Settings& s,
+                           const QImage& convertedPicture);
 
 // Whether a SteppedRender gives what renderText gives: neither colour is the picture fill.
 bool rendersInSteps(const SurfaceStyle& style, const QImage& convertedPicture);

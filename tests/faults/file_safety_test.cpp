@@ -1,8 +1,8 @@
 // Saves against other users: links planted in shared folders, and a read-only program folder.
+#include "command/messages.h"
 #include "settings/settings.h"
 #include "support/other_user.h"
 #include "text/atomic_file.h"
-#include "text/text_file_rules.h"
 #include "ui/textview/text_view_fixture.h"
 
 #include <QDir>
@@ -23,7 +23,7 @@ protected:
         messenger.shown.clear();
         messenger.answers = {platform::MsgAnswer::Yes};
         view()->TextFileSave(p);
-        return messenger.shown.isEmpty() || messenger.lastText() != text::msgSaveFailed(p);
+        return messenger.shown.isEmpty() || messenger.lastText() != command::msg::saveFailed(p);
     }
     QString linkTarget(const QString& p) { return QFileInfo(p).symLinkTarget(); }
 

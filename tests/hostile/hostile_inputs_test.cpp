@@ -1,13 +1,13 @@
 // Inputs that can really reach the program, through its real paths: the picture loader, the
 // command-line tool and the text view's reader. Each ends in a message or a result, never a
 // crash or a hang, within bounded memory.
+#include "command/messages.h"
 #include "engine/code_page.h"
 #include "platform/surface.h"
 #include "settings/settings.h"
 #include "support/convert_tool.h"
 #include "support/fault_injection.h"
 #include "support/sanitizer.h"
-#include "text/text_file_rules.h"
 #include "ui/textview/text_view_fixture.h"
 
 #include <QDir>
@@ -100,7 +100,7 @@ TEST_F(HostileInputs, UnreadableFiles) {
     test::FaultScope noRead(test::FaultStep::Read, dir.path());
     EXPECT_FALSE(platform::loadPicture(pic).has_value());
     launcher.Read(path("secret.txt"));
-    EXPECT_EQ(messenger.lastText(), text::msgReadFailed(path("secret.txt")));
+    EXPECT_EQ(messenger.lastText(), command::msg::readFailed(path("secret.txt")));
     EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);
 }
 
@@ -187,7 +187,7 @@ TEST_F(HostileInputs, OnlyRegularFilesAreReadAsPicturesOrTexts) {
         messenger.shown.clear();
         launcher.Read(p);
         ASSERT_EQ(messenger.shown.size(), 1);
-        EXPECT_EQ(messenger.lastText(), text::msgReadFailed(p));
+        EXPECT_EQ(messenger.lastText(), command::msg::readFailed(p));
         EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);
 
         const platform::PictureLoad load = platform::loadPicture(p);

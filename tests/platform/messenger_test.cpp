@@ -83,3 +83,28 @@ TEST(BoxMessenger, StandardButtonsAreJapanese) {
             << qPrintable(t);
     }
 }
+
+// A message's kind decides its sign, in every window: a refusal must not look like a note.
+TEST(BoxMessenger, KindGivesTheSign) {
+    const struct {
+        zumbrel::MessageKind kind;
+        QMessageBox::Icon icon;
+    } cases[] = {{zumbrel::MessageKind::Plain, QMessageBox::NoIcon},
+                 {zumbrel::MessageKind::Warning, QMessageBox::Warning},
+                 {zumbrel::MessageKind::Error, QMessageBox::Critical}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        QMessageBox::Icon icon = QMessageBox::Question;
+        QString text;
+        QTimer::singleShot(0, [&icon, &text] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            icon = box->icon();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        BoxMessenger().show(zumbrel::Message{QStringLiteral("text"), c.kind});
+        EXPECT_EQ(icon, c.icon);
+        EXPECT_EQ(text, QStringLiteral("text"));
+    }
+}

@@ -1,3 +1,4 @@
+#include "command/messages.h"
 #include "platform/system_colors.h"
 #include "platform/text_drawing.h"
 #include "platform/text_renderer.h"
@@ -69,7 +70,7 @@ TEST(TextRenderer, EmptyTextAndLineBreaksOnlyGiveNoPicture) {
     const settings::Settings s;
     for (const QString& t : {QString(), QStringLiteral("\r\n\r\n")}) {
         const auto img = renderText(t, s, QImage());
-        ASSERT_TRUE(img.has_value());
+        ASSERT_TRUE(img.ok());
         EXPECT_TRUE(img->isNull());
     }
 }
@@ -124,10 +125,13 @@ TEST(TextRenderer, PictureBackgroundIsStretchedToTheTextExtent) {
 TEST(TextRenderer, OversizedSurfacesAreRefusedNotAttempted) {
     const settings::Settings big = plain(0x00000000, 0x00FFFFFF, 72);
     // Too wide for one side, and too many bytes although each side fits.
-    EXPECT_FALSE(renderText(QString(400000, u'M'), big, QImage()).has_value());
+    const Outcome<QImage> wide = renderText(QString(400000, u'M'), big, QImage());
+    ASSERT_FALSE(wide.ok());
+    // The refusal carries the preview's memory warning, with the warning sign.
+    EXPECT_EQ(wide.message(), (Message{command::msg::previewOutOfMemory, MessageKind::Warning}));
     QStringList lines(300, QString(400, u'M'));
-    EXPECT_FALSE(renderText(lines.join(QStringLiteral("\r\n")), big, QImage()).has_value());
-    EXPECT_TRUE(renderText(QString(300, u'M'), big, QImage()).has_value());
+    EXPECT_FALSE(renderText(lines.join(QStringLiteral("\r\n")), big, QImage()).ok());
+    EXPECT_TRUE(renderText(QString(300, u'M'), big, QImage()).ok());
 }
 
 // Texts beyond 32767 pixels on a side are drawn whole (3000 lines of 20 columns at 9 points is
@@ -205,7 +209,7 @@ TEST(TextRenderer, ARenderingInStepsIsTheWholeRendering) {
                 int steps = 1;
                 while (!r.step(0))
                     ++steps;
-                ASSERT_EQ(r.result().has_value(), whole.has_value()) << text.size();
+                ASSERT_EQ(r.result().has_value(), whole.ok()) << text.size();
                 if (whole) {
                     EXPECT_EQ(*r.result(), *whole) << text.size() << " " << recycle;
                 }

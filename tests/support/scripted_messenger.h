@@ -21,6 +21,7 @@ public:
     QList<platform::MsgAnswer> answers;
     QList<ShownMessage> shown;
 
+    using Messenger::showFor;
     platform::MsgAnswer showFor(QWidget* owner, const QString& text, platform::MsgIcon icon,
                                 platform::MsgButtons buttons) override;
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }

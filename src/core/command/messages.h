@@ -4,10 +4,83 @@
 
 #include "engine/outcome.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace zumbrel::command::msg {
 
 using namespace Qt::StringLiterals;
+
+// A message that follows a name: a path, a file name, an option.
+struct AfterName {
+    QString text;
+    QString operator()(const QString& name) const { return name + text; }
+    // The tool names a file by the bytes it was given, which need not be valid text.
+    QByteArray operator()(const QByteArray& name) const { return name + text.toUtf8(); }
+};
+
+// Text files of the text view; the path in front.
+inline const AfterName fileMissing{u" ファイルは存在しません。"_s};
+inline const AfterName binaryQuestion{u" はバイナリデータが含まれています。強行しますか？"_s};
+inline const AfterName readFailed{u"の読み込みに失敗しました。"_s};
+inline const AfterName overwriteQuestion{u" ファイルは既に存在します。\r\n上書きしますか？"_s};
+inline const AfterName saveFailed{u"に保存できません。"_s};
+inline const QString noPictureToSave = u"画像形式での保存はできません。"_s;
+inline const QString noPictureToCopy = u"画像形式のコピーはできません"_s;
+inline const QString previewOutOfMemory =
+    u"メモリ不足のため、プレビュー表示できません。ただしテキストの保存は可能です。\r\n\r\n"
+    u"※ フォントサイズを小さくすると表示できる場合があります。"_s;
+
+// Picture files; the file name in front.
+inline const AfterName pictureOutOfMemory{u" メモリ不足のため、読み込めません。"_s};
+inline const AfterName pictureFormatUnsupported{u" ファイルの形式には対応しておりません。"_s};
+
+// The file dialog's refusal of a name in a folder that is not there.
+inline const AfterName folderMissing{u" フォルダは存在しません。"_s};
+
+inline QString iniUnusable(const QString& path) {
+    return u"設定ファイル "_s + path +
+           u" を読み込めませんでした。既定の設定で起動します。"
+           u"このファイルは変更せず、終了時に設定を保存しません。"_s;
+}
+
+// The main window.
+inline const QString manualMissing = u"付属の Manual.txt を読んで下さい。"_s;
+inline const QString stopConvertQuestion = u"ただいま変換作業中です。中断しますか？"_s;
+
+// The conversion.
+inline const QString convertOutOfMemory = u"メモリ不足のため、変換できません。"_s;
+inline const QString areaOutOfRange = u"選択範囲が不正です"_s;
+
+// zumbrel-convert's own messages.
+namespace tool {
+inline QString prefixed(const QString& text) {
+    return u"zumbrel-convert: "_s + text;
+}
+inline const QString tryHelp = u"Try 'zumbrel-convert --help'."_s;
+inline const QString stdoutClosed = prefixed(u"standard output is closed"_s);
+inline QString stdoutWriteFailed(const QString& reason) {
+    return prefixed(u"cannot write to standard output: "_s + reason);
+}
+
+// Usage errors.
+inline const QString channelsEmpty = u"--channels needs r, g, b or none"_s;
+inline const QString channelsLetters = u"--channels takes the letters r, g, b, or none"_s;
+inline const QString toneForm = u"--tone takes LO:HI, two whole numbers"_s;
+inline const QString areaForm = u"--area takes X1,Y1,X2,Y2, four whole numbers"_s;
+inline const AfterName fileNameNeeded{u" needs a file name"_s};
+inline const QString renderForm = u"--render takes a file name ending in .bmp or .png"_s;
+inline const QString jobsRange = u"--jobs takes a whole number from 1 to 1024"_s;
+inline const QString toneAndAutoTone = u"--tone and --auto-tone exclude each other"_s;
+inline const QString noPicture = u"no picture given"_s;
+inline const QString outputAndOutputDir = u"--output and --output-dir exclude each other"_s;
+inline const QString outputOnePicture =
+    u"--output takes one picture; use --output-dir for several"_s;
+inline const QString renderSeveralNeedsDir = u"--render with several pictures needs --output-dir"_s;
+inline const QString stdinHasNoName = u"standard input has no name to write in --output-dir"_s;
+inline QString sameOutputName(const QString& name) {
+    return u"two pictures would both be written to "_s + name;
+}
+} // namespace tool
 
 } // namespace zumbrel::command::msg

@@ -36,7 +36,6 @@ struct RunHooks {
 
 // A converted text longer than this is refused before the run starts.
 inline constexpr qint64 kTextSizeLimit = qint64(1) << 30;
-inline constexpr char16_t kOutOfMemory[] = u"メモリ不足のため、変換できません。";
 
 // The exact length in bytes of the text a run over a W x H picture gives (lines of e units
 // joined by CR LF); 0 when the run gives an empty text.

@@ -235,10 +235,4 @@ bool IniWrite(const QString& path, const Settings& s) {
     return text::writeFileAtomically(path, iniBytes(s), text::ReadOnlyFolder::WriteInPlace);
 }
 
-QString msgIniUnusable(const QString& path) {
-    return QStringLiteral("設定ファイル ") + path +
-           QStringLiteral(" を読み込めませんでした。既定の設定で起動します。"
-                          "このファイルは変更せず、終了時に設定を保存しません。");
-}
-
 } // namespace zumbrel::settings

@@ -68,7 +68,8 @@ void iniApply(const QByteArray& bytes, Settings& s);
 enum class IniStatus {
     Read,
     Missing,  // no file: the defaults, silently
-    Unusable, // something that is not a readable regular file of at most 16 MB: left as it is
+    Unusable, // something that is not a readable regular file of at most 16 MB: left as it is,
+              // the user told, and not written at the close either
 };
 constexpr qint64 kMaxIniSize = 16 * 1024 * 1024;
 
@@ -77,8 +78,5 @@ IniStatus IniRead(const QString& path, Settings& s);
 // Replaces the file at path atomically, or in place when its folder takes no new file; returns
 // false (old file untouched) on failure.
 bool IniWrite(const QString& path, const Settings& s);
-
-// Shown at start-up for an Unusable file, which then is not written at the close either.
-QString msgIniUnusable(const QString& path);
 
 } // namespace zumbrel::settings

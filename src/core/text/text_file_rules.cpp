@@ -62,26 +62,4 @@ QString fileCaption(const QString& path) {
     return text::FileNameGet(path) + QStringLiteral(" - Text View");
 }
 
-QString msgFileMissing(const QString& path) {
-    return path + QString::fromUtf8(" ファイルは存在しません。");
-}
-QString msgBinaryQuestion(const QString& path) {
-    return path + QString::fromUtf8(" はバイナリデータが含まれています。強行しますか？");
-}
-QString msgReadFailed(const QString& path) {
-    return path + QString::fromUtf8("の読み込みに失敗しました。");
-}
-QString msgOverwriteQuestion(const QString& path) {
-    return path + QString::fromUtf8(" ファイルは既に存在します。\r\n上書きしますか？");
-}
-QString msgSaveFailed(const QString& path) {
-    return path + QString::fromUtf8("に保存できません。");
-}
-QString msgNoPictureToSave() {
-    return QString::fromUtf8("画像形式での保存はできません。");
-}
-QString msgNoPictureToCopy() {
-    return QString::fromUtf8("画像形式のコピーはできません");
-}
-
 } // namespace zumbrel::text

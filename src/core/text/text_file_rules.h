@@ -1,4 +1,4 @@
-// The text view's file rules that need no window: binary test, save names, messages, caption.
+// The text view's file rules that need no window: binary test, save names, caption.
 #pragma once
 
 #include <QByteArrayView>
@@ -35,14 +35,5 @@ QString fileCaption(const QString& path);
 inline QString defaultCaption() {
     return QStringLiteral("Text View");
 }
-
-// Message texts, the path in front.
-QString msgFileMissing(const QString& path);
-QString msgBinaryQuestion(const QString& path);
-QString msgReadFailed(const QString& path);
-QString msgOverwriteQuestion(const QString& path);
-QString msgSaveFailed(const QString& path);
-QString msgNoPictureToSave();
-QString msgNoPictureToCopy();
 
 } // namespace zumbrel::text

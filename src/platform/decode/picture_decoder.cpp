@@ -1,5 +1,6 @@
 #include "platform/decode/picture_decoder.h"
 
+#include "command/messages.h"
 #include "platform/decode/decoders.h"
 
 #include <QFile>
@@ -73,9 +74,8 @@ DecodeStatus decodePicture(QByteArrayView bytes, RowSink& sink) {
 }
 
 QString pictureRefusal(DecodeStatus status, const QString& fileName) {
-    return fileName + (status == DecodeStatus::TooLarge
-                           ? QString::fromUtf8(" メモリ不足のため、読み込めません。")
-                           : QString::fromUtf8(" ファイルの形式には対応しておりません。"));
+    return status == DecodeStatus::TooLarge ? command::msg::pictureOutOfMemory(fileName)
+                                            : command::msg::pictureFormatUnsupported(fileName);
 }
 
 } // namespace zumbrel::platform

@@ -1,5 +1,6 @@
 #include "mainwindow/fom_main.h"
 
+#include "command/messages.h"
 #include "dialogs/cls_com_dlg.h"
 #include "dialogs/fom_version.h"
 #include "engine/palette.h"
@@ -279,7 +280,7 @@ void fomMain::firstActivation() {
     if (m_firstActivated) return;
     m_firstActivated = true;
     if (m_iniUnusable)
-        m_msg.show(settings::msgIniUnusable(m_state.IniPath), platform::MsgIcon::Warning);
+        m_msg.show({command::msg::iniUnusable(m_state.IniPath), MessageKind::Warning});
     if (m_options.commandLine.isEmpty()) return;
     repaint();
     m_state.PicturePath = commandLinePath(m_options.commandLine);
@@ -341,7 +342,7 @@ void fomMain::helpTopic() {
     const QFileInfo manual(m_options.manualPath);
     const bool opened = !m_options.manualPath.isEmpty() && manual.isFile() && !manual.isHidden() &&
                         openUrl(QUrl::fromLocalFile(manual.absoluteFilePath()));
-    if (!opened) m_msg.show(QStringLiteral("付属の Manual.txt を読んで下さい。"));
+    if (!opened) m_msg.show(Message{command::msg::manualMissing});
 }
 
 void fomMain::showVersion() {
@@ -356,8 +357,7 @@ void fomMain::closeEvent(QCloseEvent* event) {
         CancelFlg = true;
     } else if (ConvertFlg) {
         // A close by the user or the exit commands asks first and never goes on.
-        if (m_msg.show(QStringLiteral("ただいま変換作業中です。中断しますか？"),
-                       platform::MsgIcon::None,
+        if (m_msg.show(Message{command::msg::stopConvertQuestion},
                        platform::MsgButtons::OkCancel) == platform::MsgAnswer::Ok)
             CancelFlg = true;
         event->ignore();

@@ -42,7 +42,7 @@ void fomMain::PicFileRead(const QString& path) {
             picture = platform::loadPicture(path);
         }
         if (!picture) {
-            m_msg.show(platform::pictureRefusal(picture.status, text::FileNameGet(path)));
+            m_msg.show(Message{platform::pictureRefusal(picture.status, text::FileNameGet(path))});
             return;
         }
         picBord->setPicture(*picture);

@@ -18,7 +18,6 @@
 
 namespace zumbrel::textview {
 
-using platform::memoryMessage;
 using text::defaultCaption;
 using text::KeyScroll;
 using text::keyScroll;
@@ -244,12 +243,11 @@ void fomTextView::TextDraw(bool reportFailure) {
     m_spare = QImage();
     QImage former = picCopyBuf->takePicture();
     const QImage converted = m_convertedPicture ? m_convertedPicture() : QImage();
-    const std::optional<QImage> rendering =
+    const Outcome<QImage> rendering =
         platform::renderText(m_viewText, m_style, converted, 1, std::move(former));
     if (!rendering) {
         if (!reportFailure) return;
-        m_messenger.showFor(this, memoryMessage(), platform::MsgIcon::Warning,
-                            platform::MsgButtons::Ok);
+        m_messenger.showFor(this, rendering.message());
         return;
     }
     picCopyBuf->setPicture(*rendering);

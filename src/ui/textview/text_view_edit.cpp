@@ -1,4 +1,5 @@
 // The text view's edit commands: clipboard, margin removal, font and colour, file drops.
+#include "command/messages.h"
 #include "dialogs/fom_color_set.h"
 #include "dialogs/fom_font_set.h"
 #include "platform/messenger.h"
@@ -15,7 +16,7 @@ namespace zumbrel::textview {
 
 using text::clipboardTextToView;
 using text::MarginRemove;
-using text::msgNoPictureToCopy;
+namespace msg = command::msg;
 
 void fomTextView::mnuEditCut_Click() {
     QGuiApplication::clipboard()->setText(m_viewText);
@@ -36,8 +37,7 @@ void fomTextView::mnuEditPaste_Click() {
 
 void fomTextView::mnuEditPicCopy_Click() {
     if (!hasPicture()) {
-        m_messenger.showFor(this, msgNoPictureToCopy(), platform::MsgIcon::Warning,
-                            platform::MsgButtons::Ok);
+        m_messenger.showFor(this, {msg::noPictureToCopy, MessageKind::Warning});
         return;
     }
     QGuiApplication::clipboard()->setImage(picture());

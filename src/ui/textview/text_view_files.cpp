@@ -1,4 +1,5 @@
 // The text view's file commands: open, read, save, save as.
+#include "command/messages.h"
 #include "dialogs/cls_com_dlg.h"
 #include "engine/code_page.h"
 #include "platform/messenger.h"
@@ -15,16 +16,9 @@
 namespace zumbrel::textview {
 
 using platform::fitsBmp;
-using platform::memoryMessage;
 using text::BinCheck;
 using text::fileCaption;
 using text::hasExtension;
-using text::msgBinaryQuestion;
-using text::msgFileMissing;
-using text::msgNoPictureToSave;
-using text::msgOverwriteQuestion;
-using text::msgReadFailed;
-using text::msgSaveFailed;
 using text::openFilter;
 using text::openTitle;
 using text::saveFilter;
@@ -35,7 +29,7 @@ using text::withSaveExtension;
 
 using platform::MsgAnswer;
 using platform::MsgButtons;
-using platform::MsgIcon;
+namespace msg = command::msg;
 
 void fomTextView::Read(const QString& fnm) {
     m_state.TextPath = fnm;
@@ -46,7 +40,7 @@ void fomTextView::Read(const QString& fnm) {
 bool fomTextView::TextFileRead(const QString& fnm) {
     const QFileInfo info(fnm);
     if (fnm.isEmpty() || !info.exists() || info.isDir()) {
-        m_messenger.showFor(this, msgFileMissing(fnm), MsgIcon::Warning, MsgButtons::Ok);
+        m_messenger.showFor(this, {msg::fileMissing(fnm), MessageKind::Warning});
         return true;
     }
     QByteArray bytes;
@@ -64,11 +58,12 @@ bool fomTextView::TextFileRead(const QString& fnm) {
                         }();
         if (fd >= 0 && !f.isOpen()) ::close(fd);
         if (!ok) {
-            m_messenger.showFor(this, msgReadFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
+            m_messenger.showFor(this, {msg::readFailed(fnm), MessageKind::Error});
             return true;
         }
-        if (BinCheck(bytes) && m_messenger.showFor(this, msgBinaryQuestion(fnm), MsgIcon::Warning,
-                                                   MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
+        if (BinCheck(bytes) &&
+            m_messenger.showFor(this, {msg::binaryQuestion(fnm), MessageKind::Warning},
+                                MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
             return true;
     }
     m_viewText = engine::fromCodePage(bytes);
@@ -111,18 +106,18 @@ void fomTextView::mnuFileSaveas_Click() {
 void fomTextView::TextFileSave(const QString& fnm) {
     const QFileInfo info(fnm);
     const bool exists = info.exists() && !info.isDir();
-    if (exists && m_messenger.showFor(this, msgOverwriteQuestion(fnm), MsgIcon::Warning,
+    if (exists && m_messenger.showFor(this, {msg::overwriteQuestion(fnm), MessageKind::Warning},
                                       MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
         return;
     const bool bmp = hasExtension(fnm, u".bmp");
     if (bmp && !hasPicture()) {
-        m_messenger.showFor(this, msgNoPictureToSave(), MsgIcon::Warning, MsgButtons::Ok);
+        m_messenger.showFor(this, {msg::noPictureToSave, MessageKind::Warning});
         setWindowTitle(fileCaption(fnm));
         return;
     }
     if (bmp && !fitsBmp(picture().size())) {
         // Beyond what the format can hold: the same advice as for a picture too large to make.
-        m_messenger.showFor(this, memoryMessage(), MsgIcon::Warning, MsgButtons::Ok);
+        m_messenger.showFor(this, {msg::previewOutOfMemory, MessageKind::Warning});
         return;
     }
     // A read-only file is refused, never replaced; the write goes through a temporary file, so
@@ -132,7 +127,7 @@ void fomTextView::TextFileSave(const QString& fnm) {
         !readOnly && (bmp ? platform::saveBmp(picture(), fnm)
                           : text::writeFileAtomically(fnm, engine::toCodePage(m_viewText)));
     if (!ok) {
-        m_messenger.showFor(this, msgSaveFailed(fnm), MsgIcon::Error, MsgButtons::Ok);
+        m_messenger.showFor(this, {msg::saveFailed(fnm), MessageKind::Error});
         return;
     }
     setWindowTitle(fileCaption(fnm));

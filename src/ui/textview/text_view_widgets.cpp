@@ -75,7 +75,8 @@ void SurfaceWidget::paintEvent(QPaintEvent* e) {
                                                       : devicePixelRatioF();
     if (dpr != 1 && renderAt) {
         if (m_displayRatio != dpr) {
-            m_display = renderAt(dpr).value_or(QImage());
+            const Outcome<QImage> rendering = renderAt(dpr);
+            m_display = rendering ? *rendering : QImage();
             m_displayRatio = dpr;
         }
         if (!m_display.isNull()) {

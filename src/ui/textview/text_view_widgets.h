@@ -1,11 +1,12 @@
 // The text view's viewport (picView) and display surface (picCopyBuf) widgets.
 #pragma once
 
+#include "engine/outcome.h"
+
 #include <QImage>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QMimeData;
 
@@ -43,7 +44,7 @@ public:
     std::function<void(int x, int y)> onDrag;
     // The rendering at a device pixel ratio above 1, for a crisp display on a scaled screen;
     // nullopt (out of memory) shows the picture enlarged instead.
-    std::function<std::optional<QImage>(qreal dpr)> renderAt;
+    std::function<Outcome<QImage>(qreal dpr)> renderAt;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -65,13 +65,9 @@ TEST(TextFileRules, SaveExtensionFollowsTheFilter) {
     }
 }
 
-TEST(TextFileRules, CaptionsAndMessages) {
+TEST(TextFileRules, Caption) {
     EXPECT_EQ(fileCaption(QStringLiteral("/home/u/アート.txt")),
               QString::fromUtf8("アート.txt - Text View"));
-    EXPECT_EQ(msgOverwriteQuestion(QStringLiteral("/a.txt")),
-              QString::fromUtf8("/a.txt ファイルは既に存在します。\r\n上書きしますか？"));
-    EXPECT_EQ(msgSaveFailed(QStringLiteral("/a.txt")),
-              QString::fromUtf8("/a.txtに保存できません。"));
 }
 
 TEST(TextFileRules, ClipboardLineBreaksBecomeCrLf) {
