@@ -1,6 +1,8 @@
 // Message boxes: one interface, so that windows show and tests script them alike.
 #pragma once
 
+#include "engine/outcome.h"
+
 #include <QString>
 
 class QWidget;
@@ -18,6 +20,12 @@ public:
     MsgAnswer show(const QString& text, MsgIcon icon = MsgIcon::None,
                    MsgButtons buttons = MsgButtons::Ok) {
         return showFor(nullptr, text, icon, buttons);
+    }
+    // A core message, its kind as the icon.
+    MsgAnswer show(const Message& m) {
+        return show(m.text, m.kind == MessageKind::Warning ? MsgIcon::Warning
+                            : m.kind == MessageKind::Error ? MsgIcon::Error
+                                                           : MsgIcon::None);
     }
     // A message about owner's work: the box belongs to that window, stays over it and gives the
     // focus back to it when it closes. A null owner means the main window.

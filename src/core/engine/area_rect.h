@@ -7,8 +7,6 @@
 
 namespace zumbrel::engine {
 
-inline constexpr char16_t kAreaOutOfRange[] = u"選択範囲が不正です";
-
 // The main window's selection fields; corners in picture pixels, in either order, possibly
 // outside the picture.
 struct AreaSelection {
