@@ -1,4 +1,5 @@
-// Picture surfaces: decoding picture files, copying rectangles, reading pixel blocks, saving BMP.
+// Picture surfaces: decoding picture files, copying rectangles and areas, reading pixels, saving
+// BMP.
 #pragma once
 
 #include "engine/area_rect.h"

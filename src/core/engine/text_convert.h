@@ -1,5 +1,5 @@
-// The conversion run: character cells over a pixel block, averaged, mapped through the tone range
-// onto palette units; as a whole block or row by row as a picture is decoded.
+// The conversion run: character cells over a picture's pixels, averaged, mapped through the tone
+// range onto palette units; over a whole view or row by row as a picture is decoded.
 #pragma once
 
 #include "engine/pixel_block.h"
