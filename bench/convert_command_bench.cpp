@@ -43,10 +43,10 @@ struct CountingView : mainwindow::TextViewPort {
 void BM_Kernel(benchmark::State& state) {
     settings::Settings s;
     s.TextWidth = qint16(state.range(0));
-    const engine::PixelBlock block = platform::pixelView(photo());
+    const engine::PixelView view = platform::pixelView(photo());
     const engine::RunParams p = command::runParams(s, 0, 255);
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine::TextConvert(block, p));
+        benchmark::DoNotOptimize(engine::TextConvert(view, p));
 }
 BENCHMARK(BM_Kernel)->Arg(999)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,4 +1,4 @@
-// The conversion kernel on a photograph-sized block beside a floor that reads each byte once.
+// The conversion kernel on a photograph-sized picture beside a floor that reads each byte once.
 #include "engine/palette.h"
 #include "engine/text_convert.h"
 
@@ -15,34 +15,33 @@ using namespace zumbrel::engine;
 constexpr int kW = 5640;
 constexpr int kH = 3172;
 
-// view: the layout the tool reads in place, 4 bytes a pixel, top row first.
-PixelBlock makeBlock(bool view) {
-    PixelBlock b;
-    b.W = kW;
-    b.H = kH;
-    b.S = view ? qsizetype(kW) * 4 : rowStride(kW);
-    b.pixelBytes = view ? 4 : 3;
-    b.bottomUp = !view;
-    b.bytes = QByteArray(b.S * b.H, Qt::Uninitialized);
-    // A smooth gradient with noise: every tone occurs and no cell is flat.
-    std::mt19937 rng(1);
-    auto* p = reinterpret_cast<unsigned char*>(b.bytes.data());
-    for (int y = 0; y < kH; ++y)
-        for (qsizetype i = 0; i < b.S; ++i)
-            p[y * b.S + i] = static_cast<unsigned char>((i / b.pixelBytes + y) / 40 + (rng() & 31));
-    return b;
+// The layout the run reads in place: 4 bytes a pixel, top row first.
+const QByteArray& photoBytes() {
+    static const QByteArray bytes = [] {
+        constexpr qsizetype stride = qsizetype(kW) * PixelView::kPixelBytes;
+        QByteArray b(stride * kH, Qt::Uninitialized);
+        // A smooth gradient with noise: every tone occurs and no cell is flat.
+        std::mt19937 rng(1);
+        auto* p = reinterpret_cast<unsigned char*>(b.data());
+        for (int y = 0; y < kH; ++y)
+            for (qsizetype i = 0; i < stride; ++i)
+                p[y * stride + i] = static_cast<unsigned char>(
+                    (i / PixelView::kPixelBytes + y) / 40 + (rng() & 31));
+        return b;
+    }();
+    return bytes;
 }
 
-const PixelBlock& photoBlock(bool view = false) {
-    static const PixelBlock block = makeBlock(false);
-    static const PixelBlock inPlace = makeBlock(true);
-    return view ? inPlace : block;
+PixelView photoView() {
+    const QByteArray& b = photoBytes();
+    return {kW, kH, qsizetype(kW) * PixelView::kPixelBytes,
+            reinterpret_cast<const unsigned char*>(b.constData())};
 }
 
 void BM_Floor(benchmark::State& state) {
-    const PixelBlock& b = photoBlock();
-    const char* p = b.bytes.constData();
-    const qsizetype words = b.bytes.size() / 8;
+    const QByteArray& bytes = photoBytes();
+    const char* p = bytes.constData();
+    const qsizetype words = bytes.size() / 8;
     for (auto _ : state) {
         // Eight bytes a load, four independent sums: as fast as memory delivers the block.
         std::uint64_t sum[4] = {};
@@ -54,7 +53,7 @@ void BM_Floor(benchmark::State& state) {
             }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetBytesProcessed(state.iterations() * b.bytes.size());
+    state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
 
@@ -64,15 +63,14 @@ void BM_TextConvert(benchmark::State& state) {
     p.zenFlg = state.range(1) != 0;
     p.textTable = QString::fromUtf16(kDefaultTextTable);
     p.zenTable = QString::fromUtf16(kDefaultZenTable);
-    const PixelBlock& b = photoBlock(state.range(2) != 0);
+    const PixelView v = photoView();
     for (auto _ : state)
-        benchmark::DoNotOptimize(TextConvert(b, p));
-    state.SetBytesProcessed(state.iterations() * b.bytes.size());
+        benchmark::DoNotOptimize(TextConvert(v, p));
+    state.SetBytesProcessed(state.iterations() * photoBytes().size());
 }
 BENCHMARK(BM_TextConvert)
-    ->ArgNames({"columns", "zenkaku", "view"})
-    ->ArgsProduct({{70, 200, 999}, {0, 1}, {0}})
-    ->Args({200, 0, 1})
+    ->ArgNames({"columns", "zenkaku"})
+    ->ArgsProduct({{70, 200, 999}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,4 +1,4 @@
-// The convert check and the conversion run on small random pixel blocks and parameters.
+// The convert check and the conversion run on small random pictures and parameters.
 #include "command/convert_check.h"
 #include "engine/palette.h"
 #include "engine/pixel_block.h"
@@ -39,19 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.reverse = flags & 16;
     c.textTable = in.text(12);
     c.zenTable = in.text(12);
-    const command::CheckResult check = command::ConvertCheck(c);
-    if (!check.ok) {
-        if (check.message.isEmpty()) std::abort();
+    const Status check = command::ConvertCheck(c);
+    if (!check) {
+        if (check.message().text.isEmpty()) std::abort();
         return 0;
     }
 
-    engine::PixelBlock b;
-    b.W = 1 + in.byte() % 24;
-    b.H = 1 + in.byte() % 24;
-    b.S = engine::rowStride(b.W);
-    b.bytes.resize(b.S * b.H);
-    for (char& ch : b.bytes)
+    const int W = 1 + in.byte() % 24;
+    const int H = 1 + in.byte() % 24;
+    QByteArray pixels(qsizetype(W) * H * engine::PixelView::kPixelBytes, Qt::Uninitialized);
+    for (char& ch : pixels)
         ch = char(in.byte());
+    const engine::PixelView b{W, H, qsizetype(W) * engine::PixelView::kPixelBytes,
+                              reinterpret_cast<const unsigned char*>(pixels.constData())};
 
     engine::RunParams p;
     p.textWidth = *command::widthValue(c.widthText);

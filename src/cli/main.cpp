@@ -7,16 +7,12 @@
 #include "cli/picture_rows.h"
 #include "cli/standard_streams.h"
 #include "cli/text_output.h"
-#include "command/convert_check.h"
+#include "command/convert_session.h"
 #include "command/messages.h"
-#include "command/slider_model.h"
-#include "command/tone_fit.h"
 #include "engine/code_page.h"
-#include "engine/palette.h"
 #include "platform/decode/picture_decoder.h"
 #include "settings/settings.h"
 #include "text/atomic_file.h"
-#include "text/margin_removal.h"
 #include "text/path_functions.h"
 
 #include <QFile>
@@ -166,8 +162,7 @@ struct Tool {
 
     int run();
     platform::DecodeStatus decode(cli::ConversionRows& rows, QString* error);
-    int render(const QByteArray& converted, const settings::Settings& s,
-               const cli::ConversionRows& rows);
+    int render(const QString& shown, const settings::Settings& s, const cli::ConversionRows& rows);
 };
 
 // Decodes the picture into the rows; formats left to Qt's readers go through Qt Gui.
@@ -196,13 +191,11 @@ platform::DecodeStatus Tool::decode(cli::ConversionRows& rows, QString* error) {
 }
 
 // Draws the text as the text view does and saves the picture: BMP for ".bmp", PNG for ".png".
-int Tool::render(const QByteArray& converted, const settings::Settings& s,
+int Tool::render(const QString& shown, const settings::Settings& s,
                  const cli::ConversionRows& rows) {
     QString error;
     cli::GuiServices* services = gui(&error);
     if (!services) return fail(QStringLiteral("zumbrel-convert: ") + error);
-    QString shown = engine::fromCodePage(converted);
-    if (o.trim) shown = text::MarginRemove(shown);
     const cli::GuiServices::Rendering r =
         services->render(shown, s, rows.area().data(), rows.areaSize().width(),
                          rows.areaSize().height(), o.render.right(4).toLower() == ".png");
@@ -217,59 +210,31 @@ int Tool::run() {
     settings::Settings s;
     if (!o.settingsFile.isEmpty() && !readSettings(o.settingsFile, s))
         return fail(QByteArray("zumbrel-convert: cannot read the settings file ") + o.settingsFile);
-    // Start-up: the buttons go to the ends, then to the saved positions.
     command::SliderModel slider;
-    slider.SliderInit();
-    if (s.Low >= 0) {
-        slider.moveTo(command::SliderModel::LowBtn, s.Low);
-        slider.moveTo(command::SliderModel::HighBtn, s.High);
-    }
-    command::ConvertControls controls = controlsFor(s, o);
+    command::restoreSlider(slider, s);
+    command::ConvertSession session(controlsFor(s, o), slider, s);
+    if (o.tone) session.setToneRange({o.tone->lo, o.tone->hi});
 
-    // Everything the convert command decides before it reads pixels is settled here; what it
-    // refuses is reported after the picture has proved whole, in the command's order.
     cli::ConversionPlan plan;
+    plan.session = &session;
     plan.area = o.area.value_or(engine::AreaSelection{});
+    plan.autoTone = o.autoTone;
+    plan.keepArea = !o.render.isEmpty();
     if (o.sortPalette) {
         QString error;
         cli::GuiServices* services = gui(&error);
         if (!services) return fail(QStringLiteral("zumbrel-convert: ") + error);
-        QString& palette = controls.zenkaku ? controls.zenTable : controls.textTable;
-        const engine::ToneSortResult sorted =
-            engine::TextToneSort(palette, controls.zenkaku, [&](const QString& unit) {
+        const Outcome<QString> sorted =
+            session.sortPalette(session.controls().zenkaku, [&](const QString& unit) {
                 return services->darkness(s.FontName, s.FontSize, unit);
             });
-        plan.sortWarning = sorted.warning;
-        palette = sorted.palette;
+        if (!sorted) plan.sortRefusal = sorted.message();
     }
-    plan.autoTone = o.autoTone;
-    // The double-click copies the controls first; a width that is not a number stops that copy,
-    // and the scan goes on with what was copied (the convert check then refuses).
-    command::settingsFromControls(controls, slider, s);
-    const command::CheckResult check = command::ConvertCheck(controls);
-    if (!check.ok) plan.checkMessage = check.message;
-    command::settingsFromControls(controls, slider, s);
-    if (o.autoTone) {
-        plan.toneChoice = [&slider, &s](int m0, int m1) {
-            const command::TonePositions pos = command::ToneAutoPositions(
-                {m0, m1}, slider.width(), slider.buttonWidth(command::SliderModel::LowBtn),
-                slider.buttonWidth(command::SliderModel::HighBtn));
-            s.Low = pos.Low;
-            s.High = pos.High;
-            command::moveButtons(slider, pos);
-            const command::ToneRange range = command::sliderToneRange(slider);
-            return std::pair(range.lo, range.hi);
-        };
-    }
-    const command::ToneRange range =
-        o.tone ? command::fixToneRange(o.tone->lo, o.tone->hi) : command::sliderToneRange(slider);
-    plan.params = command::runParams(s, range.lo, range.hi);
-    plan.keepArea = !o.render.isEmpty();
 
-    const QByteArray palette =
-        engine::toCodePage(plan.params.zenFlg ? plan.params.zenTable : plan.params.textTable);
+    const command::ConvertControls& c = session.controls();
+    const QByteArray palette = engine::toCodePage(c.zenkaku ? c.zenTable : c.textTable);
     const bool ascii =
-        std::all_of(palette.begin(), palette.end(), [](char c) { return uchar(c) < 0x80; });
+        std::all_of(palette.begin(), palette.end(), [](char ch) { return uchar(ch) < 0x80; });
     cli::TextOutput output(o, ascii, stdoutOpen, text);
     cli::ConversionRows rows(std::move(plan),
                              [&output](QByteArrayView line) { return output.addLine(line); });
@@ -278,14 +243,14 @@ int Tool::run() {
     if (deferred) return kFailed;
     if (status != platform::DecodeStatus::Done) {
         if (!error.isEmpty()) return fail(QStringLiteral("zumbrel-convert: ") + error);
-        if (rows.textTooLong()) return fail(msg::convertOutOfMemory);
+        if (rows.textTooLong()) return fail(msg::textTooLong().text);
         return fail(platform::pictureRefusal(status, QString::fromUtf8(fileName(picture()))));
     }
     const QString refusal = rows.finish();
     if (!refusal.isEmpty()) return fail(refusal);
 
     if (!o.render.isEmpty()) {
-        if (const int r = render(output.text(), s, rows); r != kDone) return r;
+        if (const int r = render(output.shownText(), s, rows); r != kDone) return r;
     }
     if (!output.finish()) return fail(output.message());
     return kDone;

@@ -1,7 +1,6 @@
 #include "cli/picture_rows.h"
 
 #include "command/messages.h"
-#include "engine/area_rect.h"
 
 #include <cstring>
 
@@ -12,31 +11,22 @@ ConversionRows::ConversionRows(ConversionPlan plan, engine::TextRun::LineSink li
 
 bool ConversionRows::start(int width, int height) {
     m_row.resize(size_t(width) * 4);
-    const std::optional<QRect> rect = engine::AreaRect(m_plan.area, width, height);
-    const QString areaMessage = command::msg::areaOutOfRange;
-    // The rows still arrive and are dropped: a cut picture is reported before any of these.
-    if (!m_plan.sortWarning.isEmpty()) {
-        m_refusal = m_plan.sortWarning;
-    } else if (m_plan.autoTone && !rect) {
-        m_refusal = areaMessage;
-    } else if (!m_plan.checkMessage.isEmpty()) {
-        m_refusal = m_plan.checkMessage;
-    } else if (!rect) {
-        m_refusal = areaMessage;
+    // The rows still arrive and are dropped: a cut picture is reported before any refusal.
+    if (m_plan.sortRefusal) {
+        m_refusal = m_plan.sortRefusal->text;
+        return true;
     }
-    if (!m_refusal.isEmpty()) return true;
-
-    m_rect = *rect;
-    engine::RunParams sized = m_plan.params;
-    if (m_plan.autoTone) sized.lo = 0, sized.hi = 255; // the length does not depend on the range
-    if (engine::textSize(m_rect.width(), m_rect.height(), sized) > engine::kTextSizeLimit) {
-        m_tooLong = true;
-        return false;
+    Outcome<command::StreamedRun> started =
+        m_plan.session->convertStream(width, height, m_plan.area, m_plan.autoTone, m_lines);
+    if (!started) {
+        // Too long a text is told at once: there is no point in decoding the rest.
+        m_tooLong = started.message() == command::msg::textTooLong();
+        m_refusal = started.message().text;
+        return !m_tooLong;
     }
+    m_rect = started->area;
+    m_run = std::move(started->run);
     if (m_plan.keepArea) m_area.resize(size_t(m_rect.width()) * size_t(m_rect.height()) * 4);
-    m_run = std::make_unique<engine::TextRun>(
-        m_rect.width(), m_rect.height(), m_plan.params, 4, engine::RunHooks{}, m_lines,
-        m_plan.autoTone ? m_plan.toneChoice : engine::TextRun::ToneChoice{});
     return true;
 }
 

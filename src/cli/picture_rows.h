@@ -2,6 +2,7 @@
 // only, with the convert command's refusals decided once the picture's size is known.
 #pragma once
 
+#include "command/convert_session.h"
 #include "engine/area_rect.h"
 #include "engine/text_convert.h"
 #include "platform/decode/picture_decoder.h"
@@ -16,15 +17,14 @@
 
 namespace zumbrel::cli {
 
-// What the tool settled before decoding. The refusals keep the convert command's order.
+// What the tool settled before decoding; the session decides the rest once the picture's size is
+// known. Refusals are reported after the picture has proved whole, in the command's order.
 struct ConversionPlan {
-    QString sortWarning;   // the darkness sort refused the palette
-    bool autoTone = false; // the tone range comes from the picture (its area check comes first)
-    QString checkMessage;  // the convert check's refusal
+    command::ConvertSession* session = nullptr;
+    std::optional<Message> sortRefusal; // the darkness sort refused the palette
+    bool autoTone = false;              // the tone range comes from the picture
     engine::AreaSelection area;
-    engine::RunParams params;
-    engine::TextRun::ToneChoice toneChoice; // with autoTone
-    bool keepArea = false;                  // keep the area's pixels (for the rendering)
+    bool keepArea = false; // keep the area's pixels (for the rendering)
 };
 
 class ConversionRows final : public platform::RowSink {

@@ -26,9 +26,7 @@ QByteArray lineBytes(QByteArrayView line, bool utf8) {
 
 } // namespace
 
-QByteArray outputBytes(const QByteArray& converted, const Options& o) {
-    QString text = engine::fromCodePage(converted);
-    if (o.trim) text = text::MarginRemove(text);
+QByteArray outputBytes(QString text, const Options& o) {
     if (!o.utf8.value_or(false)) return engine::toCodePage(text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // Every line ends in a line break, so "wc -l" and "while read" see the last one.
@@ -104,11 +102,20 @@ bool TextOutput::write(const char* data, qsizetype size) {
     return true;
 }
 
+const QString& TextOutput::shownText() {
+    if (!m_shown) {
+        m_shown = engine::fromCodePage(std::exchange(m_text, QByteArray()));
+        if (m_o.trim) m_shown = text::MarginRemove(*m_shown);
+    }
+    return *m_shown;
+}
+
 bool TextOutput::finish() {
     if (m_failed) return false;
-    if (m_whole)
-        m_pending = outputBytes(std::exchange(m_text, QByteArray()), m_o);
-    else if (m_utf8 && !m_first)
+    if (m_whole) {
+        shownText();
+        m_pending = outputBytes(std::exchange(*m_shown, QString()), m_o);
+    } else if (m_utf8 && !m_first)
         m_pending.append('\n');
     if (!write(m_pending.constData(), m_pending.size())) return false;
     m_pending.clear();

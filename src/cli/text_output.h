@@ -7,8 +7,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace zumbrel::cli {
 
@@ -26,8 +28,9 @@ public:
     bool wantsWholeText() const { return m_whole; }
     // One converted line (code-page bytes, no line break); false once writing has failed.
     bool addLine(QByteArrayView line);
-    // The lines so far joined by CR LF, when the text is wanted whole.
-    const QByteArray& text() const { return m_text; }
+    // When the text is wanted whole, after the last line: the text as the view shows it, margins
+    // removed with --trim. Decoded once; the output is made from it too.
+    const QString& shownText();
     // Writes what is left and completes the file. False on failure.
     bool finish();
     // After a failure: the message for standard error; empty when the reader of standard output
@@ -48,13 +51,14 @@ private:
     bool m_streaming = false; // past the hold-back: written as it comes
     bool m_failed = false;
     int m_errno = 0;
-    QByteArray m_text;    // the whole text, when wanted whole
+    QByteArray m_text; // the whole text, when wanted whole
+    std::optional<QString> m_shown;
     QByteArray m_pending; // output bytes not yet written
     std::unique_ptr<text::FileWriter> m_file;
 };
 
-// The converted text in the output form: Shift-JIS with CR LF (as the text view saves it), or
-// UTF-8 with LF and a final line break; margins removed with --trim.
-QByteArray outputBytes(const QByteArray& converted, const Options& o);
+// The shown text in the output form: Shift-JIS with CR LF (as the text view saves it), or UTF-8
+// with LF and a final line break.
+QByteArray outputBytes(QString shown, const Options& o);
 
 } // namespace zumbrel::cli

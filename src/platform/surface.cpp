@@ -240,19 +240,19 @@ engine::PixelBlock readPixelBlock(const QImage& picture) {
     return b;
 }
 
-engine::PixelBlock pixelView(const QImage& picture) {
-    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN ||
-        (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32))
-        return readPixelBlock(picture);
-    engine::PixelBlock b;
-    b.W = picture.width();
-    b.H = picture.height();
-    b.S = picture.bytesPerLine();
-    b.pixelBytes = 4; // 0xAARRGGBB in native order: blue, green, red, alpha on little-endian
-    b.bottomUp = false;
-    b.bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(picture.constBits()), b.S * b.H);
-    return b;
+engine::PixelView pixelView(const QImage& picture) {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "0xAARRGGBB must read blue, green, red");
+    Q_ASSERT(picture.isNull() || picture.format() == QImage::Format_RGB32 ||
+             picture.format() == QImage::Format_ARGB32);
+    if (picture.isNull()) return {};
+    return {picture.width(), picture.height(), picture.bytesPerLine(), picture.constBits()};
+}
+
+std::optional<QImage> AreaCopy(const QImage& picture, const engine::AreaSelection& area) {
+    const std::optional<QRect> r = engine::AreaRect(area, picture.width(), picture.height());
+    if (!r) return std::nullopt;
+    if (*r == picture.rect()) return picture;
+    return copyRect(picture, *r);
 }
 
 bool saveBmp(const QImage& picture, const QString& path) {

@@ -1,6 +1,8 @@
-// Picture surfaces: decoding picture files, copying rectangles, reading pixel blocks, saving BMP.
+// Picture surfaces: decoding picture files, copying rectangles and areas, reading pixels, saving
+// BMP.
 #pragma once
 
+#include "engine/area_rect.h"
 #include "engine/pixel_block.h"
 #include "platform/decode/picture_decoder.h"
 
@@ -38,9 +40,14 @@ QImage copyRect(const QImage& src, const QRect& r);
 // The picture's pixels in the block layout.
 engine::PixelBlock readPixelBlock(const QImage& picture);
 
-// The picture's pixels as a block without copying them (4 bytes a pixel, top row first); valid
-// only while the picture lives and is not changed. A picture in another format is read instead.
-engine::PixelBlock pixelView(const QImage& picture);
+// The picture's pixels without copying them; valid only while the picture lives and is not
+// changed. The picture must be RGB32 or ARGB32 (a loaded picture is); a null picture gives a null
+// view.
+engine::PixelView pixelView(const QImage& picture);
+
+// The area of the picture as a work picture; nullopt when the area is out of range. The whole
+// picture is shared, not copied.
+std::optional<QImage> AreaCopy(const QImage& picture, const engine::AreaSelection& area);
 
 // Writes the picture as a 24-bit BMP file, atomically. False when it cannot be written.
 bool saveBmp(const QImage& picture, const QString& path);

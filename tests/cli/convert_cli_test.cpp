@@ -161,8 +161,9 @@ TEST_F(ConvertTool, OutputIsTheKernelsBytesForEveryFormat) {
         for (const char* width : {"3", "70"}) {
             settings::Settings s;
             s.TextWidth = qint16(QByteArray(width).toInt());
-            const auto block = platform::readPixelBlock(*platform::loadPicture(data(name)));
-            const auto expected = engine::TextConvert(block, command::runParams(s, 0, 255));
+            const QImage picture = *platform::loadPicture(data(name));
+            const auto expected =
+                engine::TextConvert(platform::pixelView(picture), command::runParams(s, 0, 255));
             const Result r = convert({"--width", width, data(name)});
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
             EXPECT_EQ(r.out, expected.value());

@@ -1,5 +1,7 @@
 #include "platform/surface.h"
 
+#include "engine/pixel_level.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -67,6 +69,42 @@ TEST(Surface, PixelBlockLayout) {
     EXPECT_EQ(at(0), 90); // bottom-left blue comes first
     EXPECT_EQ(at(3), 120);
     EXPECT_EQ(b.offset(1, 0), 3 + b.S);
+}
+
+TEST(Surface, PixelViewReadsThePictureInPlaceAsTheBlockReadsIt) {
+    // A noisy colour picture with an odd width: padded rows in the block, none in the view.
+    QImage img(37, 23, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            img.setPixel(x, y, seed >> 8);
+        }
+    const zumbrel::engine::PixelBlock block = readPixelBlock(img);
+    const zumbrel::engine::PixelView view = pixelView(img);
+    EXPECT_EQ(view.data, img.constBits());
+    for (const zumbrel::engine::ChannelFlags ch :
+         {zumbrel::engine::ChannelFlags{}, zumbrel::engine::ChannelFlags{true, false, true}})
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ASSERT_EQ(pixelLevel(view, x, y, ch), pixelLevel(block, x, y, ch)) << x << "," << y;
+    EXPECT_TRUE(pixelView(QImage()).isNull());
+}
+
+TEST(Surface, AreaCopyCopiesTheAreaOrSharesTheWholePicture) {
+    QImage picture(8, 6, QImage::Format_RGB32);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, qRgb(x * 10 + y, 0, 0));
+    const auto part = AreaCopy(picture, {true, 5, 4, 2, 1});
+    ASSERT_TRUE(part.has_value());
+    EXPECT_EQ(part->size(), QSize(3, 3));
+    EXPECT_EQ(qRed(part->pixel(0, 0)), 21);
+    EXPECT_EQ(qRed(part->pixel(2, 2)), 43);
+    const auto whole = AreaCopy(picture, {});
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->constBits(), picture.constBits()); // no copy of a large picture
+    EXPECT_FALSE(AreaCopy(picture, {true, 8, 0, 9, 6}).has_value());
 }
 
 TEST(Surface, CopyAndSaveBmp) {

@@ -1,5 +1,7 @@
 #include "platform/text_drawing.h"
 
+#include "command/convert_session.h"
+
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -54,4 +56,17 @@ TEST(TextDrawing, DrawsEachLineOneLineHeightDown) {
             const QRgb c = img.pixel(x, y) & 0xFFFFFF;
             ASSERT_TRUE(c == 0 || c == 0xFFFFFF);
         }
+}
+
+TEST(TextDrawing, PaletteSortWithRealFontMeasuresBlackPixels) {
+    const QFont font = zumbrel::platform::viewFont(QString::fromUtf8("ＭＳ ゴシック"), 9);
+    const zumbrel::engine::DarknessMeter meter = [&](const QString& u) {
+        return darknessOf(font, u);
+    };
+    EXPECT_EQ(meter(QStringLiteral(" ")), 0);
+    EXPECT_GT(meter(QStringLiteral("#")), meter(QStringLiteral(".")));
+    EXPECT_GT(meter(QString::fromUtf8("圏")), meter(QString::fromUtf8("．")));
+    const QString sorted = *zumbrel::command::TextToneSort(QStringLiteral(" .:#"), false, meter);
+    EXPECT_EQ(sorted.front(), u'#');
+    EXPECT_EQ(sorted.back(), u' ');
 }

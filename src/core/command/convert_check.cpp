@@ -1,5 +1,6 @@
 #include "command/convert_check.h"
 
+#include "command/messages.h"
 #include "command/slider_model.h"
 #include "engine/palette.h"
 #include "engine/rounding.h"
@@ -36,35 +37,18 @@ std::optional<qint16> widthValue(const QString& text) {
     return qint16(r);
 }
 
-namespace {
-CheckResult plain(const char16_t* message) {
-    return {false, QString::fromUtf16(message), false};
-}
-CheckResult warning(const char16_t* head, const QString& ch) {
-    return {false, QString::fromUtf16(head) + u'"' + ch + QStringLiteral("\"が含まれています。"),
-            true};
-}
-} // namespace
-
-CheckResult ConvertCheck(const ConvertControls& c) {
+Status ConvertCheck(const ConvertControls& c) {
     const std::optional<double> number = widthNumber(c.widthText);
-    if (!number) return plain(u"桁数の設定が不正です");
+    if (!number) return msg::widthInvalid();
     const double count = roundHalfEven(*number);
-    if (count > 999) return plain(u"桁数は 999 以下でなければなりません");
-    if (c.zenkaku) {
-        if (count < 2) return plain(u"桁数は 2 以上でなければなりません");
-        if (c.zenTable.isEmpty()) return plain(u"全角文字パレットの設定が必要です");
-        const QString lone = unpairedHalfWidth(c.zenTable);
-        if (!lone.isEmpty()) return warning(u"全角文字パレットに半角文字", lone);
-    } else {
-        if (count < 1) return plain(u"桁数は 1 以上でなければなりません");
-        if (c.textTable.isEmpty()) return plain(u"半角文字パレットの設定が必要です");
-        const QString wide = firstFullWidth(c.textTable);
-        if (!wide.isEmpty()) return warning(u"半角文字パレットに全角文字", wide);
-    }
-    if (!c.red && !c.green && !c.blue)
-        return plain(u"少なくとも R,G,B の何れかにチェックが必要です");
-    return {};
+    if (count > 999) return msg::widthTooLarge();
+    const QString& palette = c.zenkaku ? c.zenTable : c.textTable;
+    if (count < (c.zenkaku ? 2 : 1)) return msg::widthTooSmall(c.zenkaku);
+    if (palette.isEmpty()) return msg::paletteMissing(c.zenkaku);
+    const QString stray = c.zenkaku ? unpairedHalfWidth(palette) : firstFullWidth(palette);
+    if (!stray.isEmpty()) return msg::paletteStrayCharacter(c.zenkaku, stray);
+    if (!c.red && !c.green && !c.blue) return msg::noChannel();
+    return done();
 }
 
 bool settingsFromControls(const ConvertControls& c, const command::SliderModel& slider,

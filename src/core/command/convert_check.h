@@ -1,6 +1,7 @@
 // The convert command's check of the main window's controls, and reading the width text.
 #pragma once
 
+#include "engine/outcome.h"
 #include "engine/text_convert.h"
 
 #include <QString>
@@ -32,14 +33,8 @@ struct ConvertControls {
     bool reverse = false; // chkReverce; not checked, only copied
 };
 
-struct CheckResult {
-    bool ok = true;
-    QString message;
-    bool warning = false; // shown with the exclamation icon; otherwise a plain box
-};
-
 // The checks in order; the first that fails gives its message.
-CheckResult ConvertCheck(const ConvertControls& c);
+Status ConvertCheck(const ConvertControls& c);
 
 // SettingGet over the controls: the buttons' rounded positions, the flags, the width, the
 // palettes, the channels, in that order. False when the width text is not a 16-bit number: the

@@ -2,6 +2,7 @@
 
 #include "engine/code_page.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -57,17 +58,7 @@ QString firstFullWidth(QStringView palette) {
     return {};
 }
 
-ToneSortResult TextToneSort(const QString& buf, bool zflg, const DarknessMeter& darkness) {
-    QStringList units;
-    if (zflg) {
-        units = zenUnits(buf);
-    } else {
-        const QString bad = firstFullWidth(buf);
-        if (!bad.isEmpty())
-            return {buf,
-                    QStringLiteral("全角文字\"") + bad + QStringLiteral("\"が含まれています。")};
-        units = characters(buf);
-    }
+QString sortByDarkness(const QStringList& units, const DarknessMeter& darkness) {
     std::vector<std::pair<qint64, QString>> measured;
     measured.reserve(units.size());
     for (const QString& u : units)
@@ -81,7 +72,7 @@ ToneSortResult TextToneSort(const QString& buf, bool zflg, const DarknessMeter& 
     QString out;
     for (const auto& m : measured)
         out += m.second;
-    return {out, {}};
+    return out;
 }
 
 } // namespace zumbrel::engine

@@ -26,14 +26,10 @@ QString unpairedHalfWidth(QStringView palette);
 // The first full-width character of a half-width palette, or "".
 QString firstFullWidth(QStringView palette);
 
-struct ToneSortResult {
-    QString palette; // the sorted palette, or the input when refused
-    QString warning; // non-empty when refused; shown with the exclamation icon
-};
-
 // Darkness of one unit: the count of exactly black pixels when drawn black on white.
 using DarknessMeter = std::function<qint64(const QString& unit)>;
 
-ToneSortResult TextToneSort(const QString& buf, bool zflg, const DarknessMeter& darkness);
+// The units joined darkest first; equal darkness in descending text order.
+QString sortByDarkness(const QStringList& units, const DarknessMeter& darkness);
 
 } // namespace zumbrel::engine

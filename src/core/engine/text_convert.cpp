@@ -17,11 +17,11 @@ namespace {
 // Adds the level of every pixel of one stored row to acc. The channel choice is a template
 // argument so that the division by the channel count becomes a multiplication the compiler can
 // vectorise; this loop is where a run spends its time.
-template <int PixelBytes, bool R, bool G, bool B>
+template <bool R, bool G, bool B>
 void addRowLevels(const unsigned char* __restrict row, int W, quint32* __restrict acc) {
     constexpr unsigned c = unsigned(R) + unsigned(G) + unsigned(B);
     for (int x = 0; x < W; ++x) {
-        const unsigned char* px = row + PixelBytes * x;
+        const unsigned char* px = row + PixelView::kPixelBytes * x;
         const unsigned sum = (B ? px[0] : 0u) + (G ? px[1] : 0u) + (R ? px[2] : 0u);
         acc[x] += sum / c;
     }
@@ -29,17 +29,13 @@ void addRowLevels(const unsigned char* __restrict row, int W, quint32* __restric
 
 using RowAdder = void (*)(const unsigned char*, int, quint32*);
 
-template <int PixelBytes> RowAdder rowAdderFor(ChannelFlags f) {
+RowAdder rowAdder(ChannelFlags f) {
     static constexpr std::array<RowAdder, 8> adders = {
-        addRowLevels<PixelBytes, true, true, true>,   addRowLevels<PixelBytes, false, false, true>,
-        addRowLevels<PixelBytes, false, true, false>, addRowLevels<PixelBytes, false, true, true>,
-        addRowLevels<PixelBytes, true, false, false>, addRowLevels<PixelBytes, true, false, true>,
-        addRowLevels<PixelBytes, true, true, false>,  addRowLevels<PixelBytes, true, true, true>};
+        addRowLevels<true, true, true>,   addRowLevels<false, false, true>,
+        addRowLevels<false, true, false>, addRowLevels<false, true, true>,
+        addRowLevels<true, false, false>, addRowLevels<true, false, true>,
+        addRowLevels<true, true, false>,  addRowLevels<true, true, true>};
     return adders[(f.Red ? 4 : 0) | (f.Green ? 2 : 0) | (f.Blue ? 1 : 0)];
-}
-
-RowAdder rowAdder(ChannelFlags f, int pixelBytes) {
-    return pixelBytes == 4 ? rowAdderFor<4>(f) : rowAdderFor<3>(f);
 }
 
 // Unit index for each cell average a: the tone through the range, the inversion, the palette
@@ -86,32 +82,30 @@ qint64 textSize(int W, int H, const RunParams& p) {
     return lines * (qint64(g.e) * g.u + 2) - 2;
 }
 
-std::optional<QByteArray> TextConvert(const PixelBlock& block, const RunParams& p,
+std::optional<QByteArray> TextConvert(const PixelView& view, const RunParams& p,
                                       const RunHooks& hooks) {
-    const qint64 size = textSize(block.W, block.H, p);
+    const qint64 size = textSize(view.W, view.H, p);
     if (size > kTextSizeLimit) return std::nullopt;
     QByteArray text;
     // The exact length, known and bounded: no regrowth copies of a large text.
     text.reserve(qsizetype(size));
     bool first = true;
-    TextRun run(block.W, block.H, p, block.pixelBytes, hooks, [&](QByteArrayView line) {
+    TextRun run(view.W, view.H, p, hooks, [&](QByteArrayView line) {
         if (!first) text.append("\r\n", 2);
         first = false;
         text.append(line);
         return true;
     });
     if (run.empty()) return QByteArray();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(block.bytes.constData());
-    for (int y = 0; y < block.H; ++y)
-        if (!run.addRow(bytes + block.offset(0, y))) return std::nullopt;
+    for (int y = 0; y < view.H; ++y)
+        if (!run.addRow(view.row(y))) return std::nullopt;
     if (!run.finish()) return std::nullopt;
     return text;
 }
 
-TextRun::TextRun(int W, int H, const RunParams& p, int pixelBytes, RunHooks hooks, LineSink sink,
-                 ToneChoice tone)
-    : m_W(W), m_H(H), m_pixelBytes(pixelBytes), m_params(p), m_hooks(std::move(hooks)),
-      m_sink(std::move(sink)), m_tone(std::move(tone)) {
+TextRun::TextRun(int W, int H, const RunParams& p, RunHooks hooks, LineSink sink, ToneChoice tone)
+    : m_W(W), m_H(H), m_params(p), m_hooks(std::move(hooks)), m_sink(std::move(sink)),
+      m_tone(std::move(tone)) {
     const Grid g = gridOf(W, p);
     m_e = g.e;
     m_u = g.u;
@@ -123,7 +117,7 @@ TextRun::TextRun(int W, int H, const RunParams& p, int pixelBytes, RunHooks hook
     m_empty = W < 1 || H < 1 || m_e < 1 || N < 1 || (!m_tone && p.hi <= p.lo);
     if (m_empty) return;
 
-    m_addRow = rowAdder(effectiveChannels(p.channels), pixelBytes);
+    m_addRow = rowAdder(effectiveChannels(p.channels));
     // Pixel columns of each cell: floor(x0 + dx) for whole dx below d, x0 = W / e * col.
     m_cellStart.resize(size_t(m_e) + 1);
     for (int col = 0; col < m_e; ++col) {
@@ -239,7 +233,7 @@ bool TextRun::sendLine(const unsigned char* averages) {
 }
 
 bool TextRun::scanRow(const unsigned char* row) {
-    scanRowLevels(row, m_W, m_pixelBytes, m_params.channels, m_m0, m_m1);
+    scanRowLevels(row, m_W, m_params.channels, m_m0, m_m1);
     if (m_m1 >= 255 && m_m0 <= 0) return chooseTone(m_m0, m_m1);
     return true;
 }

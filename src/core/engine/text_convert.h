@@ -1,5 +1,5 @@
-// The conversion run: character cells over a pixel block, averaged, mapped through the tone range
-// onto palette units; as a whole block or row by row as a picture is decoded.
+// The conversion run: character cells over a picture's pixels, averaged, mapped through the tone
+// range onto palette units; over a whole view or row by row as a picture is decoded.
 #pragma once
 
 #include "engine/pixel_block.h"
@@ -43,7 +43,7 @@ qint64 textSize(int W, int H, const RunParams& p);
 
 // The converted text as code-page bytes, lines joined by CR LF, no final CR LF; nullopt when
 // stopped (nothing is produced) or when the text would pass kTextSizeLimit.
-std::optional<QByteArray> TextConvert(const PixelBlock& block, const RunParams& p,
+std::optional<QByteArray> TextConvert(const PixelView& view, const RunParams& p,
                                       const RunHooks& hooks = {});
 
 // The run fed row by row, top row first: each line of text goes out as soon as its last row has
@@ -55,11 +55,10 @@ public:
     // Picks the tone range once the darkest and lightest levels are known (automatic range).
     using ToneChoice = std::function<std::pair<int, int>(int m0, int m1)>;
 
-    // Rows of W pixels of pixelBytes bytes (blue, green, red[, unused]); H rows in all. With a
-    // tone choice, p.lo and p.hi are ignored: the rows are scanned as the automatic tone range
-    // scans them, and lines wait as one byte a cell until the scan ends.
-    TextRun(int W, int H, const RunParams& p, int pixelBytes, RunHooks hooks, LineSink sink,
-            ToneChoice tone = {});
+    // Rows of W pixels laid out as in a PixelView; H rows in all. With a tone choice, p.lo and
+    // p.hi are ignored: the rows are scanned as the automatic tone range scans them, and lines
+    // wait as one byte a cell until the scan ends.
+    TextRun(int W, int H, const RunParams& p, RunHooks hooks, LineSink sink, ToneChoice tone = {});
     ~TextRun();
     TextRun(const TextRun&) = delete;
     TextRun& operator=(const TextRun&) = delete;
@@ -85,7 +84,7 @@ private:
     bool scanRow(const unsigned char* row);
     bool chooseTone(int m0, int m1);
 
-    int m_W, m_H, m_e, m_u, m_pixelBytes;
+    int m_W, m_H, m_e, m_u;
     double m_d, m_f;
     QByteArray m_P;
     RunParams m_params;

@@ -2,12 +2,11 @@
 
 namespace zumbrel::engine {
 
-void scanRowLevels(const unsigned char* row, int W, int pixelBytes, ChannelFlags channels, int& m0,
-                   int& m1) {
+void scanRowLevels(const unsigned char* row, int W, ChannelFlags channels, int& m0, int& m1) {
     channels = effectiveChannels(channels);
     const int c = channelCount(channels);
     const unsigned char* px = row;
-    for (int x = 0; x < W; ++x, px += pixelBytes) {
+    for (int x = 0; x < W; ++x, px += PixelView::kPixelBytes) {
         const int sum =
             (channels.Blue ? px[0] : 0) + (channels.Green ? px[1] : 0) + (channels.Red ? px[2] : 0);
         const int level = sum / c;
@@ -16,11 +15,10 @@ void scanRowLevels(const unsigned char* row, int W, int pixelBytes, ChannelFlags
     }
 }
 
-ToneScan scanToneLevels(const PixelBlock& block, ChannelFlags channels) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(block.bytes.constData());
+ToneScan scanToneLevels(const PixelView& view, ChannelFlags channels) {
     int m0 = 255, m1 = 0;
-    for (int y = 0; y < block.H; ++y) {
-        scanRowLevels(bytes + block.offset(0, y), block.W, block.pixelBytes, channels, m0, m1);
+    for (int y = 0; y < view.H; ++y) {
+        scanRowLevels(view.row(y), view.W, channels, m0, m1);
         if (m1 >= 255 && m0 <= 0) break;
     }
     return {m0, m1};

@@ -90,12 +90,7 @@ fomMain::fomMain(settings::AppState& state, platform::Messenger& messenger,
         bar->setPageStep(32);
     }
     picSlider->SliderInit();
-    const settings::Settings& s = m_state.settings;
-    if (s.Low >= 0) {
-        picSlider->moveTo(SliderModel::LowBtn, s.Low);
-        picSlider->moveTo(SliderModel::HighBtn, s.High);
-        picSlider->SliderView();
-    }
+    if (command::restoreSlider(picSlider->model(), m_state.settings)) picSlider->SliderView();
     m_live = std::make_unique<LiveConvert>(*this);
     mnuEditLive = m_live->action();
 }
@@ -328,14 +323,13 @@ void fomMain::sortPalette(bool zenkaku) {
     if (box->text().isEmpty()) return; // nothing to sort
     const settings::Settings& s = m_state.settings;
     const QFont font = platform::viewFont(s.FontName, s.FontSize);
-    const auto result = engine::TextToneSort(box->text(), zenkaku, [&font](const QString& unit) {
-        return platform::darknessOf(font, unit);
-    });
-    if (!result.warning.isEmpty()) {
-        m_msg.show(result.warning, platform::MsgIcon::Warning);
+    const Outcome<QString> sorted = session().sortPalette(
+        zenkaku, [&font](const QString& unit) { return platform::darknessOf(font, unit); });
+    if (!sorted) {
+        m_msg.show(sorted.message());
         return;
     }
-    box->setText(result.palette);
+    box->setText(*sorted);
 }
 
 void fomMain::helpTopic() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "command/convert_check.h"
+#include "command/convert_session.h"
 #include "command/slider_model.h"
 #include "engine/area_rect.h"
 #include "mainwindow/main_layout.h"
@@ -144,6 +145,8 @@ private:
     std::optional<QString> TextConvert(bool report);
     command::ConvertControls controls() const;
     engine::AreaSelection selection() const;
+    // The convert command over the controls as they are now, the slider and the settings.
+    command::ConvertSession session();
 
     settings::AppState& m_state;
     platform::Messenger& m_msg;

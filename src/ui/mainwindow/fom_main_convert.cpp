@@ -1,6 +1,5 @@
 // fomMain: the convert command with its progress and stop, and the automatic tone range.
-#include "command/convert_check.h"
-#include "command/tone_fit.h"
+#include "command/convert_session.h"
 #include "engine/code_page.h"
 #include "mainwindow/busy_pointer.h"
 #include "mainwindow/fom_main.h"
@@ -8,8 +7,8 @@
 #include "mainwindow/picture_frame.h"
 #include "mainwindow/text_view_port.h"
 #include "mainwindow/tone_slider.h"
-#include "platform/convert_command.h"
 #include "platform/messenger.h"
+#include "platform/surface.h"
 #include "settings/settings.h"
 
 #include <QCheckBox>
@@ -47,8 +46,12 @@ engine::AreaSelection fomMain::selection() const {
     return {a.AreaFlg, a.AreaX1, a.AreaY1, a.AreaX2, a.AreaY2};
 }
 
+command::ConvertSession fomMain::session() {
+    return command::ConvertSession(controls(), picSlider->model(), m_state.settings);
+}
+
 bool fomMain::SettingGet() {
-    return command::settingsFromControls(controls(), picSlider->model(), m_state.settings);
+    return session().copySettings();
 }
 
 void fomMain::convertCommand() {
@@ -81,11 +84,9 @@ std::optional<QString> fomMain::convertText(ConvertMode mode) {
 }
 
 bool fomMain::ConvertCheck(bool report) {
-    const command::CheckResult r = command::ConvertCheck(controls());
-    if (r.ok) return true;
-    if (report)
-        m_msg.show(r.message, r.warning ? platform::MsgIcon::Warning : platform::MsgIcon::None);
-    return false;
+    const Status r = session().check();
+    if (!r && report) m_msg.show(r.message());
+    return r.ok();
 }
 
 std::optional<QString> fomMain::TextConvert(bool report) {
@@ -108,25 +109,31 @@ std::optional<QString> fomMain::TextConvert(bool report) {
         CancelFlg = false;
         return true;
     };
-    platform::ConvertOutcome out =
-        platform::convertPicture(picBord->picture(), selection(), m_state.settings,
-                                 command::sliderToneRange(picSlider->model()), hooks);
-    if (!out.picData.isNull()) picData = out.picData;
-    if (!out.message.isEmpty()) {
-        if (report) m_msg.show(out.message);
+    // Held here: events run during the run, and the view must outlive a picture replaced meanwhile.
+    const QImage picture = picBord->picture();
+    // The area becomes the work picture before the run, whether or not the run finishes.
+    if (std::optional<QImage> work = platform::AreaCopy(picture, selection())) picData = *work;
+    const Outcome<command::RunText> out =
+        session().run(platform::pixelView(picture), selection(), hooks);
+    if (!out) {
+        if (report) m_msg.show(out.message());
         return std::nullopt;
     }
-    if (!out.text) return std::nullopt; // stopped: the text view keeps its text
-    return engine::fromCodePage(*out.text);
+    if (!*out) return std::nullopt; // stopped: the text view keeps its text
+    return engine::fromCodePage(**out);
 }
 
 void fomMain::toneAutoCommand() {
     BusyPointer busy(this);
     AllEnabled(false);
-    SettingGet(); // a bad width text stops the copy after the slider and flags; go on with those
-    const QString message =
-        platform::ToneAuto(picBord->picture(), selection(), m_state.settings, picSlider->model());
-    if (!message.isEmpty()) m_msg.show(message);
+    // A bad width text stops the session's settings copy after the slider and flags; the scan
+    // goes on with those.
+    const Outcome<command::TonePositions> pos =
+        session().toneAuto(platform::pixelView(picBord->picture()), selection());
+    if (pos)
+        command::moveButtons(picSlider->model(), *pos);
+    else
+        m_msg.show(pos.message());
     picSlider->SliderView();
     AllEnabled(true);
 }

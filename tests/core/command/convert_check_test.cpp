@@ -61,11 +61,13 @@ TEST(ConvertCheck, FirstFailingCheckInOrder) {
     };
     for (const Case& c : cases) {
         ConvertControls controls{u8(c.width), c.zen, u8(c.half), u8(c.full), c.rgb, false, false};
-        const CheckResult r = ConvertCheck(controls);
+        const zumbrel::Status r = ConvertCheck(controls);
         SCOPED_TRACE(c.width);
-        EXPECT_EQ(r.ok, *c.message == 0);
-        EXPECT_EQ(r.message, u8(c.message));
-        EXPECT_EQ(r.warning, c.warning);
+        EXPECT_EQ(r.ok(), *c.message == 0);
+        if (r.ok()) continue;
+        EXPECT_EQ(r.message().text, u8(c.message));
+        EXPECT_EQ(r.message().kind,
+                  c.warning ? zumbrel::MessageKind::Warning : zumbrel::MessageKind::Plain);
     }
 }
 

@@ -1,11 +1,10 @@
-#include "block_fixtures.h"
 #include "engine/area_rect.h"
-#include "platform/convert_command.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace zumbrel::engine;
-using zumbrel::platform::AreaCopy;
 
 TEST(AreaRect, ClipsToThePictureOrRefuses) {
     struct Case {
@@ -29,18 +28,4 @@ TEST(AreaRect, ClipsToThePictureOrRefuses) {
                      << c.area.X1 << "," << c.area.Y1 << "," << c.area.X2 << "," << c.area.Y2);
         EXPECT_EQ(AreaRect(c.area, 100, 100), c.expected);
     }
-}
-
-TEST(AreaCopy, CopiesTheAreaOrSharesTheWholePicture) {
-    const QImage picture =
-        zumbrel::testing::greyPicture(8, 6, [](int x, int y) { return x * 10 + y; });
-    const auto part = AreaCopy(picture, {true, 5, 4, 2, 1});
-    ASSERT_TRUE(part.has_value());
-    EXPECT_EQ(part->size(), QSize(3, 3));
-    EXPECT_EQ(qRed(part->pixel(0, 0)), 21);
-    EXPECT_EQ(qRed(part->pixel(2, 2)), 43);
-    const auto whole = AreaCopy(picture, {});
-    ASSERT_TRUE(whole.has_value());
-    EXPECT_EQ(whole->constBits(), picture.constBits()); // no copy of a large picture
-    EXPECT_FALSE(AreaCopy(picture, {true, 8, 0, 9, 6}).has_value());
 }

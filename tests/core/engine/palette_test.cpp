@@ -1,11 +1,12 @@
+#include "command/convert_session.h"
 #include "engine/code_page.h"
 #include "engine/palette.h"
-#include "platform/text_drawing.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
 
 using namespace zumbrel::engine;
+using zumbrel::command::TextToneSort;
 using zumbrel::engine::toCodePage;
 
 namespace {
@@ -48,33 +49,21 @@ TEST(Palette, SortOrdersByCountThenByTextDescending) {
     // A and B equally dark: B first. Identical units stay together.
     const auto r = TextToneSort(QStringLiteral("AB.#A"), false,
                                 table({{"A", 5}, {"B", 5}, {"#", 9}, {".", 1}}));
-    EXPECT_EQ(r.palette, QStringLiteral("#BAA."));
-    EXPECT_TRUE(r.warning.isEmpty());
-    EXPECT_EQ(TextToneSort(QStringLiteral("ba"), false, table({})).palette, QStringLiteral("ba"));
-    EXPECT_EQ(TextToneSort(QStringLiteral("   "), false, table({})).palette, QStringLiteral("   "));
-    EXPECT_EQ(TextToneSort(QStringLiteral("x"), false, table({})).palette, QStringLiteral("x"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(*r, QStringLiteral("#BAA."));
+    EXPECT_EQ(*TextToneSort(QStringLiteral("ba"), false, table({})), QStringLiteral("ba"));
+    EXPECT_EQ(*TextToneSort(QStringLiteral("   "), false, table({})), QStringLiteral("   "));
+    EXPECT_EQ(*TextToneSort(QStringLiteral("x"), false, table({})), QStringLiteral("x"));
 }
 
 TEST(Palette, SortRefusesFullWidthInHalfWidthPalette) {
     const auto r = TextToneSort(u8("#国x"), false, table({}));
-    EXPECT_EQ(r.palette, u8("#国x"));
-    EXPECT_EQ(r.warning, u8("全角文字\"国\"が含まれています。"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.message().text, u8("全角文字\"国\"が含まれています。"));
+    EXPECT_EQ(r.message().kind, zumbrel::MessageKind::Warning);
 }
 
 TEST(Palette, FullWidthSortPairsAndDoubles) {
     const auto r = TextToneSort(u8("ab国c"), true, table({{u8("ab"), 3}, {u8("国"), 50}}));
-    EXPECT_EQ(r.palette, u8("国abcc")); // one character longer than the input
-}
-
-TEST(Palette, SortWithRealFontMeasuresBlackPixels) {
-    const QFont font = zumbrel::platform::viewFont(u8("ＭＳ ゴシック"), 9);
-    const DarknessMeter meter = [&](const QString& u) {
-        return zumbrel::platform::darknessOf(font, u);
-    };
-    EXPECT_EQ(meter(QStringLiteral(" ")), 0);
-    EXPECT_GT(meter(QStringLiteral("#")), meter(QStringLiteral(".")));
-    EXPECT_GT(meter(u8("圏")), meter(u8("．")));
-    const QString sorted = TextToneSort(QStringLiteral(" .:#"), false, meter).palette;
-    EXPECT_EQ(sorted.front(), u'#');
-    EXPECT_EQ(sorted.back(), u' ');
+    EXPECT_EQ(*r, u8("国abcc")); // one character longer than the input
 }

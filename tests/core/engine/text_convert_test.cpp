@@ -3,14 +3,14 @@
 #include "engine/palette.h"
 #include "engine/pixel_level.h"
 #include "engine/text_convert.h"
-#include "engine/tone_scan.h"
 
 #include <gtest/gtest.h>
 
 using namespace zumbrel::engine;
 using zumbrel::engine::fromCodePage;
-using zumbrel::testing::flatBlock;
-using zumbrel::testing::greyBlock;
+using zumbrel::testing::flatPicture;
+using zumbrel::testing::greyPicture;
+using zumbrel::testing::Picture;
 
 namespace {
 
@@ -28,8 +28,8 @@ RunParams fullWidth(int width) {
     return p;
 }
 
-QByteArray run(const PixelBlock& b, const RunParams& p) {
-    const auto out = TextConvert(b, p);
+QByteArray run(const Picture& picture, const RunParams& p) {
+    const auto out = TextConvert(picture.view(), p);
     EXPECT_TRUE(out.has_value());
     return out.value_or(QByteArray("<stopped>"));
 }
@@ -37,9 +37,9 @@ QByteArray run(const PixelBlock& b, const RunParams& p) {
 } // namespace
 
 TEST(PixelLevel, ChosenChannelsAveragedDownwards) {
-    QImage img(1, 1, QImage::Format_RGB32);
-    img.setPixel(0, 0, qRgb(255, 100, 0));
-    const PixelBlock b = zumbrel::platform::readPixelBlock(img);
+    Picture img(1, 1);
+    img.set(0, 0, 255, 100, 0);
+    const PixelView b = img.view();
     EXPECT_EQ(pixelLevel(b, 0, 0, {false, true, false}), 100);  // green only
     EXPECT_EQ(pixelLevel(b, 0, 0, {true, false, true}), 127);   // (255 + 0) / 2, floored
     EXPECT_EQ(pixelLevel(b, 0, 0, {true, true, true}), 118);    // 355 / 3
@@ -48,18 +48,18 @@ TEST(PixelLevel, ChosenChannelsAveragedDownwards) {
 
 TEST(TextConvert, CellsLinesAndLineBreaks) {
     // 4 x 4, half-width, 2 columns: one line of two cells of 2 x 4 pixels, no CR LF.
-    EXPECT_EQ(run(greyBlock(4, 4, [](int x, int) { return x < 2 ? 0 : 255; }), halfWidth(2)),
+    EXPECT_EQ(run(greyPicture(4, 4, [](int x, int) { return x < 2 ? 0 : 255; }), halfWidth(2)),
               QByteArray("# "));
     // Full-width with 2 or 3 columns: one cell of 4 x 4, one 2-byte unit.
     for (int width : {2, 3})
-        EXPECT_EQ(fromCodePage(run(flatBlock(4, 4, 0), fullWidth(width))), u"圏");
+        EXPECT_EQ(fromCodePage(run(flatPicture(4, 4, 0), fullWidth(width))), u"圏");
     // 10 x 5 with 5 columns: d = 2, f = 4; the second line is made from row 4 alone.
-    EXPECT_EQ(run(greyBlock(10, 5, [](int, int y) { return y == 4 ? 255 : 0; }), halfWidth(5)),
+    EXPECT_EQ(run(greyPicture(10, 5, [](int, int y) { return y == 4 ? 255 : 0; }), halfWidth(5)),
               QByteArray("#####\r\n     "));
     // 10 wide with 3 columns: cells read columns 0-3, 3-6 and 6-9, sharing 3 and 6.
-    EXPECT_EQ(
-        run(greyBlock(10, 1, [](int x, int) { return x == 3 || x == 6 ? 255 : 0; }), halfWidth(3)),
-        QByteArray("&7&")); // 255/4 -> 64 (k 3); 510/4 = 127.5 -> 128 (k 6)
+    EXPECT_EQ(run(greyPicture(10, 1, [](int x, int) { return x == 3 || x == 6 ? 255 : 0; }),
+                  halfWidth(3)),
+              QByteArray("&7&")); // 255/4 -> 64 (k 3); 510/4 = 127.5 -> 128 (k 6)
 }
 
 TEST(TextConvert, TonesThroughRangeInversionAndPalette) {
@@ -83,7 +83,7 @@ TEST(TextConvert, TonesThroughRangeInversionAndPalette) {
         p.rvFlg = c.reverse;
         p.lo = c.lo;
         p.hi = c.hi;
-        EXPECT_EQ(run(flatBlock(2, 2, c.level), p), QByteArray(1, c.expected))
+        EXPECT_EQ(run(flatPicture(2, 2, c.level), p), QByteArray(1, c.expected))
             << c.level << " " << c.reverse << " " << c.lo << ":" << c.hi;
     }
 }
@@ -96,7 +96,7 @@ TEST(TextConvert, AverageRoundsHalfToEven) {
     for (int i = 0; i < 256; ++i)
         p.zenTable += QChar(u'A' + i / 16) + QString(QChar(u'a' + i % 16));
     const auto unitOf = [&](int a, int b) {
-        const QByteArray out = run(greyBlock(2, 1, [=](int x, int) { return x ? b : a; }), p);
+        const QByteArray out = run(greyPicture(2, 1, [=](int x, int) { return x ? b : a; }), p);
         return p.zenTable.indexOf(fromCodePage(out)) / 2;
     };
     EXPECT_EQ(unitOf(0, 1), 0);
@@ -117,44 +117,49 @@ TEST(TextConvert, UnitIndexInDoublePrecision) {
     ASSERT_EQ(zumbrel::engine::toCodePage(zen).size(), 372);
     RunParams p = fullWidth(2);
     p.zenTable = zen;
-    EXPECT_EQ(fromCodePage(run(flatBlock(2, 2, 128), p)), zen.mid(92, 1));
-    EXPECT_EQ(fromCodePage(run(flatBlock(2, 2, 255), p)), zen.right(1));
+    EXPECT_EQ(fromCodePage(run(flatPicture(2, 2, 128), p)), zen.mid(92, 1));
+    EXPECT_EQ(fromCodePage(run(flatPicture(2, 2, 255), p)), zen.right(1));
 }
 
 TEST(TextConvert, SinglePrecisionTestsAndRepeatedAddition) {
     // W 4, 3 columns: d = 4/3, f = 8/3, added up line by line.
     // H 16: the seventh line would start at y just below 16, which is 16 in single precision.
-    EXPECT_EQ(run(flatBlock(4, 16, 0), halfWidth(3)).count("\r\n"), 5);
+    EXPECT_EQ(run(flatPicture(4, 16, 0), halfWidth(3)).count("\r\n"), 5);
     // H 41: the last line's second row (y + 1 just below 41) is not read: only row 39 counts.
     const QByteArray last =
-        run(greyBlock(4, 41, [](int, int y) { return y == 40 ? 0 : 255; }), halfWidth(3));
+        run(greyPicture(4, 41, [](int, int y) { return y == 40 ? 0 : 255; }), halfWidth(3));
     EXPECT_TRUE(last.endsWith("\r\n   ")) << last.right(8).toStdString();
     // H 17: by repeated addition the last line is row 15 alone; y = 6 f would give row 16.
     const QByteArray added =
-        run(greyBlock(4, 17, [](int, int y) { return y == 16 ? 0 : 255; }), halfWidth(3));
+        run(greyPicture(4, 17, [](int, int y) { return y == 16 ? 0 : 255; }), halfWidth(3));
     EXPECT_TRUE(added.endsWith("\r\n   ")) << added.right(8).toStdString();
 }
 
 TEST(TextConvert, HugeCellDoesNotOverflow) {
     // One cell of 4200 x 4200 white pixels: a level sum beyond 32 bits, unsigned ones included.
-    EXPECT_EQ(run(flatBlock(4200, 4200, 255), halfWidth(1)), QByteArray(" "));
+    EXPECT_EQ(run(flatPicture(4200, 4200, 255), halfWidth(1)), QByteArray(" "));
 }
 
 TEST(TextConvert, OrientationAndChannels) {
     // Top half black, bottom white: the first line is the top.
-    EXPECT_EQ(run(greyBlock(2, 8, [](int, int y) { return y < 4 ? 0 : 255; }), halfWidth(1)),
+    EXPECT_EQ(run(greyPicture(2, 8, [](int, int y) { return y < 4 ? 0 : 255; }), halfWidth(1)),
               QByteArray("#\r\n "));
-    QImage img(2, 2, QImage::Format_RGB32);
-    img.fill(qRgb(0, 255, 0));
+    const Picture green = [] {
+        Picture img(2, 2);
+        for (int i = 0; i < 4; ++i)
+            img.set(i % 2, i / 2, 0, 255, 0);
+        return img;
+    }();
     RunParams p = halfWidth(1);
     p.channels = {false, true, false};
-    EXPECT_EQ(run(zumbrel::platform::readPixelBlock(img), p), QByteArray(" "));
+    EXPECT_EQ(run(green, p), QByteArray(" "));
     p.channels = {true, false, true};
-    EXPECT_EQ(run(zumbrel::platform::readPixelBlock(img), p), QByteArray("#"));
+    EXPECT_EQ(run(green, p), QByteArray("#"));
 }
 
 TEST(TextConvert, ProgressAndStop) {
-    const PixelBlock b = flatBlock(40, 1000, 128); // 20 columns: d = 2, f = 4, 250 lines
+    const Picture picture = flatPicture(40, 1000, 128); // 20 columns: d = 2, f = 4, 250 lines
+    const PixelView b = picture.view();
     std::vector<int> shown;
     int cells = 0;
     RunHooks hooks{[&](int p) { shown.push_back(p); }, [&] { return ++cells < 0; }};
@@ -171,32 +176,4 @@ TEST(TextConvert, ProgressAndStop) {
     hooks.shouldStop = [&] { return ++cells == 3; };
     EXPECT_FALSE(TextConvert(b, halfWidth(20), hooks).has_value());
     EXPECT_EQ(cells, 3); // ends at the check, before the third cell
-}
-
-TEST(TextConvert, PictureViewGivesTheBlocksResult) {
-    // A noisy colour picture with an odd width (padded rows in the block, none in the view).
-    QImage img(37, 23, QImage::Format_RGB32);
-    quint32 seed = 7;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            img.setPixel(x, y, seed >> 8);
-        }
-    const PixelBlock copied = zumbrel::platform::readPixelBlock(img);
-    const PixelBlock view = zumbrel::platform::pixelView(img);
-    EXPECT_EQ(view.pixelBytes, 4);
-    EXPECT_EQ(view.bytes.constData(), reinterpret_cast<const char*>(img.constBits()));
-    for (const ChannelFlags ch :
-         {ChannelFlags{}, ChannelFlags{true, false, true}, ChannelFlags{false, true, false}}) {
-        for (int width : {1, 5, 12, 37}) {
-            RunParams p = halfWidth(width);
-            p.channels = ch;
-            EXPECT_EQ(run(view, p), run(copied, p)) << width;
-            p.zenFlg = true;
-            EXPECT_EQ(run(view, p), run(copied, p)) << width;
-        }
-        EXPECT_EQ(scanToneLevels(view, ch).m0, scanToneLevels(copied, ch).m0);
-        EXPECT_EQ(scanToneLevels(view, ch).m1, scanToneLevels(copied, ch).m1);
-        EXPECT_EQ(pixelLevel(view, 36, 0, ch), pixelLevel(copied, 36, 0, ch));
-    }
 }

@@ -1,6 +1,7 @@
 #include "block_fixtures.h"
 #include "engine/code_page.h"
 #include "engine/palette.h"
+#include "engine/pixel_level.h"
 #include "engine/rounding.h"
 #include "engine/text_convert.h"
 #include "engine/tone_scan.h"
@@ -10,12 +11,14 @@
 #include <cmath>
 
 using namespace zumbrel::engine;
+using zumbrel::testing::noise;
+using zumbrel::testing::Picture;
 
 namespace {
 
 // The run exactly as the rules state it, cell by cell and pixel by pixel, with no shortcut:
 // what the row-by-row run must reproduce.
-QByteArray referenceRun(const PixelBlock& b, const RunParams& p) {
+QByteArray referenceRun(const PixelView& b, const RunParams& p) {
     const int e = p.zenFlg ? p.textWidth / 2 : p.textWidth;
     const int u = p.zenFlg ? 2 : 1;
     const QByteArray P = zumbrel::engine::toCodePage(p.zenFlg ? p.zenTable : p.textTable);
@@ -45,14 +48,13 @@ QByteArray referenceRun(const PixelBlock& b, const RunParams& p) {
     return text;
 }
 
-// Rows fed one at a time from a 4-byte top-down view, as a decoder hands them over.
-std::optional<QByteArray> rowByRow(const QImage& picture, const RunParams& p,
+// Rows fed one at a time, as a decoder hands them over.
+std::optional<QByteArray> rowByRow(const PixelView& view, const RunParams& p,
                                    TextRun::ToneChoice tone = {}) {
-    const PixelBlock view = zumbrel::platform::pixelView(picture);
     QByteArray text;
     int lines = 0;
     TextRun run(
-        view.W, view.H, p, 4, {},
+        view.W, view.H, p, {},
         [&](QByteArrayView line) {
             if (lines++) text.append("\r\n");
             text.append(line);
@@ -62,23 +64,12 @@ std::optional<QByteArray> rowByRow(const QImage& picture, const RunParams& p,
     std::vector<unsigned char> row(size_t(view.W) * 4);
     for (int y = 0; y < view.H; ++y) {
         // A buffer of its own each row: the run must not keep a pointer into a row.
-        std::memcpy(row.data(), view.bytes.constData() + view.offset(0, y), row.size());
+        std::memcpy(row.data(), view.row(y), row.size());
         if (!run.addRow(row.data())) return std::nullopt;
         std::memset(row.data(), 0xA5, row.size());
     }
     if (!run.finish()) return std::nullopt;
     return text;
-}
-
-QImage noise(int w, int h, quint32 seed) {
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            // Every pixel its own: a row read in place of another changes the text.
-            img.setPixel(x, y, qRgb(int(seed >> 24), int(seed >> 16 & 255), int(seed >> 8 & 255)));
-        }
-    return img;
 }
 
 RunParams params(int width, bool zen, bool reverse, ChannelFlags ch, int lo, int hi) {
@@ -105,8 +96,8 @@ TEST(TextRun, RowByRowEqualsTheRulesAndTheBlockRun) {
     const int widths[] = {1, 2, 3, 80, 200, 333, 999};
     int seed = 1;
     for (const Size sz : sizes) {
-        const QImage img = noise(sz.w, sz.h, quint32(seed++));
-        const PixelBlock block = zumbrel::platform::readPixelBlock(img);
+        const Picture img = noise(sz.w, sz.h, quint32(seed++));
+        const PixelView block = img.view();
         for (const int width : widths)
             for (const bool zen : {false, true}) {
                 if (zen && width < 2) continue;
@@ -119,7 +110,7 @@ TEST(TextRun, RowByRowEqualsTheRulesAndTheBlockRun) {
                 const QByteArray expected = referenceRun(block, p);
                 EXPECT_EQ(expected.size(), textSize(sz.w, sz.h, p));
                 EXPECT_EQ(TextConvert(block, p).value_or("<none>"), expected);
-                EXPECT_EQ(rowByRow(img, p).value_or("<none>"), expected);
+                EXPECT_EQ(rowByRow(block, p).value_or("<none>"), expected);
             }
     }
 }
@@ -127,56 +118,44 @@ TEST(TextRun, RowByRowEqualsTheRulesAndTheBlockRun) {
 TEST(TextRun, RowsTakenAsTheDoubleSumFloorsThem) {
     // 64 x 48 at 80 columns: f = 1.6, and the eleventh line starts at y just below 16, where
     // y + 1 rounds up to 17: that line reads rows 15 and 17, and no line reads row 16.
-    const PixelBlock b =
-        zumbrel::testing::greyBlock(64, 48, [](int, int y) { return y == 16 ? 0 : 255; });
-    const QByteArray text = TextConvert(b, params(80, false, false, {}, 0, 255)).value();
+    const Picture b =
+        zumbrel::testing::greyPicture(64, 48, [](int, int y) { return y == 16 ? 0 : 255; });
+    const QByteArray text = TextConvert(b.view(), params(80, false, false, {}, 0, 255)).value();
     EXPECT_EQ(text, QByteArray(80, ' ').append("\r\n").repeated(30).chopped(2));
 }
 
 TEST(TextRun, AreasGiveTheTextOfTheCopiedArea) {
-    const QImage img = noise(97, 61, 5);
+    const Picture img = noise(97, 61, 5);
     const QRect areas[] = {{0, 0, 97, 61}, {13, 7, 40, 30}, {96, 0, 1, 61}, {0, 60, 97, 1}};
     for (const QRect& r : areas)
         for (const int width : {1, 80, 333}) {
             const RunParams p = params(width, false, false, {}, 0, 255);
-            const PixelBlock copied = zumbrel::platform::readPixelBlock(img.copy(r));
-            // The area's rows and columns out of the whole picture's rows.
-            const PixelBlock view = zumbrel::platform::pixelView(img);
-            QByteArray text;
-            TextRun run(r.width(), r.height(), p, 4, {}, [&](QByteArrayView line) {
-                text.append(line).append("\r\n");
-                return true;
-            });
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                ASSERT_TRUE(run.addRow(reinterpret_cast<const unsigned char*>(
-                    view.bytes.constData() + view.offset(r.left(), y))));
-            ASSERT_TRUE(run.finish());
-            text.chop(2);
-            EXPECT_EQ(text, referenceRun(copied, p)) << r.x() << "," << r.y() << " " << width;
+            const Picture copied = img.copy(r);
+            // The area read in place out of the whole picture's rows, whole and row by row.
+            const PixelView area = img.view().area(r);
+            const QByteArray expected = referenceRun(copied.view(), p);
+            EXPECT_EQ(TextConvert(area, p).value_or("<none>"), expected) << r.x() << "," << r.y();
+            EXPECT_EQ(rowByRow(area, p).value_or("<none>"), expected) << r.x() << "," << r.y();
         }
 }
 
 TEST(TextRun, AutomaticToneInTheSamePass) {
     // Black and white near the top end the scan early; a picture without them is scanned whole,
     // and a narrow range exercises the mapping of the lines that waited.
-    const QImage early = [] {
-        QImage img = noise(120, 90, 3);
-        img.setPixel(5, 2, qRgb(0, 0, 0));
-        img.setPixel(50, 3, qRgb(255, 255, 255));
+    const Picture early = [] {
+        Picture img = noise(120, 90, 3);
+        img.set(5, 2, 0, 0, 0);
+        img.set(50, 3, 255, 255, 255);
         return img;
     }();
-    QImage narrow(60, 200, QImage::Format_RGB32);
-    for (int y = 0; y < narrow.height(); ++y)
-        for (int x = 0; x < narrow.width(); ++x) {
-            const int v = 90 + (x + y) % 41;
-            narrow.setPixel(x, y, qRgb(v, v, v));
-        }
-    for (const QImage& img : {early, narrow, noise(33, 700, 9)})
+    const Picture narrow =
+        zumbrel::testing::greyPicture(60, 200, [](int x, int y) { return 90 + (x + y) % 41; });
+    for (const Picture& img : {early, narrow, noise(33, 700, 9)})
         for (const int width : {1, 80, 999})
             for (const bool zen : {false, true}) {
                 if (zen && width < 2) continue;
                 RunParams p = params(width, zen, false, {true, true, false}, -1, -1);
-                const ToneScan scan = scanToneLevels(zumbrel::platform::pixelView(img), p.channels);
+                const ToneScan scan = scanToneLevels(img.view(), p.channels);
                 // A choice the caller makes from the levels; any function of them will do here.
                 const auto choose = [](int m0, int m1) {
                     return std::pair<int, int>(m0 / 2, m0 / 2 >= m1 ? m0 / 2 + 1 : m1);
@@ -189,9 +168,9 @@ TEST(TextRun, AutomaticToneInTheSamePass) {
                     return choose(m0, m1);
                 };
                 std::tie(p.lo, p.hi) = choose(scan.m0, scan.m1);
-                EXPECT_EQ(rowByRow(img, p, counted).value_or("<none>"),
-                          TextConvert(zumbrel::platform::pixelView(img), p).value_or("<x>"))
-                    << img.width() << "x" << img.height() << " " << width;
+                EXPECT_EQ(rowByRow(img.view(), p, counted).value_or("<none>"),
+                          TextConvert(img.view(), p).value_or("<x>"))
+                    << img.W << "x" << img.H << " " << width;
                 EXPECT_EQ(calls, 1);
             }
 }
@@ -206,6 +185,6 @@ TEST(TextRun, TextSizeIsKnownBeforeTheRunAndBoundsIt) {
     EXPECT_LT(textSize(1, 2000, wide), kTextSizeLimit);
     EXPECT_GT(textSize(1, 32767, wide), kTextSizeLimit);
     // Refused at once, without producing anything.
-    EXPECT_FALSE(TextConvert(zumbrel::testing::flatBlock(1, 32767, 0), wide).has_value());
+    EXPECT_FALSE(TextConvert(zumbrel::testing::flatPicture(1, 32767, 0).view(), wide).has_value());
     EXPECT_EQ(textSize(0, 5, wide), 0);
 }

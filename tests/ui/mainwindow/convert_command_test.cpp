@@ -96,7 +96,8 @@ TEST_F(MainFixture, ConvertedTextIsWhatTheConverterGives) {
                   {QStringLiteral("--settings"), iniPath(), picture});
     ASSERT_TRUE(convert.waitForFinished(30000));
     ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
-    EXPECT_EQ(engine::fromCodePage(convert.readAllStandardOutput()), textView.viewed[0]);
+    // Byte for byte: blanks at either end are part of the picture.
+    EXPECT_EQ(convert.readAllStandardOutput(), engine::toCodePage(textView.viewed[0]));
 }
 
 TEST_F(MainFixture, ATextTooLongToHoldIsRefusedBeforeTheRun) {
