@@ -6,6 +6,7 @@
 #include "mainwindow/fom_main.h"
 #include "platform/fonts.h"
 #include "platform/messenger.h"
+#include "platform/services.h"
 #include "settings/settings.h"
 
 #include <QApplication>
@@ -30,9 +31,10 @@ struct BenchWindow {
         return a;
     }();
     platform::BoxMessenger messenger;
-    platform::QtFileDialogBackend backend;
+    platform::QtFileDialogBackend backend{messenger};
+    platform::Services services = platform::desktopServices(messenger, backend);
     dialogs::clsComDlg comDlg{backend};
-    mainwindow::fomMain window{app, messenger, comDlg, {}};
+    mainwindow::fomMain window{app, services, comDlg, {}};
 };
 
 inline int runBenchmarks(int argc, char** argv) {

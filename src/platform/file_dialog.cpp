@@ -27,7 +27,7 @@ QString toolkitFilter(const FileFilter& f) {
 }
 
 FileDialogResult QtFileDialogBackend::run(const FileDialogRequest& r) {
-    FileDialog dialog(r);
+    FileDialog dialog(r, m_messenger);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.result();
 }
@@ -45,7 +45,8 @@ QString NameOnlyIconProvider::type(const QFileInfo& info) const {
     return mime.comment().isEmpty() ? mime.name() : mime.comment();
 }
 
-FileDialog::FileDialog(const FileDialogRequest& r) : QFileDialog(r.owner, r.title) {
+FileDialog::FileDialog(const FileDialogRequest& r, Messenger& messenger)
+    : QFileDialog(r.owner, r.title), m_messenger(messenger) {
     // Qt's own dialog everywhere: the same behaviour, icons and texts under every desktop.
     setOption(QFileDialog::DontUseNativeDialog, true);
     setIconProvider(&m_icons);
@@ -67,10 +68,6 @@ FileDialog::FileDialog(const FileDialogRequest& r) : QFileDialog(r.owner, r.titl
         selectNameFilter(m_filters[r.filterIndex - 1]);
     if (!r.folder.isEmpty()) setDirectory(r.folder);
     if (!r.name.isEmpty()) selectFile(r.name);
-    warn = [](QWidget* owner, const QString& text) {
-        platform::BoxMessenger().showFor(owner, text, platform::MsgIcon::Warning,
-                                         platform::MsgButtons::Ok);
-    };
 }
 
 QString FileDialog::missingFolderMessage(const QString& path) {
@@ -86,7 +83,7 @@ void FileDialog::accept() {
     if (m_pathMustExist && !files.isEmpty()) {
         const QString message = missingFolderMessage(files.constFirst());
         if (!message.isEmpty()) {
-            warn(this, message);
+            m_messenger.showFor(this, message, MsgIcon::Warning, MsgButtons::Ok);
             return;
         }
     }

@@ -18,9 +18,14 @@ QFont viewFont(const QString& family, int pointSize) {
     return f;
 }
 
+namespace {
+
+// Lines of a text: the pieces between CR LF.
 QStringList textLines(const QString& text) {
     return text.split(QStringLiteral("\r\n"));
 }
+
+} // namespace
 
 QSize measureText(const QFont& font, const QString& text) {
     const QFontMetrics fm(font);

@@ -14,9 +14,6 @@ namespace zumbrel::platform {
 // rasterised without smoothing so that measuring and counting pixels are repeatable.
 QFont viewFont(const QString& family, int pointSize);
 
-// Lines of a text: the pieces between CR LF.
-QStringList textLines(const QString& text);
-
 // Widest line's advance and lines times line height, in pixels.
 QSize measureText(const QFont& font, const QString& text);
 

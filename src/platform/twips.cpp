@@ -16,14 +16,13 @@ double dpi(bool horizontal) {
                : 96.0;
     return d > 0 ? d : 96.0;
 }
-} // namespace
-
 double twipsPerPixelX() {
     return kTwipsPerInch / dpi(true);
 }
 double twipsPerPixelY() {
     return kTwipsPerInch / dpi(false);
 }
+} // namespace
 
 int twipsToPixelsX(double twips) {
     return int(std::lround(twips / twipsPerPixelX()));

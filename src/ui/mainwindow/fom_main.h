@@ -9,9 +9,6 @@
 
 #include <QImage>
 #include <QMainWindow>
-#include <QUrl>
-
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -26,7 +23,8 @@ struct AppState;
 }
 namespace zumbrel::platform {
 class Messenger;
-}
+struct Services;
+} // namespace zumbrel::platform
 namespace zumbrel::dialogs {
 class clsComDlg;
 }
@@ -46,13 +44,11 @@ class fomMain : public QMainWindow {
     Q_OBJECT
 public:
     // Reads the settings file at state.IniPath and restores the window; show() it afterwards.
-    fomMain(settings::AppState& state, platform::Messenger& messenger, dialogs::clsComDlg& comDlg,
+    fomMain(settings::AppState& state, platform::Services& services, dialogs::clsComDlg& comDlg,
             MainOptions options, QWidget* parent = nullptr);
     ~fomMain() override;
 
     void setTextView(TextViewPort* textView) { m_textView = textView; }
-    // Opens the manual; replaceable so that tests start no program.
-    std::function<bool(const QUrl&)> openUrl;
 
     // Controls, named as the rest of the program knows them.
     QWidget* picCmdTray = nullptr;
@@ -84,10 +80,24 @@ public:
     QAction* mnuHelpTopic = nullptr;
     QAction* mnuHelpVersion = nullptr;
 
-    const MainLayout& layoutTwips() const { return m_layout; }
     bool convertRunning() const { return ConvertFlg; }
+    // The picture the last conversion read, for the text view's picture colour.
     const QImage& workPicture() const { return picData; }
+    // Opens the first file of a drop, or reads the current file again.
+    void dropOnPicture(const QMimeData* data);
 
+    // A close from outside the program (a task manager, the system shutting down): a running
+    // conversion is stopped without asking, and the window closes as usual.
+    void closeFromSystem();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     void SettingSet();
     // False when the width text is no 16-bit number: the fields after it keep their values.
     bool SettingGet();
@@ -95,7 +105,6 @@ public:
 
     void PicFileOpen();
     void PicFileRead(const QString& path);
-    void dropOnPicture(const QMimeData* data);
     void editCut();
     void editCopy();
     void editPaste();
@@ -107,21 +116,9 @@ public:
     void showVersion();
     void sortPalette(bool zenkaku);
 
-    // A close from outside the program (a task manager, the system shutting down): a running
-    // conversion is stopped without asking, and the window closes as usual.
-    void closeFromSystem();
-
     // The command line's file: runs once, at the first activation.
     void firstActivation();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void createControls();
     void createMenus();
     void nameControls();
@@ -136,6 +133,7 @@ private:
     engine::AreaSelection selection() const;
 
     settings::AppState& m_state;
+    platform::Services& m_services;
     platform::Messenger& m_msg;
     dialogs::clsComDlg& m_comDlg;
     TextViewPort* m_textView = nullptr;
