@@ -4,6 +4,7 @@
 
 #include "dialogs/cls_com_dlg.h"
 #include "mainwindow/fom_main.h"
+#include "mainwindow/text_view_port.h"
 #include "platform/fonts.h"
 #include "platform/messenger.h"
 #include "platform/services.h"
@@ -23,6 +24,16 @@ inline QString& photoPath() {
     return path;
 }
 
+// A text view that only counts the characters it is given.
+struct CountingView : mainwindow::TextViewPort {
+    qsizetype chars = 0;
+    void View(const QString& text) override { chars += text.size(); }
+    void Read(const QString&) override {}
+    bool isLoaded() const override { return false; }
+    void closeWindow() override {}
+    void resetCaption() override {}
+};
+
 struct BenchWindow {
     QTemporaryDir dir;
     settings::AppState app = [this] {
@@ -34,7 +45,8 @@ struct BenchWindow {
     platform::QtFileDialogBackend backend{messenger};
     platform::Services services = platform::desktopServices(messenger, backend);
     dialogs::clsComDlg comDlg{backend};
-    mainwindow::fomMain window{app, services, comDlg, {}};
+    CountingView view;
+    mainwindow::fomMain window{app, services, comDlg, view, {}};
 };
 
 inline int runBenchmarks(int argc, char** argv) {

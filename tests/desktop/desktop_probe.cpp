@@ -109,13 +109,12 @@ struct Program {
         start(commandLine);
     }
     void start(const QString& commandLine) {
-        main = std::make_unique<mainwindow::fomMain>(state, services, comDlg,
-                                                     mainwindow::MainOptions{commandLine, {}});
-        messenger.setParent(main.get());
         launcher = std::make_unique<textview::TextViewLauncher>(
             state, services, comDlg, [this] { return main->workPicture(); });
         port = std::make_unique<mainwindow::LauncherPort>(*launcher);
-        main->setTextView(port.get());
+        main = std::make_unique<mainwindow::fomMain>(state, services, comDlg, *port,
+                                                     mainwindow::MainOptions{commandLine, {}});
+        messenger.setParent(main.get());
     }
     textview::fomTextView* view() const { return launcher->window(); }
 };

@@ -72,12 +72,15 @@ int runZumbrel(const StartOptions& options) {
     platform::QtFileDialogBackend dialogBackend(messenger);
     dialogs::clsComDlg comDlg(dialogBackend);
     platform::Services services = platform::desktopServices(messenger, dialogBackend);
-    fomMain window(state, services, comDlg, {commandLineOf(options.arguments), options.manualPath});
-    messenger.setParent(&window);
+    // The text view asks for the main window's picture only once both exist.
+    fomMain* mainWindow = nullptr;
     textview::TextViewLauncher launcher(state, services, comDlg,
-                                        [&window] { return window.workPicture(); });
+                                        [&mainWindow] { return mainWindow->workPicture(); });
     LauncherPort textView(launcher);
-    window.setTextView(&textView);
+    fomMain window(state, services, comDlg, textView,
+                   {commandLineOf(options.arguments), options.manualPath});
+    mainWindow = &window;
+    messenger.setParent(&window);
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window,
                      [&window](const QString& forwarded) { openForwarded(window, forwarded); });
     platform::TerminationRequests termination;

@@ -70,9 +70,10 @@ void compactNumberBox(QLineEdit* box) {
 } // namespace
 
 fomMain::fomMain(settings::AppState& state, platform::Services& services,
-                 dialogs::clsComDlg& comDlg, MainOptions options, QWidget* parent)
+                 dialogs::clsComDlg& comDlg, TextViewPort& textView, MainOptions options,
+                 QWidget* parent)
     : QMainWindow(parent), m_state(state), m_services(services), m_msg(services.messenger),
-      m_comDlg(comDlg), m_options(std::move(options)) {
+      m_comDlg(comDlg), m_textView(&textView), m_options(std::move(options)) {
     setObjectName(QStringLiteral("fomMain"));
     setWindowTitle(QStringLiteral("Zumbrel"));
     createControls();

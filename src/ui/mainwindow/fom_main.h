@@ -45,10 +45,8 @@ class fomMain : public QMainWindow {
 public:
     // Reads the settings file at state.IniPath and restores the window; show() it afterwards.
     fomMain(settings::AppState& state, platform::Services& services, dialogs::clsComDlg& comDlg,
-            MainOptions options, QWidget* parent = nullptr);
+            TextViewPort& textView, MainOptions options, QWidget* parent = nullptr);
     ~fomMain() override;
-
-    void setTextView(TextViewPort* textView) { m_textView = textView; }
 
     // Controls, named as the rest of the program knows them.
     QWidget* picCmdTray = nullptr;
@@ -136,7 +134,7 @@ private:
     platform::Services& m_services;
     platform::Messenger& m_msg;
     dialogs::clsComDlg& m_comDlg;
-    TextViewPort* m_textView = nullptr;
+    TextViewPort* m_textView;
     MainOptions m_options;
     MainLayout m_layout;
     QImage picData;

@@ -76,9 +76,8 @@ protected:
 
     void start(const QString& commandLine = {}, const QString& manual = {}) {
         state.IniPath = iniPath();
-        w = std::make_unique<mainwindow::fomMain>(state, services, comDlg,
+        w = std::make_unique<mainwindow::fomMain>(state, services, comDlg, textView,
                                                   mainwindow::MainOptions{commandLine, manual});
-        w->setTextView(&textView);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         QCoreApplication::processEvents();
