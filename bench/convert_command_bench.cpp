@@ -4,7 +4,6 @@
 
 #include "engine/text_convert.h"
 #include "mainwindow/picture_frame.h"
-#include "mainwindow/text_view_port.h"
 #include "platform/surface.h"
 
 #include <QLineEdit>
@@ -31,15 +30,6 @@ QImage photo() {
     return image;
 }
 
-struct CountingView : mainwindow::TextViewPort {
-    qsizetype chars = 0;
-    void View(const QString& text) override { chars += text.size(); }
-    void Read(const QString&) override {}
-    bool isLoaded() const override { return false; }
-    void closeWindow() override {}
-    void resetCaption() override {}
-};
-
 void BM_Kernel(benchmark::State& state) {
     settings::Settings s;
     s.TextWidth = qint16(state.range(0));
@@ -53,15 +43,13 @@ BENCHMARK(BM_Kernel)->Arg(999)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ConvertCommand(benchmark::State& state) {
     bench::BenchWindow w;
     mainwindow::fomMain& window = w.window;
-    CountingView view;
-    window.setTextView(&view);
     window.show();
     window.picBord->setPicture(photo());
     window.picBord->ScrSet();
     window.txtWidth->setText(QString::number(state.range(0)));
     for (auto _ : state)
         window.cmdWrite->click();
-    if (view.chars == 0) state.SkipWithError("no text reached the view");
+    if (w.view.chars == 0) state.SkipWithError("no text reached the view");
     window.hide();
 }
 BENCHMARK(BM_ConvertCommand)->Arg(999)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -58,16 +58,15 @@ struct CountingPort : mainwindow::LauncherPort {
 
 // The main window with the photograph, the real text view and live conversion on.
 struct LiveWindow {
-    bench::BenchWindow w;
-    mainwindow::fomMain& window = w.window;
-    textview::TextViewLauncher launcher{w.app, w.messenger, w.comDlg,
+    bench::BenchSetup w;
+    textview::TextViewLauncher launcher{w.app, w.services, w.comDlg,
                                         [this] { return window.workPicture(); }};
     CountingPort port{launcher};
+    mainwindow::fomMain window{w.app, w.services, w.comDlg, port, {}};
     QWidget* low = window.picSlider->button(command::SliderModel::LowBtn);
     bool ok = false;
 
     explicit LiveWindow(int width) {
-        window.setTextView(&port);
         window.show();
         const platform::PictureLoad picture = platform::loadPicture(bench::photoPath());
         if (!picture) return;

@@ -4,8 +4,10 @@
 
 #include "dialogs/cls_com_dlg.h"
 #include "mainwindow/fom_main.h"
+#include "mainwindow/text_view_port.h"
 #include "platform/fonts.h"
 #include "platform/messenger.h"
+#include "platform/services.h"
 #include "settings/settings.h"
 
 #include <QApplication>
@@ -22,7 +24,18 @@ inline QString& photoPath() {
     return path;
 }
 
-struct BenchWindow {
+// A text view that only counts the characters it is given.
+struct CountingView : mainwindow::TextViewPort {
+    qsizetype chars = 0;
+    void View(const QString& text) override { chars += text.size(); }
+    void Read(const QString&) override {}
+    bool isLoaded() const override { return false; }
+    void closeWindow() override {}
+    void resetCaption() override {}
+};
+
+// What a main window is built over: a temporary settings file, the system's dialogs.
+struct BenchSetup {
     QTemporaryDir dir;
     settings::AppState app = [this] {
         settings::AppState a;
@@ -30,9 +43,14 @@ struct BenchWindow {
         return a;
     }();
     platform::BoxMessenger messenger;
-    platform::QtFileDialogBackend backend;
+    platform::QtFileDialogBackend backend{messenger};
+    platform::Services services = platform::desktopServices(messenger, backend);
     dialogs::clsComDlg comDlg{backend};
-    mainwindow::fomMain window{app, messenger, comDlg, {}};
+    CountingView view;
+};
+
+struct BenchWindow : BenchSetup {
+    mainwindow::fomMain window{app, services, comDlg, view, {}};
 };
 
 inline int runBenchmarks(int argc, char** argv) {

@@ -3,9 +3,12 @@
 // Argument: a picture file (default: a 5640 x 3172 photograph if installed).
 #include "main_window_bench.h"
 
+#include <QAction>
 #include <QImageReader>
 #include <QLabel>
+#include <QMimeData>
 #include <QPixmap>
+#include <QUrl>
 
 namespace {
 
@@ -34,11 +37,13 @@ void BM_MainWindowOpen(benchmark::State& state) {
     bench::BenchWindow w;
     mainwindow::fomMain& window = w.window;
     window.show();
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(bench::photoPath())});
     for (auto _ : state) {
-        window.PicFileRead(bench::photoPath());
+        window.dropOnPicture(&drop);
         window.repaint();
         state.PauseTiming();
-        window.PicFileRead(QString()); // empty again, as the next opening finds it
+        window.mnuEditCut->trigger(); // empty again, as the next opening finds it
         state.ResumeTiming();
     }
     window.hide();

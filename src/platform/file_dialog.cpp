@@ -28,7 +28,7 @@ QString toolkitFilter(const FileFilter& f) {
 }
 
 FileDialogResult QtFileDialogBackend::run(const FileDialogRequest& r) {
-    FileDialog dialog(r);
+    FileDialog dialog(r, m_messenger);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.result();
 }
@@ -46,7 +46,8 @@ QString NameOnlyIconProvider::type(const QFileInfo& info) const {
     return mime.comment().isEmpty() ? mime.name() : mime.comment();
 }
 
-FileDialog::FileDialog(const FileDialogRequest& r) : QFileDialog(r.owner, r.title) {
+FileDialog::FileDialog(const FileDialogRequest& r, Messenger& messenger)
+    : QFileDialog(r.owner, r.title), m_messenger(messenger) {
     // Qt's own dialog everywhere: the same behaviour, icons and texts under every desktop.
     setOption(QFileDialog::DontUseNativeDialog, true);
     setIconProvider(&m_icons);
@@ -68,9 +69,6 @@ FileDialog::FileDialog(const FileDialogRequest& r) : QFileDialog(r.owner, r.titl
         selectNameFilter(m_filters[r.filterIndex - 1]);
     if (!r.folder.isEmpty()) setDirectory(r.folder);
     if (!r.name.isEmpty()) selectFile(r.name);
-    warn = [](QWidget* owner, const QString& text) {
-        platform::BoxMessenger().showFor(owner, {text, MessageKind::Warning});
-    };
 }
 
 Status FileDialog::folderExists(const QString& path) {
@@ -86,7 +84,7 @@ void FileDialog::accept() {
     const QStringList files = selectedFiles();
     if (m_pathMustExist && !files.isEmpty()) {
         if (const Status folder = folderExists(files.constFirst()); !folder) {
-            warn(this, folder.message().text);
+            m_messenger.showFor(this, folder.message());
             return;
         }
     }

@@ -10,9 +10,9 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 namespace zumbrel::platform {
+
+class Messenger;
 
 // Dialog option bits the callers pass; the backend honours the ones that matter here.
 inline constexpr qint32 kFlagFileMustExist = 0x1000;
@@ -56,7 +56,11 @@ public:
 // Qt's file dialog: filters, the proposed name in the proposed folder, no overwrite question.
 class QtFileDialogBackend : public FileDialogBackend {
 public:
+    explicit QtFileDialogBackend(Messenger& messenger) : m_messenger(messenger) {}
     FileDialogResult run(const FileDialogRequest& request) override;
+
+private:
+    Messenger& m_messenger;
 };
 
 // Icons and type names from the name and the kind of entry alone. Qt's own provider reads a
@@ -71,10 +75,8 @@ public:
 
 class FileDialog : public QFileDialog {
 public:
-    explicit FileDialog(const FileDialogRequest& request);
-
-    // Shows a warning over the dialog; tests record its text instead.
-    std::function<void(QWidget* owner, const QString& text)> warn;
+    // Messages about the dialog's own work are shown over it.
+    FileDialog(const FileDialogRequest& request, Messenger& messenger);
 
     // The chosen path and the 1-based filter index, once accepted.
     FileDialogResult result() const;
@@ -85,6 +87,7 @@ public:
     void accept() override;
 
 private:
+    Messenger& m_messenger;
     NameOnlyIconProvider m_icons;
     QStringList m_filters;
     QStringList m_names; // the filters as the list shows them

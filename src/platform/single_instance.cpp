@@ -60,8 +60,8 @@ bool peerIsThisUser(const QLocalSocket& socket) {
                0 &&
            cred.uid == ::geteuid();
 }
-} // namespace
 
+// True when path is a real folder (not a link) of this user that no one else may enter.
 bool isPrivateFolder(const QString& path) {
     const int fd = ::open(local(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
@@ -72,6 +72,8 @@ bool isPrivateFolder(const QString& path) {
     return ok;
 }
 
+// The folder at path made private to this user (mode 0700) when missing, where a stale socket
+// of this user's own stood; path when it is private then, else "".
 QString privateFolder(const QString& path) {
     const QByteArray p = local(path);
     if (::mkdir(p.constData(), 0700) != 0 && errno == EEXIST && isOurs(path, S_IFSOCK) &&
@@ -82,6 +84,8 @@ QString privateFolder(const QString& path) {
     }
     return isPrivateFolder(path) ? path : QString();
 }
+
+} // namespace
 
 QString instanceFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");

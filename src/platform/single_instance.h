@@ -11,12 +11,6 @@ class QLockFile;
 
 namespace zumbrel::platform {
 
-// True when path is a real folder (not a link) of this user that no one else may enter.
-bool isPrivateFolder(const QString& path);
-// The folder at path made private to this user (mode 0700) when missing, where a stale socket
-// of this user's own stood; path when it is private then, else "".
-QString privateFolder(const QString& path);
-
 // Where this user's instances meet: XDG_RUNTIME_DIR when it is private to the user, else a
 // private folder in the temporary folder, else in the user's cache folder; "" when no place is
 // safe, and the program then runs without the single-instance rule.

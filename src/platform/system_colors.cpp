@@ -22,8 +22,6 @@ bool isSystemReference(qint32 code) {
     return (quint32(code) & 0xFF000000u) == 0x80000000u;
 }
 
-} // namespace
-
 bool systemColorRole(qint32 code, QPalette::ColorRole& role) {
     for (const SystemColor& c : kSystemColors) {
         if (c.code == quint32(code)) {
@@ -33,6 +31,8 @@ bool systemColorRole(qint32 code, QPalette::ColorRole& role) {
     }
     return false;
 }
+
+} // namespace
 
 QColor resolveColor(qint32 code, const QPalette& palette) {
     if (isSystemReference(code)) {

@@ -6,10 +6,6 @@
 
 namespace zumbrel::platform {
 
-// The palette role that stands for a system colour reference (0x80000000 + number); false for a
-// plain colour or a number the program never uses.
-bool systemColorRole(qint32 code, QPalette::ColorRole& role);
-
 // The colour a code stands for now: system references through the palette, plain ones by their
 // bytes. An unknown system number resolves to the palette's text colour.
 QColor resolveColor(qint32 code, const QPalette& palette);

@@ -14,11 +14,11 @@ namespace zumbrel::platform {
 // rasterised without smoothing so that measuring and counting pixels are repeatable.
 QFont viewFont(const QString& family, int pointSize);
 
-// Lines of a text: the pieces between CR LF.
-QStringList textLines(const QString& text);
-
 // Widest line's advance and lines times line height, in pixels.
 QSize measureText(const QFont& font, const QString& text);
+
+// Lines of a text: the pieces between CR LF.
+QStringList textLines(const QString& text);
 
 // Draws line i at origin moved down i line heights; only glyph pixels are painted.
 void drawText(QPainter& painter, const QFont& font, const QString& text, QPoint origin = {});

@@ -17,13 +17,6 @@ double dpi(bool horizontal) {
 
 } // namespace
 
-double twipsPerPixelX() {
-    return text::twipsPerPixel(dpi(true));
-}
-double twipsPerPixelY() {
-    return text::twipsPerPixel(dpi(false));
-}
-
 int twipsToPixelsX(double twips) {
     return text::twipsToPixels(twips, dpi(true));
 }

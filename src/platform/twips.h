@@ -5,9 +5,6 @@
 
 namespace zumbrel::platform {
 
-double twipsPerPixelX();
-double twipsPerPixelY();
-
 // Twips to whole pixels, rounded to the nearest.
 int twipsToPixelsX(double twips);
 int twipsToPixelsY(double twips);

@@ -7,6 +7,7 @@
 #include "platform/fonts.h"
 #include "platform/messenger.h"
 #include "platform/qt_translations.h"
+#include "platform/services.h"
 #include "platform/twips.h"
 #include "settings/settings.h"
 #include "textview/fom_text_view.h"
@@ -95,9 +96,10 @@ QList<WId> stacking() {
 struct Program {
     QTemporaryDir dir;
     settings::AppState state;
-    platform::QtFileDialogBackend backend;
-    dialogs::clsComDlg comDlg{backend};
     platform::BoxMessenger messenger;
+    platform::QtFileDialogBackend backend{messenger};
+    dialogs::clsComDlg comDlg{backend};
+    platform::Services services = platform::desktopServices(messenger, backend);
     std::unique_ptr<mainwindow::fomMain> main;
     std::unique_ptr<textview::TextViewLauncher> launcher;
     std::unique_ptr<mainwindow::LauncherPort> port;
@@ -107,13 +109,12 @@ struct Program {
         start(commandLine);
     }
     void start(const QString& commandLine) {
-        main = std::make_unique<mainwindow::fomMain>(state, messenger, comDlg,
+        launcher = std::make_unique<textview::TextViewLauncher>(
+            state, services, comDlg, [this] { return main->workPicture(); });
+        port = std::make_unique<mainwindow::LauncherPort>(*launcher);
+        main = std::make_unique<mainwindow::fomMain>(state, services, comDlg, *port,
                                                      mainwindow::MainOptions{commandLine, {}});
         messenger.setParent(main.get());
-        launcher = std::make_unique<textview::TextViewLauncher>(
-            state, messenger, comDlg, [this] { return main->workPicture(); });
-        port = std::make_unique<mainwindow::LauncherPort>(*launcher);
-        main->setTextView(port.get());
     }
     textview::fomTextView* view() const { return launcher->window(); }
 };

@@ -22,7 +22,7 @@ protected:
         launcher.View(text);
         messenger.shown.clear();
         messenger.answers = {platform::MsgAnswer::Yes};
-        view()->TextFileSave(p);
+        saveTo(p);
         return messenger.shown.isEmpty() || messenger.lastText() != command::msg::saveFailed(p);
     }
     QString linkTarget(const QString& p) { return QFileInfo(p).symLinkTarget(); }

@@ -56,7 +56,7 @@ TEST_F(SaveFaults, SavedTextSurvivesEveryFailedStep) {
         messenger.answers = {platform::MsgAnswer::Yes}; // overwrite? yes
         {
             FaultScope fault(step, dir.path());
-            view()->TextFileSave(p);
+            saveTo(p);
             EXPECT_GT(FaultScope::failures(), 0);
         }
         ASSERT_EQ(messenger.shown.size(), 2);

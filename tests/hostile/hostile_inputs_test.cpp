@@ -124,7 +124,7 @@ TEST_F(HostileInputs, HugeTextsLoadButAreNotDrawn) {
         launcher.Read(p);
         ASSERT_EQ(messenger.shown.size(), 1);
         EXPECT_TRUE(messenger.lastText().startsWith(QString::fromUtf8("メモリ不足のため")));
-        EXPECT_FALSE(view()->hasPicture());
+        EXPECT_FALSE(view()->picCopyBuf->hasPicture());
         EXPECT_EQ(view()->viewText().size(), QFileInfo(p).size()); // every byte is there to save
     }
     if (!test::sanitized()) {

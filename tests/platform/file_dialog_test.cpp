@@ -1,5 +1,6 @@
 #include "platform/file_dialog.h"
 #include "support/fault_injection.h"
+#include "support/scripted_messenger.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -35,14 +36,14 @@ FileDialogRequest saveRequest(const QString& folder) {
 
 TEST(FileDialog, ShowsEachFilterNameOnceAndReturnsTheChosenIndex) {
     QTemporaryDir dir;
-    FileDialog d(saveRequest(dir.path()));
+    zumbrel::test::ScriptedMessenger messenger;
+    FileDialog d(saveRequest(dir.path()), messenger);
     auto* types = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     ASSERT_NE(types, nullptr);
     ASSERT_EQ(types->count(), 2);
     EXPECT_EQ(types->itemText(0), QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ(txt)"));
     EXPECT_EQ(types->itemText(1), QString::fromUtf8("全てのﾌｧｲﾙ(*.*)"));
     EXPECT_EQ(types->currentIndex(), 1);
-    d.warn = [](QWidget*, const QString&) {};
     d.accept();
     EXPECT_EQ(d.result().path, dir.filePath(QStringLiteral("art.txt")));
     EXPECT_EQ(d.result().filterIndex, 2);
@@ -52,21 +53,22 @@ TEST(FileDialog, ShowsEachFilterNameOnceAndReturnsTheChosenIndex) {
 // exist" flag asks; before, the dialog closed and nothing was written, without a word.
 TEST(FileDialog, SaveIntoAMissingFolderSaysSoAndStaysOpen) {
     QTemporaryDir dir;
-    FileDialog d(saveRequest(dir.path()));
-    QStringList warnings;
-    d.warn = [&warnings](QWidget*, const QString& text) { warnings.append(text); };
+    zumbrel::test::ScriptedMessenger messenger;
+    FileDialog d(saveRequest(dir.path()), messenger);
     d.show();
     const QString missing = dir.filePath(QStringLiteral("nowhere"));
     d.selectFile(missing + QStringLiteral("/art.txt"));
     d.accept();
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_EQ(warnings[0], missing + QString::fromUtf8(" フォルダは存在しません。"));
+    ASSERT_EQ(messenger.shown.size(), 1);
+    EXPECT_EQ(messenger.lastText(), missing + QString::fromUtf8(" フォルダは存在しません。"));
+    EXPECT_EQ(messenger.shown[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(messenger.shown[0].owner, &d);
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(d.result().path, missing + QStringLiteral("/art.txt"));
 
     d.selectFile(dir.filePath(QStringLiteral("art.txt")));
     d.accept();
-    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_EQ(messenger.shown.size(), 1);
     EXPECT_EQ(d.QDialog::result(), QDialog::Accepted);
 }
 
@@ -95,7 +97,8 @@ TEST(FileDialog, ListingAFolderReadsNoFile) {
     r.save = false;
     r.flags = kOpenFlags;
     r.filterIndex = 2;
-    FileDialog d(r);
+    zumbrel::test::ScriptedMessenger messenger;
+    FileDialog d(r, messenger);
     d.setViewMode(QFileDialog::Detail);
     d.show();
     auto* model = d.findChild<QFileSystemModel*>();

@@ -17,10 +17,6 @@ public:
     // Reads FontName and FontSize now; "戻る" writes them back.
     explicit fomFontSet(settings::Settings& s, QWidget* parent = nullptr);
 
-    void FontNameSet(const QString& nm);
-    void FontSizeSet(int sz);
-    void FontView();
-
     QLabel* Label8 = nullptr;
     QComboBox* cboFontName = nullptr;
     QLabel* Label9 = nullptr;
@@ -30,6 +26,9 @@ public:
     QPushButton* cmdExit = nullptr;
 
 private:
+    void FontNameSet(const QString& nm);
+    void FontSizeSet(int sz);
+    void FontView();
     void cmdExit_Click();
 
     settings::Settings& m_settings;

@@ -4,6 +4,7 @@
 #include "mainwindow/fom_main.h"
 #include "mainwindow/launcher_port.h"
 #include "platform/messenger.h"
+#include "platform/services.h"
 #include "platform/single_instance.h"
 #include "platform/termination.h"
 #include "settings/settings.h"
@@ -22,14 +23,17 @@ namespace zumbrel::mainwindow {
 using text::commandLineOf;
 using text::commandLinePath;
 
-namespace {} // namespace
+namespace {
 
+// The file of a command line as another instance gets it: absolute, "" for none.
 QString forwardedFile(const QStringList& arguments) {
     const QString path = commandLinePath(commandLineOf(arguments));
     // The running instance has a working folder of its own.
     if (path.isEmpty() || QDir::isAbsolutePath(path)) return path;
     return QDir::currentPath() + u'/' + path;
 }
+
+} // namespace
 
 void openForwarded(fomMain& window, const QString& file) {
     if (window.isMinimized()) window.showNormal();
@@ -64,16 +68,19 @@ int runZumbrel(const StartOptions& options) {
 
     settings::AppState state;
     state.IniPath = options.iniPath;
-    platform::QtFileDialogBackend dialogBackend;
-    dialogs::clsComDlg comDlg(dialogBackend);
     platform::BoxMessenger messenger;
-    fomMain window(state, messenger, comDlg,
-                   {commandLineOf(options.arguments), options.manualPath});
-    messenger.setParent(&window);
-    textview::TextViewLauncher launcher(state, messenger, comDlg,
-                                        [&window] { return window.workPicture(); });
+    platform::QtFileDialogBackend dialogBackend(messenger);
+    dialogs::clsComDlg comDlg(dialogBackend);
+    platform::Services services = platform::desktopServices(messenger, dialogBackend);
+    // The text view asks for the main window's picture only once both exist.
+    fomMain* mainWindow = nullptr;
+    textview::TextViewLauncher launcher(state, services, comDlg,
+                                        [&mainWindow] { return mainWindow->workPicture(); });
     LauncherPort textView(launcher);
-    window.setTextView(&textView);
+    fomMain window(state, services, comDlg, textView,
+                   {commandLineOf(options.arguments), options.manualPath});
+    mainWindow = &window;
+    messenger.setParent(&window);
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window,
                      [&window](const QString& forwarded) { openForwarded(window, forwarded); });
     platform::TerminationRequests termination;

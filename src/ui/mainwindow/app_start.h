@@ -19,9 +19,6 @@ struct StartOptions {
 // instance is running (that one is brought to the front and opens the file of the command line).
 int runZumbrel(const StartOptions& options);
 
-// The file of a command line as another instance gets it: absolute, "" for none.
-QString forwardedFile(const QStringList& arguments);
-
 // A later instance's file opens in window exactly as a drop of that file would, once no
 // conversion runs and no modal dialog is open; the window comes to the front.
 void openForwarded(fomMain& window, const QString& file);

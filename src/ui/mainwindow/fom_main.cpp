@@ -9,6 +9,7 @@
 #include "mainwindow/text_view_port.h"
 #include "mainwindow/tone_slider.h"
 #include "platform/messenger.h"
+#include "platform/services.h"
 #include "platform/text_drawing.h"
 #include "platform/twips.h"
 #include "settings/settings.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -70,11 +71,11 @@ void compactNumberBox(QLineEdit* box) {
 
 } // namespace
 
-fomMain::fomMain(settings::AppState& state, platform::Messenger& messenger,
-                 dialogs::clsComDlg& comDlg, MainOptions options, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_msg(messenger), m_comDlg(comDlg),
-      m_options(std::move(options)) {
-    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+fomMain::fomMain(settings::AppState& state, platform::Services& services,
+                 dialogs::clsComDlg& comDlg, TextViewPort& textView, MainOptions options,
+                 QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_services(services), m_msg(services.messenger),
+      m_comDlg(comDlg), m_textView(&textView), m_options(std::move(options)) {
     setObjectName(QStringLiteral("fomMain"));
     setWindowTitle(QStringLiteral("Zumbrel"));
     createControls();
@@ -335,13 +336,13 @@ void fomMain::sortPalette(bool zenkaku) {
 void fomMain::helpTopic() {
     const QFileInfo manual(m_options.manualPath);
     const bool opened = !m_options.manualPath.isEmpty() && manual.isFile() && !manual.isHidden() &&
-                        openUrl(QUrl::fromLocalFile(manual.absoluteFilePath()));
+                        m_services.openUrl(QUrl::fromLocalFile(manual.absoluteFilePath()));
     if (!opened) m_msg.show(Message{command::msg::manualMissing});
 }
 
 void fomMain::showVersion() {
     dialogs::fomVersion dialog(this);
-    dialog.exec();
+    m_services.runDialog(dialog);
 }
 
 void fomMain::closeEvent(QCloseEvent* event) {

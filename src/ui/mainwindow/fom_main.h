@@ -10,9 +10,7 @@
 
 #include <QImage>
 #include <QMainWindow>
-#include <QUrl>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,7 +27,8 @@ struct AppState;
 }
 namespace zumbrel::platform {
 class Messenger;
-}
+struct Services;
+} // namespace zumbrel::platform
 namespace zumbrel::dialogs {
 class clsComDlg;
 }
@@ -50,13 +49,9 @@ class fomMain : public QMainWindow {
     Q_OBJECT
 public:
     // Reads the settings file at state.IniPath and restores the window; show() it afterwards.
-    fomMain(settings::AppState& state, platform::Messenger& messenger, dialogs::clsComDlg& comDlg,
-            MainOptions options, QWidget* parent = nullptr);
+    fomMain(settings::AppState& state, platform::Services& services, dialogs::clsComDlg& comDlg,
+            TextViewPort& textView, MainOptions options, QWidget* parent = nullptr);
     ~fomMain() override;
-
-    void setTextView(TextViewPort* textView) { m_textView = textView; }
-    // Opens the manual; replaceable so that tests start no program.
-    std::function<bool(const QUrl&)> openUrl;
 
     // Controls, named as the rest of the program knows them.
     QWidget* picCmdTray = nullptr;
@@ -89,10 +84,26 @@ public:
     QAction* mnuHelpTopic = nullptr;
     QAction* mnuHelpVersion = nullptr;
 
-    const MainLayout& layoutTwips() const { return m_layout; }
     bool convertRunning() const { return ConvertFlg; }
+    // The picture the last conversion read, for the text view's picture colour.
     const QImage& workPicture() const { return picData; }
+    // Live conversion: whether a run is under way or due.
+    LiveConvert& live() { return *m_live; }
+    // Opens the first file of a drop, or reads the current file again.
+    void dropOnPicture(const QMimeData* data);
 
+    // A close from outside the program (a task manager, the system shutting down): a running
+    // conversion is stopped without asking, and the window closes as usual.
+    void closeFromSystem();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     void SettingSet();
     // False when the width text is no 16-bit number: the fields after it keep their values.
     bool SettingGet();
@@ -100,7 +111,6 @@ public:
 
     void PicFileOpen();
     void PicFileRead(const QString& path);
-    void dropOnPicture(const QMimeData* data);
     void editCut();
     void editCopy();
     void editPaste();
@@ -111,28 +121,15 @@ public:
     // run. nullopt when refused, busy or stopped. Only the command shows messages and progress
     // and disables the controls.
     std::optional<QString> convertText(ConvertMode mode);
-    LiveConvert& live() { return *m_live; }
     void toneAutoCommand();
     void defaultsCommand();
     void helpTopic();
     void showVersion();
     void sortPalette(bool zenkaku);
 
-    // A close from outside the program (a task manager, the system shutting down): a running
-    // conversion is stopped without asking, and the window closes as usual.
-    void closeFromSystem();
-
     // The command line's file: runs once, at the first activation.
     void firstActivation();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void createControls();
     void createMenus();
     void nameControls();
@@ -149,9 +146,10 @@ private:
     command::ConvertSession session();
 
     settings::AppState& m_state;
+    platform::Services& m_services;
     platform::Messenger& m_msg;
     dialogs::clsComDlg& m_comDlg;
-    TextViewPort* m_textView = nullptr;
+    TextViewPort* m_textView;
     friend class LiveConvert; // runs the conversion and shows its text
     std::unique_ptr<LiveConvert> m_live;
     MainOptions m_options;

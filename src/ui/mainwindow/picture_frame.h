@@ -5,7 +5,6 @@
 
 #include <QFrame>
 #include <QImage>
-#include <QMimeData>
 
 class QScrollBar;
 class QTimer;
@@ -71,6 +70,24 @@ public:
 
     void ScrSet();
     void AreaSet(int x, int y, int flg);
+
+Q_SIGNALS:
+    // Something was dropped on the frame, the picture or an edge bar.
+    void dropped(const QMimeData* data);
+    // The area may have changed: set, cleared, or an edge moved.
+    void areaChanged();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dragMoveEvent(QDragMoveEvent*) override;
+    void dropEvent(QDropEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    // The picture box and the bars hand their mouse and keys to the frame.
+    friend class PictureBox;
+    friend class EdgeBar;
+
     void AreaView();
     // Bars, their visibility and the blinking follow the model's AreaFlg.
     void syncArea();
@@ -86,19 +103,6 @@ public:
     void barDrag(int i, QMouseEvent* e);
     void arrowKey(int key);
 
-Q_SIGNALS:
-    // Something was dropped on the frame, the picture or an edge bar.
-    void dropped(const QMimeData* data);
-    // The area may have changed: set, cleared, or an edge moved.
-    void areaChanged();
-
-protected:
-    void dragEnterEvent(QDragEnterEvent*) override;
-    void dragMoveEvent(QDragMoveEvent*) override;
-    void dropEvent(QDropEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-
-private:
     QScrollBar* m_hsc;
     QScrollBar* m_vsc;
     PictureBox* m_picture;

@@ -3,13 +3,13 @@
 #include "engine/rounding.h"
 #include "platform/messenger.h"
 #include "platform/scrolled_surface.h"
+#include "platform/services.h"
 #include "platform/twips.h"
 #include "text/scroll_model.h"
 #include "text/text_file_rules.h"
 #include "textview/text_view_widgets.h"
 
 #include <QCloseEvent>
-#include <QDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -44,14 +44,14 @@ QScrollBar* makeScrollBar(Qt::Orientation o, QWidget* parent) {
 
 } // namespace
 
-fomTextView::fomTextView(settings::AppState& state, platform::Messenger& messenger,
+fomTextView::fomTextView(settings::AppState& state, platform::Services& services,
                          dialogs::clsComDlg& dialog, PictureSource convertedPicture)
     // A plain top-level window without an owner: window managers hand the focus back to it when
     // its dialogs close (a tool window is skipped), and it is not kept above the main window,
     // which it would otherwise cover for good.
-    : QMainWindow(nullptr, Qt::Window), m_state(state), m_messenger(messenger), m_dialog(dialog),
-      m_convertedPicture(std::move(convertedPicture)),
-      m_runDialog([](QDialog& d) { return d.exec(); }) {
+    : QMainWindow(nullptr, Qt::Window), m_state(state), m_services(services),
+      m_messenger(services.messenger), m_dialog(dialog),
+      m_convertedPicture(std::move(convertedPicture)) {
     setWindowTitle(defaultCaption());
     createControls();
     createMenus();

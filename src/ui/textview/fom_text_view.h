@@ -12,14 +12,14 @@
 #include <memory>
 
 class QAction;
-class QDialog;
 class QMimeData;
 class QScrollBar;
 class QTimer;
 
 namespace zumbrel::platform {
 class Messenger;
-}
+struct Services;
+} // namespace zumbrel::platform
 namespace zumbrel::dialogs {
 class clsComDlg;
 }
@@ -34,11 +34,9 @@ class fomTextView : public QMainWindow {
 
 public:
     using PictureSource = std::function<QImage()>;
-    // Runs a modal dialog and returns its result; tests replace it so nothing blocks.
-    using DialogRunner = std::function<int(QDialog&)>;
 
-    fomTextView(settings::AppState& state, platform::Messenger& messenger,
-                dialogs::clsComDlg& dialog, PictureSource convertedPicture);
+    fomTextView(settings::AppState& state, platform::Services& services, dialogs::clsComDlg& dialog,
+                PictureSource convertedPicture);
     ~fomTextView() override;
 
     // Placement of the whole window, frame included, from Settings.TextWindow (or centred at the
@@ -54,36 +52,11 @@ public:
     void ViewInSteps(const QString& txt);
     bool rendering() const { return m_render != nullptr; }
     void Read(const QString& fnm);
-
-    void FontSet();
-    void ColorSet();
-    void TextDraw(bool reportFailure = true); // renders ViewText onto picCopyBuf
-    void ScrSet();
-    bool picView_KeyDown(int key); // false for a key that does not scroll
-    void DragScroll(int x, int y);
-
-    // Files.
-    bool TextFileRead(const QString& fnm); // true when nothing was read
-    void TextFileOpen();
-    void mnuFileSave_Click();
-    void mnuFileSaveas_Click();
-    void TextFileSave(const QString& fnm);
-
-    // Edit menu and drops.
-    void mnuEditCut_Click();
-    void mnuEditCopy_Click();
-    void mnuEditPaste_Click();
-    void mnuEditPicCopy_Click();
-    void mnuEditResize_Click();
-    void mnuEditFont_Click();
-    void mnuEditColor_Click();
-    void fileDrop(const QMimeData* data);
-
-    const QString& viewText() const { return m_viewText; }
-    bool hasPicture() const;
-    const QImage& picture() const;
+    // The caption without a file name, after a new picture.
     void resetCaption();
-    void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+
+    // ViewText, the text the view holds.
+    const QString& viewText() const { return m_viewText; }
 
     ViewportWidget* picView = nullptr;
     SurfaceWidget* picCopyBuf = nullptr;
@@ -112,6 +85,33 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void FontSet();
+    void ColorSet();
+    void TextDraw(bool reportFailure = true); // renders ViewText onto picCopyBuf
+    void ScrSet();
+    bool picView_KeyDown(int key); // false for a key that does not scroll
+    void DragScroll(int x, int y);
+
+    // Files.
+    bool TextFileRead(const QString& fnm); // true when nothing was read
+    void TextFileOpen();
+    void mnuFileSave_Click();
+    void mnuFileSaveas_Click();
+    void TextFileSave(const QString& fnm);
+
+    // Edit menu and drops.
+    void mnuEditCut_Click();
+    void mnuEditCopy_Click();
+    void mnuEditPaste_Click();
+    void mnuEditPicCopy_Click();
+    void mnuEditResize_Click();
+    void mnuEditFont_Click();
+    void mnuEditColor_Click();
+    void fileDrop(const QMimeData* data);
+
+    bool hasPicture() const;
+    const QImage& picture() const;
+
     void createControls();
     void createMenus();
     void Resize();
@@ -121,10 +121,10 @@ private:
     void renderStep();
 
     settings::AppState& m_state;
+    platform::Services& m_services;
     platform::Messenger& m_messenger;
     dialogs::clsComDlg& m_dialog;
     PictureSource m_convertedPicture;
-    DialogRunner m_runDialog;
 
     QWidget* m_client = nullptr;
     QString m_viewText;

@@ -3,6 +3,7 @@
 #include "dialogs/fom_color_set.h"
 #include "dialogs/fom_font_set.h"
 #include "platform/messenger.h"
+#include "platform/services.h"
 #include "text/margin_removal.h"
 #include "text/text_file_rules.h"
 #include "textview/fom_text_view.h"
@@ -50,14 +51,14 @@ void fomTextView::mnuEditResize_Click() {
 
 void fomTextView::mnuEditFont_Click() {
     dialogs::fomFontSet dialog(m_state.settings, this);
-    m_runDialog(dialog);
+    m_services.runDialog(dialog);
     FontSet();
     redrawAndFit();
 }
 
 void fomTextView::mnuEditColor_Click() {
     dialogs::fomColorSet dialog(m_state.settings, this);
-    m_runDialog(dialog);
+    m_services.runDialog(dialog);
     ColorSet();
     TextDraw(); // colours cannot change the size
 }

@@ -4,10 +4,10 @@
 
 namespace zumbrel::textview {
 
-TextViewLauncher::TextViewLauncher(settings::AppState& state, platform::Messenger& messenger,
+TextViewLauncher::TextViewLauncher(settings::AppState& state, platform::Services& services,
                                    dialogs::clsComDlg& dialog,
                                    std::function<QImage()> convertedPicture)
-    : m_state(state), m_messenger(messenger), m_dialog(dialog),
+    : m_state(state), m_services(services), m_dialog(dialog),
       m_convertedPicture(std::move(convertedPicture)) {}
 
 TextViewLauncher::~TextViewLauncher() {
@@ -16,7 +16,7 @@ TextViewLauncher::~TextViewLauncher() {
 
 fomTextView* TextViewLauncher::loaded() {
     if (!m_window) {
-        auto* w = new fomTextView(m_state, m_messenger, m_dialog, m_convertedPicture);
+        auto* w = new fomTextView(m_state, m_services, m_dialog, m_convertedPicture);
         QObject::connect(w, &fomTextView::unloaded, w, [this, w] {
             if (m_window == w) m_window = nullptr;
             w->deleteLater();

@@ -10,7 +10,7 @@
 #include <functional>
 
 namespace zumbrel::platform {
-class Messenger;
+struct Services;
 }
 namespace zumbrel::dialogs {
 class clsComDlg;
@@ -22,7 +22,7 @@ class fomTextView;
 
 class TextViewLauncher {
 public:
-    TextViewLauncher(settings::AppState& state, platform::Messenger& messenger,
+    TextViewLauncher(settings::AppState& state, platform::Services& services,
                      dialogs::clsComDlg& dialog, std::function<QImage()> convertedPicture);
     ~TextViewLauncher();
     TextViewLauncher(const TextViewLauncher&) = delete;
@@ -44,7 +44,7 @@ private:
     fomTextView* shown();
 
     settings::AppState& m_state;
-    platform::Messenger& m_messenger;
+    platform::Services& m_services;
     dialogs::clsComDlg& m_dialog;
     std::function<QImage()> m_convertedPicture;
     QPointer<fomTextView> m_window;

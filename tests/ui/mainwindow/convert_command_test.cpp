@@ -21,7 +21,7 @@ using zumbrel::test::MainFixture;
 
 TEST_F(MainFixture, ConvertCheckShowsTheFirstProblem) {
     start();
-    w->PicFileRead(test::dataFile("good/grad64x48.jpg"));
+    open(test::dataFile("good/grad64x48.jpg"));
     struct Case {
         const char* width;
         bool zen;
@@ -66,7 +66,7 @@ TEST_F(MainFixture, ConvertWithoutPictureViewsEmptyTextAndBadAreaSaysSo) {
     start();
     w->cmdWrite->click();
     EXPECT_EQ(textView.viewed, QStringList{QString()});
-    w->PicFileRead(test::dataFile("good/grad64x48.jpg"));
+    open(test::dataFile("good/grad64x48.jpg"));
     PictureFrame* f = w->picBord;
     f->area().AreaX1 = 100, f->area().AreaY1 = 10;
     f->AreaSet(120, 20, 1);
@@ -78,7 +78,7 @@ TEST_F(MainFixture, ConvertWithoutPictureViewsEmptyTextAndBadAreaSaysSo) {
 TEST_F(MainFixture, ConvertedTextIsWhatTheConverterGives) {
     const QString picture = test::dataFile("good/grad64x48.jpg");
     start();
-    w->PicFileRead(picture);
+    open(picture);
     w->txtWidth->setText("21");
     w->chkReverce->setChecked(true);
     w->chkGreen->setChecked(false);

@@ -212,17 +212,17 @@ TEST_F(MainFixture, StoredValuesLongerThanTheTypingLimitsStayWhole) {
         QTest::keyClicks(box, "9");
         EXPECT_EQ(box->text(), before);
     }
+    w->close();
+    EXPECT_EQ(written().TextTable, QString(300, u'a'));
+
+    start();
     QTest::keyClick(w->txtTxtTbl, Qt::Key_Backspace);
     EXPECT_EQ(w->txtTxtTbl->text().size(), 299);
-
     // Once a short value is back, the width box takes three characters again.
-    state.settings.TextWidth = 70;
-    w->SettingSet();
+    w->cmdSetInit->click();
     w->txtWidth->clear();
     QTest::keyClicks(w->txtWidth, "12345");
     EXPECT_EQ(w->txtWidth->text(), "123");
-    w->close();
-    EXPECT_EQ(written().TextTable, QString(300, u'a'));
 }
 
 TEST_F(MainFixture, ClosingClosesTheTextViewFirstAndWritesOnce) {
@@ -352,8 +352,7 @@ TEST_F(MainFixture, CutCopyPasteGoThroughTheClipboard) {
     w->mnuEditCut->trigger(); // no picture: nothing happens
     EXPECT_EQ(clip->text(), "untouched");
 
-    w->PicFileRead(test::dataFile("good/px6x4.png"));
-    state.PicturePath = test::dataFile("good/px6x4.png");
+    open(test::dataFile("good/px6x4.png"));
     const QImage original = w->picBord->picture();
     w->mnuEditCut->trigger();
     EXPECT_FALSE(w->picBord->hasPicture());
@@ -370,7 +369,7 @@ TEST_F(MainFixture, CutCopyPasteGoThroughTheClipboard) {
 
 TEST_F(MainFixture, AreaIsDraggedOnThePictureAndEdgesMoveWithTheBars) {
     start();
-    w->PicFileRead(test::dataFile("good/grad64x48.jpg"));
+    open(test::dataFile("good/grad64x48.jpg"));
     QWidget* pic = picture();
     test::mouse(pic, QEvent::MouseButtonPress, {50, 40}, Qt::LeftButton, Qt::LeftButton);
     test::mouse(pic, QEvent::MouseMove, {30, 20}, Qt::NoButton, Qt::LeftButton);
@@ -403,10 +402,12 @@ TEST_F(MainFixture, AreaIsDraggedOnThePictureAndEdgesMoveWithTheBars) {
 
 TEST_F(MainFixture, BlinkAlternatesTheTwoSystemColours) {
     start();
-    w->picBord->blink();
+    // One tick of the outline's timer each, without waiting for it.
+    const auto tick = [this] { QMetaObject::invokeMethod(w->picBord->blinkTimer(), "timeout"); };
+    tick();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(w->picBord->bar(i)->colourCode, settings::kButtonShadow);
-    w->picBord->blink();
+    tick();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(w->picBord->bar(i)->colourCode, settings::kButtonHighlight);
 }
@@ -452,7 +453,7 @@ TEST_F(MainFixture, DraggingBeyondTheViewportScrollsByAFifth) {
 
     // A smaller picture while scrolled: values lowered, bars disabled.
     h->setValue(h->maximum());
-    w->PicFileRead(test::dataFile("good/px6x4.bmp"));
+    open(test::dataFile("good/px6x4.bmp"));
     EXPECT_EQ(h->value(), 0);
     EXPECT_EQ(h->maximum(), 0);
     EXPECT_FALSE(h->isEnabled());
@@ -486,16 +487,28 @@ TEST_F(MainFixture, SliderButtonsAreDraggedIntoTheirBounds) {
 
 TEST_F(MainFixture, DisabledDuringARunExceptExitHelpAndScrollBars) {
     start();
-    w->AllEnabled(false);
-    EXPECT_FALSE(w->picCmdTray->isEnabled());
-    EXPECT_FALSE(w->picBord->isEnabled());
-    EXPECT_FALSE(w->mnuFileOpen->isEnabled());
-    EXPECT_FALSE(w->mnuEdit->menuAction()->isEnabled());
-    EXPECT_FALSE(w->mnuEditPaste->isEnabled());
-    EXPECT_TRUE(w->mnuFileExit->isEnabled());
-    EXPECT_TRUE(w->mnuHelpVersion->isEnabled());
-    EXPECT_TRUE(w->hscBord->isEnabled() || !w->picBord->hasPicture());
-    w->AllEnabled(true);
+    QImage large(9000, 7000, QImage::Format_RGB32);
+    large.fill(qRgb(90, 140, 200));
+    QGuiApplication::clipboard()->setImage(large);
+    w->mnuEditPaste->trigger();
+    w->txtWidth->setText("999");
+    messenger.answers = {platform::MsgAnswer::Ok};
+    bool seen = false;
+    // Fires at the first moment the run lets events through; the exit then stops the run.
+    QTimer::singleShot(0, w.get(), [&] {
+        seen = true;
+        EXPECT_FALSE(w->picCmdTray->isEnabled());
+        EXPECT_FALSE(w->picBord->isEnabled());
+        EXPECT_FALSE(w->mnuFileOpen->isEnabled());
+        EXPECT_FALSE(w->mnuEdit->menuAction()->isEnabled());
+        EXPECT_FALSE(w->mnuEditPaste->isEnabled());
+        EXPECT_TRUE(w->mnuFileExit->isEnabled());
+        EXPECT_TRUE(w->mnuHelpVersion->isEnabled());
+        EXPECT_TRUE(w->hscBord->isEnabled());
+        w->mnuFileExit->trigger();
+    });
+    w->cmdWrite->click();
+    EXPECT_TRUE(seen);
     EXPECT_TRUE(w->picCmdTray->isEnabled());
     EXPECT_TRUE(w->mnuEditPaste->isEnabled());
 }

@@ -61,14 +61,23 @@ protected:
 
     // With the real text view in place of the recording one.
     void startWithView() {
-        start();
         launcher = std::make_unique<textview::TextViewLauncher>(
-            state, messenger, comDlg, [this] { return w->workPicture(); });
+            state, services, comDlg, [this] { return w->workPicture(); });
         port = std::make_unique<LauncherPort>(*launcher);
-        w->setTextView(port.get());
+        viewPort = port.get();
+        start();
     }
 
     void settle() { ::settle(*w); }
+
+    // The colours of the settings, as a cancelled colour dialog leaves them, on the open view.
+    void applyColours(textview::fomTextView& view) {
+        services.runDialog = [](QDialog& d) {
+            d.reject();
+            return int(QDialog::Rejected);
+        };
+        view.mnuEditColor->trigger();
+    }
 
     // A drag of the low slider button by dx pixels in steps, events run after each step.
     void dragLowButton(int dx, int steps) {
@@ -90,7 +99,7 @@ protected:
 
 TEST_F(LiveFixture, TheViewFollowsTheSliderAndTheWidthInPlaceAsTheCommandWouldShowIt) {
     startWithView();
-    w->PicFileRead(test::dataFile("good/grad64x48.jpg"));
+    open(test::dataFile("good/grad64x48.jpg"));
     w->txtWidth->setText("200");
     EXPECT_FALSE(w->mnuEditLive->isChecked());
     settle();
@@ -132,35 +141,35 @@ TEST_F(LiveFixture, TheViewFollowsTheSliderAndTheWidthInPlaceAsTheCommandWouldSh
     // colours (drawn in steps between events) and filled with the picture (drawn at once).
     for (const qint32 fore : {settings::kButtonText, settings::PictureColor}) {
         state.settings.ForeColor = fore;
-        view->ColorSet();
+        applyColours(*view);
         w->mnuEditLive->setChecked(true);
         dragLowButton(-10, 2);
         const QString live = view->viewText();
-        const QImage liveRendering = view->picture();
+        const QImage liveRendering = view->picCopyBuf->picture();
         w->mnuEditLive->setChecked(false);
         w->cmdWrite->click();
         EXPECT_EQ(view->viewText(), live);
-        EXPECT_EQ(view->picture(), liveRendering) << fore;
+        EXPECT_EQ(view->picCopyBuf->picture(), liveRendering) << fore;
     }
 
     // A rendering in steps leaves the former one on show until it is whole (no blank frame), and
     // gives way to any drawing that comes after it.
     state.settings.ForeColor = settings::kButtonText;
-    view->ColorSet();
-    const QImage shown = view->picture();
+    applyColours(*view);
+    const QImage shown = view->picCopyBuf->picture();
     view->ViewInSteps(QStringLiteral("#"));
     EXPECT_TRUE(view->rendering());
-    EXPECT_EQ(view->picture(), shown);
+    EXPECT_EQ(view->picCopyBuf->picture(), shown);
     view->View(QStringLiteral("@@"));
     EXPECT_FALSE(view->rendering());
     QCoreApplication::processEvents();
-    EXPECT_EQ(view->picture(),
+    EXPECT_EQ(view->picCopyBuf->picture(),
               *platform::renderText(QStringLiteral("@@"), state.settings, w->workPicture()));
 }
 
 TEST_F(MainFixture, ChangesFasterThanRunsAreCoalescedAndTheLastStateWins) {
     start();
-    w->PicFileRead(test::dataFile("good/grad64x48.jpg"));
+    open(test::dataFile("good/grad64x48.jpg"));
     w->mnuEditLive->trigger();
     settle(*w);
     ASSERT_EQ(textView.viewed.size(), 1);
@@ -198,7 +207,7 @@ TEST_F(MainFixture, ChangesFasterThanRunsAreCoalescedAndTheLastStateWins) {
 
 TEST_F(MainFixture, RefusedStatesShowNothingWhileLiveAndTheirMessageOnTheCommand) {
     start();
-    w->PicFileRead(test::dataFile("good/grad64x48.jpg"));
+    open(test::dataFile("good/grad64x48.jpg"));
     w->mnuEditLive->trigger();
     settle(*w);
     ASSERT_EQ(textView.viewed.size(), 1);

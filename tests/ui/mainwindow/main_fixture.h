@@ -5,13 +5,16 @@
 #include "mainwindow/fom_main.h"
 #include "mainwindow/picture_frame.h"
 #include "mainwindow/text_view_port.h"
+#include "platform/services.h"
 #include "settings/settings.h"
 #include "support/scripted_file_dialog.h"
 #include "support/scripted_messenger.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -67,22 +70,24 @@ protected:
     settings::AppState state;
     ScriptedMessenger messenger;
     ScriptedFileDialog fileDialog;
+    QList<QUrl> openedUrls;
+    platform::Services services{messenger, fileDialog,
+                                [this](const QUrl& u) {
+                                    openedUrls.append(u);
+                                    return true;
+                                },
+                                [](QDialog& d) { return d.exec(); }};
     dialogs::clsComDlg comDlg{fileDialog};
     RecordingTextView textView;
-    QList<QUrl> openedUrls;
+    mainwindow::TextViewPort* viewPort = &textView; // the window's text view
     std::unique_ptr<mainwindow::fomMain> w;
 
     QString iniPath() const { return dir.filePath(QStringLiteral("Zumbrel.ini")); }
 
     void start(const QString& commandLine = {}, const QString& manual = {}) {
         state.IniPath = iniPath();
-        w = std::make_unique<mainwindow::fomMain>(state, messenger, comDlg,
+        w = std::make_unique<mainwindow::fomMain>(state, services, comDlg, *viewPort,
                                                   mainwindow::MainOptions{commandLine, manual});
-        w->setTextView(&textView);
-        w->openUrl = [this](const QUrl& u) {
-            openedUrls.append(u);
-            return true;
-        };
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         QCoreApplication::processEvents();
@@ -95,6 +100,12 @@ protected:
     }
 
     mainwindow::PictureBox* picture() const { return w->picBord->pictureBox(); }
+
+    // Opens a picture as the user does: "読む" and the file chosen in the dialog.
+    void open(const QString& path) {
+        fileDialog.answers.append({path, 1});
+        w->cmdRead->click();
+    }
 };
 
 } // namespace zumbrel::test

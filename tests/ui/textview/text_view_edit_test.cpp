@@ -19,27 +19,27 @@ TEST_F(TextViewTest, CutAndPasteRoundTripTheWholeText) {
     const QString p = path("a.txt");
     writeBytes(p, "AB\r\nCD");
     launcher.Read(p);
-    const QImage before = view()->picture();
-    view()->mnuEditCut_Click();
+    const QImage before = view()->picCopyBuf->picture();
+    view()->mnuEditCut->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("AB\r\nCD"));
-    EXPECT_FALSE(view()->hasPicture());
-    view()->mnuEditPaste_Click();
+    EXPECT_FALSE(view()->picCopyBuf->hasPicture());
+    view()->mnuEditPaste->trigger();
     EXPECT_EQ(view()->viewText(), QStringLiteral("AB\r\nCD"));
-    EXPECT_EQ(view()->picture(), before);
+    EXPECT_EQ(view()->picCopyBuf->picture(), before);
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("a.txt - Text View"));
     EXPECT_EQ(state.TextPath, p);
 
     // Paste keeps the text as it came; only a picture on the clipboard changes nothing.
     QGuiApplication::clipboard()->setText(QStringLiteral("x\r\n\r\ny\r\n"));
-    view()->mnuEditPaste_Click();
+    view()->mnuEditPaste->trigger();
     EXPECT_EQ(view()->viewText(), QStringLiteral("x\r\n\r\ny\r\n"));
     QImage img(4, 4, QImage::Format_RGB32);
     img.fill(Qt::red);
     QGuiApplication::clipboard()->setImage(img);
-    view()->mnuEditPaste_Click();
+    view()->mnuEditPaste->trigger();
     EXPECT_EQ(view()->viewText(), QStringLiteral("x\r\n\r\ny\r\n"));
 
-    view()->mnuEditCopy_Click();
+    view()->mnuEditCopy->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x\r\n\r\ny\r\n"));
 }
 
@@ -48,10 +48,10 @@ TEST_F(TextViewTest, CopyAsPictureGivesTheRendering) {
     converted.fill(Qt::blue);
     state.settings.ForeColor = settings::PictureColor;
     launcher.View(QStringLiteral("##\r\n@@"));
-    view()->mnuEditPicCopy_Click();
+    view()->mnuEditPicCopy->trigger();
     const QImage got = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(got.size(), view()->picture().size());
-    EXPECT_EQ(got, view()->picture());
+    EXPECT_EQ(got.size(), view()->picCopyBuf->picture().size());
+    EXPECT_EQ(got, view()->picCopyBuf->picture());
     bool blue = false;
     for (int y = 0; y < got.height(); ++y)
         for (int x = 0; x < got.width(); ++x)
@@ -60,7 +60,7 @@ TEST_F(TextViewTest, CopyAsPictureGivesTheRendering) {
 
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     launcher.View(QString());
-    view()->mnuEditPicCopy_Click();
+    view()->mnuEditPicCopy->trigger();
     EXPECT_EQ(messenger.lastText(), QString::fromUtf8("画像形式のコピーはできません"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
@@ -85,11 +85,11 @@ TEST_F(TextViewTest, DropReadsOnlyTheFirstFile) {
     writeBytes(path("1.txt"), "uno");
     QMimeData text;
     text.setText(QStringLiteral("ignored"));
-    view()->fileDrop(&text);
+    dropData(text);
     EXPECT_EQ(view()->viewText(), QStringLiteral("uno"));
 
     data.setUrls({QUrl::fromLocalFile(path("gone.txt"))});
-    view()->fileDrop(&data);
+    dropData(data);
     EXPECT_EQ(messenger.lastText(),
               path("gone.txt") + QString::fromUtf8(" ファイルは存在しません。"));
     EXPECT_EQ(view()->viewText(), QStringLiteral("uno"));
@@ -128,26 +128,26 @@ TEST_F(TextViewTest, MarginRemovalRedrawsFromTheMenuShortcut) {
     QApplication::setActiveWindow(view());
     QTest::keyClick(view(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(view()->viewText(), QStringLiteral("ab\r\n c"));
-    EXPECT_EQ(view()->picture().size(),
+    EXPECT_EQ(view()->picCopyBuf->picture().size(),
               platform::renderText(QStringLiteral("ab\r\n c"), state.settings, {})->size());
 }
 
 TEST_F(TextViewTest, FontAndColourDialogsApplyOrLeaveTheSettings) {
     launcher.View(QStringLiteral("##"));
-    const QImage before = view()->picture();
+    const QImage before = view()->picCopyBuf->picture();
     int runs = 0;
     // Cancelled: redrawn, unchanged.
-    view()->setDialogRunner([&](QDialog& d) {
+    services.runDialog = [&](QDialog& d) {
         ++runs;
         d.reject();
         return int(QDialog::Rejected);
-    });
-    view()->mnuEditFont_Click();
-    view()->mnuEditColor_Click();
+    };
+    view()->mnuEditFont->trigger();
+    view()->mnuEditColor->trigger();
     EXPECT_EQ(runs, 2);
-    EXPECT_EQ(view()->picture(), before);
+    EXPECT_EQ(view()->picCopyBuf->picture(), before);
 
-    view()->setDialogRunner([](QDialog& d) {
+    services.runDialog = [](QDialog& d) {
         if (auto* f = dynamic_cast<dialogs::fomFontSet*>(&d)) {
             f->cboFontSize->setCurrentText(QStringLiteral("18"));
             QTest::mouseClick(f->cmdExit, Qt::LeftButton);
@@ -157,11 +157,12 @@ TEST_F(TextViewTest, FontAndColourDialogsApplyOrLeaveTheSettings) {
             QTest::mouseClick(c->cmdExit, Qt::LeftButton);
         }
         return d.result();
-    });
-    view()->mnuEditFont_Click();
+    };
+    view()->mnuEditFont->trigger();
     EXPECT_EQ(state.settings.FontSize, 18);
-    EXPECT_GT(view()->picture().height(), before.height());
-    view()->mnuEditColor_Click();
+    EXPECT_GT(view()->picCopyBuf->picture().height(), before.height());
+    view()->mnuEditColor->trigger();
     EXPECT_EQ(state.settings.BackColor, 0x00000000);
-    EXPECT_EQ(view()->picture().pixel(view()->picture().width() - 1, 0), qRgb(0, 0, 0));
+    const QImage after = view()->picCopyBuf->picture();
+    EXPECT_EQ(after.pixel(after.width() - 1, 0), qRgb(0, 0, 0));
 }

@@ -22,19 +22,19 @@ TEST_F(TextViewTest, ReadTakesEveryByteAndNamesTheWindow) {
     EXPECT_EQ(view()->viewText(), engine::fromCodePage(kSjisArt) + QStringLiteral("\r\n\x1A"));
     EXPECT_EQ(view()->windowTitle(), QString::fromUtf8("アート.txt - Text View"));
     EXPECT_EQ(state.TextPath, p);
-    EXPECT_TRUE(view()->hasPicture());
+    EXPECT_TRUE(view()->picCopyBuf->hasPicture());
 
     // An empty file empties the view.
     writeBytes(path("empty.txt"), {});
     launcher.Read(path("empty.txt"));
     EXPECT_EQ(view()->viewText(), QString());
-    EXPECT_FALSE(view()->hasPicture());
+    EXPECT_FALSE(view()->picCopyBuf->hasPicture());
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("empty.txt - Text View"));
 }
 
 TEST_F(TextViewTest, FailedReadsKeepTheViewButNotThePath) {
     launcher.View(QStringLiteral("kept"));
-    const QImage before = view()->picture();
+    const QImage before = view()->picCopyBuf->picture();
 
     launcher.Read(path("missing.txt"));
     ASSERT_EQ(messenger.shown.size(), 1);
@@ -53,7 +53,7 @@ TEST_F(TextViewTest, FailedReadsKeepTheViewButNotThePath) {
                   QString::fromUtf8(" はバイナリデータが含まれています。強行しますか？"));
     EXPECT_EQ(messenger.shown.last().buttons, MsgButtons::YesNoDefaultNo);
     EXPECT_EQ(view()->viewText(), QStringLiteral("kept"));
-    EXPECT_EQ(view()->picture(), before);
+    EXPECT_EQ(view()->picCopyBuf->picture(), before);
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("Text View"));
     EXPECT_EQ(state.TextPath, path("bin.dat"));
 
@@ -71,7 +71,7 @@ TEST_F(TextViewTest, FailedReadsKeepTheViewButNotThePath) {
 TEST_F(TextViewTest, OpenGoesThroughTheDialog) {
     launcher.View(QStringLiteral("x"));
     state.TextPath = path("old.txt");
-    view()->TextFileOpen(); // cancelled
+    view()->mnuFileOpen->trigger(); // cancelled
     ASSERT_EQ(files.requests.size(), 1);
     const platform::FileDialogRequest& r = files.requests[0];
     EXPECT_FALSE(r.save);
@@ -86,7 +86,7 @@ TEST_F(TextViewTest, OpenGoesThroughTheDialog) {
 
     writeBytes(path("new.txt"), "a\r\nb");
     files.answers = {{path("new.txt"), 1}};
-    view()->TextFileOpen();
+    view()->mnuFileOpen->trigger();
     EXPECT_EQ(state.TextPath, path("new.txt"));
     EXPECT_EQ(view()->viewText(), QStringLiteral("a\r\nb"));
 }
@@ -95,7 +95,7 @@ TEST_F(TextViewTest, SaveWritesExactBytesAndAsksBeforeOverwriting) {
     const QString p = path("art.txt");
     writeBytes(p, kSjisArt);
     launcher.Read(p);
-    view()->mnuFileSave_Click(); // the file exists: asked, default No
+    view()->mnuFileSave->trigger(); // the file exists: asked, default No
     EXPECT_EQ(messenger.lastText(),
               p + QString::fromUtf8(" ファイルは既に存在します。\r\n上書きしますか？"));
     EXPECT_EQ(messenger.shown.last().buttons, MsgButtons::YesNoDefaultNo);
@@ -103,10 +103,10 @@ TEST_F(TextViewTest, SaveWritesExactBytesAndAsksBeforeOverwriting) {
 
     launcher.View(engine::fromCodePage(kSjisArt) + QStringLiteral("\r\nz"));
     messenger.answers = {MsgAnswer::No};
-    view()->mnuFileSave_Click();
+    view()->mnuFileSave->trigger();
     EXPECT_EQ(readBytes(p), kSjisArt);
     messenger.answers = {MsgAnswer::Yes};
-    view()->mnuFileSave_Click();
+    view()->mnuFileSave->trigger();
     EXPECT_EQ(readBytes(p), kSjisArt + "\r\nz"); // no line break added
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("art.txt - Text View"));
 }
@@ -115,7 +115,7 @@ TEST_F(TextViewTest, SaveAsProposesANameAndAppliesTheFilterExtension) {
     launcher.View(QStringLiteral("AA\r\nBB"));
     // No text file yet: "無題", or the picture's name without its extension.
     files.answers = {{}};
-    view()->mnuFileSave_Click();
+    view()->mnuFileSave->trigger();
     ASSERT_EQ(files.requests.size(), 1);
     EXPECT_TRUE(files.requests[0].save);
     EXPECT_EQ(files.requests[0].name, QString::fromUtf8("無題"));
@@ -123,27 +123,27 @@ TEST_F(TextViewTest, SaveAsProposesANameAndAppliesTheFilterExtension) {
     EXPECT_EQ(files.requests[0].flags, 0x280804);
     EXPECT_EQ(files.requests[0].filters.size(), 3);
     state.PicturePath = path("cat.jpg");
-    view()->mnuFileSaveas_Click();
+    view()->mnuFileSaveas->trigger();
     EXPECT_EQ(files.requests[1].name, QStringLiteral("cat"));
     EXPECT_EQ(files.requests[1].folder, dir.path());
     EXPECT_EQ(files.requests[1].filterIndex, 1);
 
     files.answers = {{path("a.bmp"), 1}};
-    view()->mnuFileSaveas_Click();
+    view()->mnuFileSaveas->trigger();
     EXPECT_EQ(readBytes(path("a.bmp.txt")), QByteArray("AA\r\nBB"));
     EXPECT_EQ(state.TextPath, path("a.bmp.txt"));
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("a.bmp.txt - Text View"));
 
     files.answers = {{path("pic.BMP"), 2}};
-    view()->mnuFileSaveas_Click();
+    view()->mnuFileSaveas->trigger();
     EXPECT_EQ(files.requests.last().filterIndex, 1); // proposed from "a.bmp.txt"
     const QImage saved(path("pic.BMP"), "BMP");
     ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.size(), view()->picture().size());
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), view()->picture());
+    EXPECT_EQ(saved.size(), view()->picCopyBuf->picture().size());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), view()->picCopyBuf->picture());
 
     files.answers = {{path("b"), 2}};
-    view()->mnuFileSaveas_Click();
+    view()->mnuFileSaveas->trigger();
     EXPECT_EQ(files.requests.last().filterIndex, 2);
     EXPECT_FALSE(QImage(path("b.bmp"), "BMP").isNull());
 }
@@ -152,12 +152,12 @@ TEST_F(TextViewTest, BmpSaveWithoutAPictureIsRefused) {
     launcher.View(QString());
     writeBytes(path("keep.bmp"), "old");
     messenger.answers = {MsgAnswer::Yes};
-    view()->TextFileSave(path("keep.bmp"));
+    saveTo(path("keep.bmp"));
     EXPECT_EQ(messenger.lastText(), QString::fromUtf8("画像形式での保存はできません。"));
     EXPECT_EQ(messenger.shown.last().icon, MsgIcon::Warning);
     EXPECT_EQ(readBytes(path("keep.bmp")), QByteArray("old"));
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("keep.bmp - Text View"));
-    view()->TextFileSave(path("none.bmp"));
+    saveTo(path("none.bmp"));
     EXPECT_FALSE(QFile::exists(path("none.bmp")));
 }
 
@@ -167,7 +167,7 @@ TEST_F(TextViewTest, FailedSavesKeepTheOldFile) {
     writeBytes(ro, "precious");
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     messenger.answers = {MsgAnswer::Yes};
-    view()->TextFileSave(ro);
+    saveTo(ro);
     EXPECT_EQ(messenger.lastText(), ro + QString::fromUtf8("に保存できません。"));
     EXPECT_EQ(messenger.shown.last().icon, MsgIcon::Error);
     EXPECT_EQ(readBytes(ro), QByteArray("precious"));
@@ -177,14 +177,14 @@ TEST_F(TextViewTest, FailedSavesKeepTheOldFile) {
     const QString p = path("cut.txt");
     writeBytes(p, "old text");
     messenger.answers = {MsgAnswer::Yes};
-    ASSERT_TRUE(test::withFileSizeLimit(1024, [&] { view()->TextFileSave(p); }));
+    ASSERT_TRUE(test::withFileSizeLimit(1024, [&] { saveTo(p); }));
     EXPECT_EQ(messenger.lastText(), p + QString::fromUtf8("に保存できません。"));
     EXPECT_EQ(readBytes(p), QByteArray("old text"));
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("Text View"));
 
     // An empty text is written as an empty file.
     launcher.View(QString());
-    view()->TextFileSave(path("empty.txt"));
+    saveTo(path("empty.txt"));
     EXPECT_TRUE(QFile::exists(path("empty.txt")));
     EXPECT_EQ(readBytes(path("empty.txt")), QByteArray());
 }

@@ -3,11 +3,16 @@
 
 #include "dialogs/cls_com_dlg.h"
 #include "engine/code_page.h"
+#include "platform/services.h"
 #include "support/scripted_file_dialog.h"
 #include "support/scripted_messenger.h"
 #include "textview/fom_text_view.h"
 #include "textview/text_view_launcher.h"
+#include "textview/text_view_widgets.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDropEvent>
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -20,13 +25,28 @@ protected:
     settings::AppState state;
     ScriptedMessenger messenger;
     ScriptedFileDialog files;
+    platform::Services services{messenger, files, [](const QUrl&) { return false; },
+                                [](QDialog& d) { return d.exec(); }};
     dialogs::clsComDlg dialog{files};
     QImage converted;
-    textview::TextViewLauncher launcher{state, messenger, dialog, [this] { return converted; }};
+    textview::TextViewLauncher launcher{state, services, dialog, [this] { return converted; }};
     QTemporaryDir dir;
 
     textview::fomTextView* view() { return launcher.window(); }
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    // Saves to p as "上書き保存" does once the view holds that file.
+    void saveTo(const QString& p) {
+        state.TextPath = p;
+        view()->mnuFileSave->trigger();
+    }
+    // Drags data onto the viewport and drops it there as a copy.
+    void dropData(const QMimeData& data) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view()->picView, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view()->picView, &drop);
+    }
 
     void writeBytes(const QString& p, const QByteArray& bytes) {
         QFile f(p);

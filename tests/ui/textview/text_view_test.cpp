@@ -21,16 +21,16 @@ TEST_F(TextViewTest, ViewShowsTheTextAtItsMeasuredSize) {
     // A plain top-level window: window managers skip tool windows when they hand the focus back.
     EXPECT_EQ(v->windowType(), Qt::Window);
     EXPECT_EQ(v->viewText(), art);
-    ASSERT_TRUE(v->hasPicture());
-    EXPECT_EQ(v->picture().size(),
+    ASSERT_TRUE(v->picCopyBuf->hasPicture());
+    EXPECT_EQ(v->picCopyBuf->picture().size(),
               platform::measureText(platform::viewFont(state.settings.FontName, 9), art));
     EXPECT_TRUE(v->picCopyBuf->isVisible());
-    EXPECT_EQ(v->picCopyBuf->size(), v->picture().size());
+    EXPECT_EQ(v->picCopyBuf->size(), v->picCopyBuf->picture().size());
     EXPECT_FALSE(v->vscView->isEnabled());
     EXPECT_FALSE(v->hscView->isEnabled());
 
     launcher.View(QString());
-    EXPECT_FALSE(v->hasPicture());
+    EXPECT_FALSE(v->picCopyBuf->hasPicture());
     EXPECT_FALSE(v->picCopyBuf->isVisible());
     EXPECT_EQ(v->vscView->value(), 0);
     EXPECT_EQ(v->vscView->maximum(), 0);
@@ -60,9 +60,9 @@ TEST_F(TextViewTest, KeysScrollWithinBoundsAndMoveTheSurface) {
     auto* v = view();
     const int h = v->picView->height();
     ASSERT_GT(h, 50);
-    const int vmax = v->picture().height() - h;
+    const int vmax = v->picCopyBuf->picture().height() - h;
     EXPECT_EQ(v->vscView->maximum(), vmax);
-    EXPECT_EQ(v->hscView->maximum(), v->picture().width() - v->picView->width());
+    EXPECT_EQ(v->hscView->maximum(), v->picCopyBuf->picture().width() - v->picView->width());
     EXPECT_EQ(v->vscView->singleStep(), 16);
     EXPECT_EQ(v->vscView->pageStep(), 32);
 
@@ -103,7 +103,7 @@ TEST_F(TextViewTest, ResizingLowersPositionsAndDisablesBarsThatFit) {
     EXPECT_EQ(v->vscView->value(), oldMax - 60);
     EXPECT_EQ(v->picCopyBuf->y(), -(oldMax - 60));
     // Large enough for the text: reset and disabled.
-    v->resize(v->picture().width() + 100, v->picture().height() + 100);
+    v->resize(v->picCopyBuf->picture().width() + 100, v->picCopyBuf->picture().height() + 100);
     QCoreApplication::processEvents();
     EXPECT_EQ(v->vscView->value(), 0);
     EXPECT_FALSE(v->vscView->isEnabled());
@@ -174,7 +174,7 @@ TEST_F(TextViewTest, ARenderingTooLargeSaysSoAndKeepsTheText) {
     EXPECT_TRUE(messenger.shown[0].text.startsWith(QString::fromUtf8("メモリ不足のため")));
     EXPECT_TRUE(messenger.shown[0].text.contains(QStringLiteral("\r\n\r\n")));
     EXPECT_EQ(messenger.shown[0].icon, platform::MsgIcon::Warning);
-    EXPECT_FALSE(view()->hasPicture());
+    EXPECT_FALSE(view()->picCopyBuf->hasPicture());
     EXPECT_FALSE(view()->picCopyBuf->isVisible());
     EXPECT_EQ(view()->viewText(), huge);
 }
@@ -215,10 +215,10 @@ TEST_F(TextViewTest, DraggingBeyondTheViewportScrollsByAFifthOfTheOvershoot) {
 TEST_F(TextViewTest, ALongTextScrollsToItsEnd) {
     launcher.View(block(20, 3000));
     auto* v = view();
-    ASSERT_TRUE(v->hasPicture());
-    ASSERT_GT(v->picture().height(), 32767);
+    ASSERT_TRUE(v->picCopyBuf->hasPicture());
+    ASSERT_GT(v->picCopyBuf->picture().height(), 32767);
     EXPECT_TRUE(messenger.shown.isEmpty());
-    EXPECT_EQ(v->vscView->maximum(), v->picture().height() - v->picView->height());
+    EXPECT_EQ(v->vscView->maximum(), v->picCopyBuf->picture().height() - v->picView->height());
     v->vscView->setValue(v->vscView->maximum());
     EXPECT_EQ(v->picCopyBuf->y(), -v->vscView->maximum());
     EXPECT_EQ(v->picCopyBuf->geometry().bottom(), v->picView->height() - 1);
@@ -229,12 +229,12 @@ TEST_F(TextViewTest, ALongTextScrollsToItsEnd) {
 TEST_F(TextViewTest, AScaledScreenShowsTheTextAtItsResolution) {
     launcher.View(QStringLiteral("#@ M\r\n..MM"));
     auto* v = view();
-    QImage shown(v->picture().size() * 2, QImage::Format_RGB32);
+    QImage shown(v->picCopyBuf->picture().size() * 2, QImage::Format_RGB32);
     shown.setDevicePixelRatio(2);
     v->picCopyBuf->render(&shown);
     const auto expected =
         platform::renderText(v->viewText(), platform::styleOf(state.settings), QImage(), 2);
     ASSERT_TRUE(expected);
     EXPECT_EQ(shown, expected->convertToFormat(shown.format()));
-    EXPECT_EQ(v->picture().devicePixelRatio(), 1);
+    EXPECT_EQ(v->picCopyBuf->picture().devicePixelRatio(), 1);
 }
