@@ -7,9 +7,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray raw = zumbrel::fuzz::bytes(data, size);
     const QList<QByteArray> args = raw.split('\0');
-    const zumbrel::cli::ParseResult r = zumbrel::cli::parseOptions(args);
-    if (!r.error.isEmpty()) return 0;
-    const zumbrel::cli::Options& o = r.options;
+    const zumbrel::Outcome<zumbrel::cli::Options> r = zumbrel::cli::parseOptions(args);
+    if (!r) return 0;
+    const zumbrel::cli::Options& o = *r;
     if (o.tone && o.tone->lo > 32767) std::abort();
     if (o.help || o.version) return 0;
     // Every picture is one of the arguments, byte for byte; a single output takes one picture.

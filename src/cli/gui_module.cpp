@@ -41,20 +41,20 @@ public:
         return platform::DecodeStatus::Done;
     }
 
-    Rendering render(const QString& text, const settings::Settings& s, const uchar* pixels, int w,
-                     int h, bool png) override {
+    Outcome<QByteArray> render(const QString& text, const settings::Settings& s,
+                               const uchar* pixels, int w, int h, bool png) override {
         const QImage picData(pixels, w, h, qsizetype(w) * 4, QImage::Format_RGB32);
         const Outcome<QImage> image = platform::renderText(text, s, picData);
-        if (!image) return {{}, image.message().text};
-        if (image->isNull()) return {{}, command::msg::noPictureToSave};
+        if (!image) return image.message();
+        if (image->isNull()) return Message{command::msg::noPictureToSave};
         QByteArray file;
         QBuffer buffer(&file);
         buffer.open(QIODevice::WriteOnly);
         // The BMP form is the text view's: 24 bits a pixel.
         const bool ok = png ? image->save(&buffer, "PNG")
                             : image->convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-        if (!ok) return {{}, command::msg::previewOutOfMemory};
-        return {file, {}};
+        if (!ok) return Message{command::msg::previewOutOfMemory};
+        return file;
     }
 
 private:

@@ -2,6 +2,7 @@
 // drawing text (the rendering and the darkness sort) and the pictures left to Qt's readers.
 #pragma once
 
+#include "engine/outcome.h"
 #include "platform/decode/picture_decoder.h"
 
 #include <QByteArray>
@@ -25,12 +26,8 @@ public:
 
     // The text drawn as the text view draws it, over the area that was converted (w x h pixels of
     // 4 bytes, top row first), as the bytes of a PNG or BMP file; or the message why not.
-    struct Rendering {
-        QByteArray file;
-        QString message;
-    };
-    virtual Rendering render(const QString& text, const settings::Settings& s, const uchar* pixels,
-                             int w, int h, bool png) = 0;
+    virtual Outcome<QByteArray> render(const QString& text, const settings::Settings& s,
+                                       const uchar* pixels, int w, int h, bool png) = 0;
 };
 
 // The library's one entry point: starts Qt Gui (argc and argv as main() got them) and returns

@@ -196,12 +196,12 @@ int Tool::render(const QString& shown, const settings::Settings& s,
     QString error;
     cli::GuiServices* services = gui(&error);
     if (!services) return fail(QStringLiteral("zumbrel-convert: ") + error);
-    const cli::GuiServices::Rendering r =
+    const Outcome<QByteArray> r =
         services->render(shown, s, rows.area().data(), rows.areaSize().width(),
                          rows.areaSize().height(), o.render.right(4).toLower() == ".png");
-    if (!r.message.isEmpty()) return fail(r.message);
+    if (!r) return fail(r.message().text);
     text::FileWriter file(o.render);
-    if (!file.open() || !file.write(r.file.constData(), r.file.size()) || !file.commit())
+    if (!file.open() || !file.write(r->constData(), r->size()) || !file.commit())
         return fail(msg::saveFailed(o.render));
     return kDone;
 }
@@ -209,7 +209,7 @@ int Tool::render(const QString& shown, const settings::Settings& s,
 int Tool::run() {
     settings::Settings s;
     if (!o.settingsFile.isEmpty() && !readSettings(o.settingsFile, s))
-        return fail(QByteArray("zumbrel-convert: cannot read the settings file ") + o.settingsFile);
+        return fail(msg::tool::settingsUnreadable(o.settingsFile));
     command::SliderModel slider;
     command::restoreSlider(slider, s);
     command::ConvertSession session(controlsFor(s, o), slider, s);
@@ -246,8 +246,7 @@ int Tool::run() {
         if (rows.textTooLong()) return fail(msg::textTooLong().text);
         return fail(platform::pictureRefusal(status, QString::fromUtf8(fileName(picture()))));
     }
-    const QString refusal = rows.finish();
-    if (!refusal.isEmpty()) return fail(refusal);
+    if (const Status finished = rows.finish(); !finished) return fail(finished.message().text);
 
     if (!o.render.isEmpty()) {
         if (const int r = render(output.shownText(), s, rows); r != kDone) return r;

@@ -227,8 +227,4 @@ Outcome<Options> parseOptions(const QList<QByteArray>& args) {
     return options;
 }
 
-QString usageText() {
-    return QString::fromLatin1(kUsage);
-}
-
 } // namespace zumbrel::cli

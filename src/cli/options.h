@@ -48,8 +48,6 @@ struct Options {
 // read as local text. A refusal is a usage error.
 Outcome<Options> parseOptions(const QList<QByteArray>& args);
 
-QString usageText();
-
 // Where a picture's text (or, with an extension such as ".png", its rendering) goes in
 // --output-dir: DIR/NAME.txt, NAME the picture's file name without its extension.
 QByteArray outputName(const Options& o, const QByteArray& picture, const char* extension = ".txt");

@@ -43,10 +43,10 @@ void ConversionRows::rowDone(int y) {
     m_run->addRow(row);
 }
 
-QString ConversionRows::finish() {
-    if (!m_refusal.isEmpty()) return m_refusal;
+Status ConversionRows::finish() {
+    if (!m_refusal.isEmpty()) return Message{m_refusal};
     if (m_run) m_run->finish();
-    return {};
+    return done();
 }
 
 } // namespace zumbrel::cli

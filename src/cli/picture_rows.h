@@ -37,8 +37,8 @@ public:
 
     // True when start() refused the picture because its text would be too long.
     bool textTooLong() const { return m_tooLong; }
-    // After every row was delivered: the refusal to report, or "" when the text went out whole.
-    QString finish();
+    // After every row was delivered: done when the text went out whole, else the refusal.
+    Status finish();
 
     // The area's pixels when kept: 4 bytes a pixel, top row first.
     const std::vector<std::uint8_t>& area() const { return m_area; }

@@ -89,6 +89,10 @@ namespace tool {
 inline QString prefixed(const QString& text) {
     return u"zumbrel-convert: "_s + text;
 }
+// The settings file named with --settings, by the bytes given.
+inline QByteArray settingsUnreadable(const QByteArray& name) {
+    return prefixed(u"cannot read the settings file "_s).toUtf8() + name;
+}
 inline const QString tryHelp = u"Try 'zumbrel-convert --help'."_s;
 inline const QString stdoutClosed = prefixed(u"standard output is closed"_s);
 inline QString stdoutWriteFailed(const QString& reason) {
