@@ -1,14 +1,10 @@
 #include "settings/live_setting.h"
 
 #include "text/atomic_file.h"
+#include "text/small_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zumbrel::settings {
 namespace {
@@ -26,21 +22,11 @@ QByteArray liveSettingBytes(bool on) {
 }
 
 bool readLiveSetting(const QString& path) {
-    // Without blocking on a pipe, and only a regular file, judged on the open file itself.
-    const int fd =
-        ::open64(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSize) return false;
-    const QByteArray bytes = file.read(kMaxSize + 1);
-    if (bytes.size() > kMaxSize) return false;
+    // Only a regular file, without blocking on a pipe.
+    const text::SmallFile file = text::readSmallFile(path, kMaxSize);
+    if (file.status != text::SmallFile::Read) return false;
     bool on = false;
-    for (const QByteArray& raw : bytes.split('\n')) {
+    for (const QByteArray& raw : file.bytes.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (!line.startsWith(kKey, Qt::CaseInsensitive)) continue;
         const QString value = line.mid(kKey.size()).trimmed();

@@ -3,16 +3,9 @@
 #include "engine/code_page.h"
 #include "engine/palette.h"
 #include "text/atomic_file.h"
+#include "text/small_file.h"
 
-#include <QFile>
-#include <QScopeGuard>
-
-#include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zumbrel::settings {
 
@@ -201,32 +194,11 @@ IniStatus IniRead(const QString& path, Settings& s) {
     FontDefaultSet(s);
     s.MainWindow.Width = 0;
     s.TextWindow.Width = 0;
-    // Without blocking (a FIFO), and only a regular file, measured on the open file itself (a
-    // link to /dev/zero has no size but never ends).
-    const int fd =
-        ::open64(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? IniStatus::Missing : IniStatus::Unusable;
-    const auto closing = qScopeGuard([fd] { ::close(fd); });
-    struct stat st {};
-    // A settings file is a few hundred bytes; refuse to pull a huge file into memory.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxIniSize)
-        return IniStatus::Unusable;
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (got >= kMaxIniSize + 1) return IniStatus::Unusable; // grew while read
-            bytes.resize(std::min<qsizetype>(kMaxIniSize + 1, got + 4096));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return IniStatus::Unusable;
-        if (n == 0) break;
-        got += n;
-    }
-    bytes.truncate(got);
-    iniApply(bytes, s);
+    // A settings file is a few hundred bytes.
+    const text::SmallFile file = text::readSmallFile(path, kMaxIniSize);
+    if (file.status == text::SmallFile::Missing) return IniStatus::Missing;
+    if (file.status != text::SmallFile::Read) return IniStatus::Unusable;
+    iniApply(file.bytes, s);
     return IniStatus::Read;
 }
 
