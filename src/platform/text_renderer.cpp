@@ -25,17 +25,27 @@ bool reusable(const QImage& recycled, const QSize& pixels) {
            recycled.isDetached();
 }
 
+// An RGB32 image of pixels, on a recycled image of that size that nothing else shares: a large
+// rendering in fresh memory spends most of its time faulting the pages in. Null when the
+// allocation fails.
+QImage allocateSurface(const QSize& pixels, QImage recycled) {
+    return reusable(recycled, pixels) ? std::move(recycled) : QImage(pixels, QImage::Format_RGB32);
+}
+
 // A null image when the allocation fails. size is in pixels, the image in device pixels.
-// A recycled image of that size that nothing else shares is filled in place: a large rendering
-// in fresh memory spends most of its time faulting the pages in.
 QImage makeSurface(const QSize& size, qreal dpr, const QColor& fill, QImage recycled = {}) {
     const QSize pixels = dpr == 1 ? size : (QSizeF(size) * dpr).toSize();
-    QImage img =
-        reusable(recycled, pixels) ? std::move(recycled) : QImage(pixels, QImage::Format_RGB32);
+    QImage img = allocateSurface(pixels, std::move(recycled));
     if (img.isNull()) return img;
     img.setDevicePixelRatio(dpr);
     img.fill(fill);
     return img;
+}
+
+// Whether there is a converted picture to fill with.
+bool pictureReady(const QImage& convertedPicture) {
+    return !convertedPicture.isNull() && convertedPicture.width() > 0 &&
+           convertedPicture.height() > 0;
 }
 
 void stretchOnto(QImage& dst, const QImage& picture, QPainter::CompositionMode mode) {
@@ -86,8 +96,7 @@ Outcome<QImage> renderText(const QString& text, const SurfaceStyle& style,
     const QFont font = platform::viewFont(style.fontName, style.fontSize);
     if (!mayFit(text, font)) return outOfMemory();
     const QSize size = platform::measureText(font, text);
-    const bool pictureReady =
-        !convertedPicture.isNull() && convertedPicture.width() > 0 && convertedPicture.height() > 0;
+    const bool fillReady = pictureReady(convertedPicture);
     if (!surfaceAllowed(size) || !surfaceAllowed((QSizeF(size) * dpr).toSize()))
         return outOfMemory();
     // Only line breaks: nothing to show, but nothing failed either.
@@ -96,10 +105,10 @@ Outcome<QImage> renderText(const QString& text, const SurfaceStyle& style,
     QImage surface =
         makeSurface(size, dpr, platform::resolveColor(style.backColor), std::move(recycled));
     if (surface.isNull()) return outOfMemory();
-    if (style.backColor == settings::PictureColor && pictureReady)
+    if (style.backColor == settings::PictureColor && fillReady)
         stretchOnto(surface, convertedPicture, QPainter::CompositionMode_Source);
 
-    if (style.foreColor == settings::PictureColor && pictureReady) {
+    if (style.foreColor == settings::PictureColor && fillReady) {
         // Black characters on the surface, the picture cut out by a white-on-black mask of the
         // same characters, and the mask ORed in: inside the characters only the picture shows.
         {
@@ -132,9 +141,7 @@ Outcome<QImage> renderText(const QString& text, const settings::Settings& s,
 }
 
 bool rendersInSteps(const SurfaceStyle& style, const QImage& convertedPicture) {
-    const bool pictureReady =
-        !convertedPicture.isNull() && convertedPicture.width() > 0 && convertedPicture.height() > 0;
-    return !pictureReady ||
+    return !pictureReady(convertedPicture) ||
            (style.foreColor != settings::PictureColor && style.backColor != settings::PictureColor);
 }
 
@@ -173,8 +180,7 @@ bool SteppedRender::step(qint64 budgetMs) {
             } else if (size.isEmpty()) {
                 finish(QImage()); // only line breaks
             } else {
-                m_surface = reusable(m_recycled, size) ? std::move(m_recycled)
-                                                       : QImage(size, QImage::Format_RGB32);
+                m_surface = allocateSurface(size, std::move(m_recycled));
                 if (m_surface.isNull()) {
                     finish(std::nullopt);
                 } else {
