@@ -1,19 +1,37 @@
-// The conversion kernel on a photograph-sized picture beside a floor that reads each byte once.
+// The conversion kernel on a photograph-sized picture beside a floor that reads each byte once,
+// in each mode: trace and mix with the glyph shapes of the view's font, measured before timing.
+// kernel_bench [PHOTO] [benchmark options]: the photograph (any size) in place of the synthetic
+// 5640 x 3172 picture.
+#include "engine/code_page.h"
+#include "engine/glyph_shapes.h"
 #include "engine/palette.h"
 #include "engine/text_convert.h"
+#include "platform/fonts.h"
+#include "platform/text_drawing.h"
 
+#include <QGuiApplication>
+#include <QImage>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
 namespace {
 
 using namespace zumbrel::engine;
+namespace platform = zumbrel::platform;
 
 constexpr int kW = 5640;
 constexpr int kH = 3172;
+
+// The photograph named on the command line, as the run reads it; null when none.
+QImage& photo() {
+    static QImage image;
+    return image;
+}
 
 // The layout the run reads in place: 4 bytes a pixel, top row first.
 const QByteArray& photoBytes() {
@@ -33,6 +51,8 @@ const QByteArray& photoBytes() {
 }
 
 PixelView photoView() {
+    if (!photo().isNull())
+        return {photo().width(), photo().height(), photo().bytesPerLine(), photo().constBits()};
     const QByteArray& b = photoBytes();
     return {kW, kH, qsizetype(kW) * PixelView::kPixelBytes,
             reinterpret_cast<const unsigned char*>(b.constData())};
@@ -63,16 +83,40 @@ void BM_TextConvert(benchmark::State& state) {
     p.zenFlg = state.range(1) != 0;
     p.textTable = QString::fromUtf16(kDefaultTextTable);
     p.zenTable = QString::fromUtf16(kDefaultZenTable);
+    p.mode = ConvertMode(state.range(2));
+    // Built once per font, size and palette in the programs too: not part of a run.
+    static GlyphShapes shapes(platform::viewGlyphPort());
+    if (p.mode != ConvertMode::Tone)
+        p.shapes = shapes.choiceFor(QString::fromUtf8("ＭＳ ゴシック"), 9, p.zenFlg,
+                                    toCodePage(p.zenFlg ? p.zenTable : p.textTable));
     const PixelView v = photoView();
     for (auto _ : state)
         benchmark::DoNotOptimize(TextConvert(v, p));
-    state.SetBytesProcessed(state.iterations() * photoBytes().size());
+    state.SetBytesProcessed(state.iterations() * qint64(v.H) * v.stride);
 }
 BENCHMARK(BM_TextConvert)
-    ->ArgNames({"columns", "zenkaku"})
-    ->ArgsProduct({{70, 200, 999}, {0, 1}})
+    ->ArgNames({"columns", "zenkaku", "mode"})
+    ->ArgsProduct({{70, 200, 999}, {0, 1}, {0}})
+    ->ArgsProduct({{200}, {0, 1}, {1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    zumbrel::platform::installFontSubstitutions();
+    if (argc > 1 && argv[1][0] != '-') {
+        photo() = QImage(QString::fromLocal8Bit(argv[1])).convertToFormat(QImage::Format_RGB32);
+        if (photo().isNull()) {
+            std::fprintf(stderr, "kernel_bench: cannot read %s\n", argv[1]);
+            return 1;
+        }
+        std::move(argv + 2, argv + argc + 1, argv + 1);
+        --argc;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -29,6 +29,10 @@ _zumbrel_convert() {
             COMPREPLY=($(compgen -W 'rgb r g b rg rb gb none' -- "$cur"))
             return
             ;;
+        --mode | -m)
+            COMPREPLY=($(compgen -W 'tone trace mix' -- "$cur"))
+            return
+            ;;
         --width | -w | --palette | --zen-palette | --tone | --area)
             return
             ;;
@@ -37,7 +41,7 @@ _zumbrel_convert() {
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--settings --width --zenkaku --no-zenkaku --reverse
-            --no-reverse --palette --zen-palette --channels --tone --auto-tone --area
+            --no-reverse --palette --zen-palette --channels --tone --auto-tone --mode --area
             --sort-palette --trim --utf8 --sjis --output --output-dir --render --jobs --help
             --version' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace

@@ -20,12 +20,12 @@ namespace {
 class QtGuiServices final : public GuiServices {
 public:
     qint64 darkness(const QString& fontName, int fontSize, const QString& unit) override {
-        auto it = m_fonts.find({fontName, fontSize});
-        if (it == m_fonts.end())
-            it = m_fonts
-                     .emplace(std::pair(fontName, fontSize), platform::viewFont(fontName, fontSize))
-                     .first;
-        return platform::darknessOf(it->second, unit);
+        return platform::darknessOf(font(fontName, fontSize), unit);
+    }
+
+    std::optional<engine::GlyphBitmap> glyph(const QString& fontName, int fontSize,
+                                             const QString& text) override {
+        return platform::glyphBitmap(font(fontName, fontSize), text);
     }
 
     platform::DecodeStatus decodeOther(const QString& path, platform::RowSink& sink) override {
@@ -58,6 +58,14 @@ public:
     }
 
 private:
+    const QFont& font(const QString& fontName, int fontSize) {
+        auto it = m_fonts.find({fontName, fontSize});
+        if (it == m_fonts.end())
+            it = m_fonts
+                     .emplace(std::pair(fontName, fontSize), platform::viewFont(fontName, fontSize))
+                     .first;
+        return it->second;
+    }
     std::map<std::pair<QString, int>, QFont> m_fonts;
 };
 

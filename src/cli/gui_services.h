@@ -2,6 +2,7 @@
 // drawing text (the rendering and the darkness sort) and the pictures left to Qt's readers.
 #pragma once
 
+#include "engine/glyph_shapes.h"
 #include "engine/outcome.h"
 #include "platform/decode/picture_decoder.h"
 
@@ -20,6 +21,11 @@ public:
 
     // Darkness of one palette unit drawn in the view's font.
     virtual qint64 darkness(const QString& fontName, int fontSize, const QString& unit) = 0;
+
+    // A text drawn in the view font of that name and size, as ink; nullopt when the font lacks
+    // one of its characters.
+    virtual std::optional<engine::GlyphBitmap> glyph(const QString& fontName, int fontSize,
+                                                     const QString& text) = 0;
 
     // Decodes the picture file at path with Qt's readers (GIF, ICO, compressed BMP, ...).
     virtual platform::DecodeStatus decodeOther(const QString& path, platform::RowSink& sink) = 0;

@@ -74,6 +74,7 @@ command::ConvertControls controlsFor(const settings::Settings& s, const cli::Opt
     c.red = ch.Red;
     c.green = ch.Green;
     c.blue = ch.Blue;
+    c.mode = o.mode;
     return c;
 }
 
@@ -133,6 +134,13 @@ int memoryFile(const QByteArray& bytes) {
     return fd;
 }
 
+// Glyph shapes drawn by the drawing part, in the view's font.
+engine::GlyphPort drawnGlyphs(cli::GuiServices* services) {
+    return [services](const QString& fontName, int fontSize, const QString& text) {
+        return services->glyph(fontName, fontSize, text);
+    };
+}
+
 // One picture's conversion. A worker thread's run may not start Qt Gui: a picture that needs it
 // is marked deferred and run again on the main thread.
 struct Tool {
@@ -144,6 +152,7 @@ struct Tool {
     QByteArray* messages = nullptr; // set: messages are kept here instead of written
     bool mayUseGui = true;
     bool deferred = false;
+    engine::GlyphShapes* glyphs = nullptr; // shared by a batch's pictures; else the tool's own
 
     cli::GuiServices* gui(QString* error) {
         if (!mayUseGui) {
@@ -214,6 +223,15 @@ int Tool::run() {
     command::restoreSlider(slider, s);
     command::ConvertSession session(controlsFor(s, o), slider, s);
     if (o.tone) session.setToneRange({o.tone->lo, o.tone->hi});
+    // Trace and mix measure the characters' shapes in the view's font, which takes Qt Gui.
+    std::optional<engine::GlyphShapes> ownGlyphs;
+    if (o.mode != engine::ConvertMode::Tone) {
+        QString error;
+        cli::GuiServices* services = gui(&error);
+        if (!services) return fail(QStringLiteral("zumbrel-convert: ") + error);
+        if (!glyphs) glyphs = &ownGlyphs.emplace(drawnGlyphs(services));
+        session.setGlyphShapes(glyphs);
+    }
 
     cli::ConversionPlan plan;
     plan.session = &session;
@@ -279,7 +297,8 @@ public:
         if (!m_o.outputDir.isEmpty()) ::mkdir(m_o.outputDir.constData(), 0777);
         // Qt Gui starts on the main thread only: drawing and the palette sort keep every
         // picture there; standard input is read once, there too.
-        const bool mainOnly = !m_o.render.isEmpty() || m_o.sortPalette;
+        const bool mainOnly =
+            !m_o.render.isEmpty() || m_o.sortPalette || m_o.mode != engine::ConvertMode::Tone;
         for (qsizetype i = 0; i < m_o.pictures.size(); ++i)
             if (mainOnly || m_o.pictures[i] == "-")
                 m_jobs[size_t(i)].deferred = m_jobs[size_t(i)].done = true;
@@ -293,6 +312,11 @@ public:
         for (size_t t = 0; t < count && !mainOnly; ++t)
             workers.emplace_back([this] { work(); });
         int status = kDone;
+        if (m_o.mode != engine::ConvertMode::Tone) {
+            QString error;
+            if (cli::GuiServices* services = cli::guiServices(m_argc, m_argv, &error))
+                m_glyphs.emplace(drawnGlyphs(services));
+        }
         for (qsizetype i = 0; i < m_o.pictures.size(); ++i) {
             Job& job = m_jobs[size_t(i)];
             {
@@ -366,6 +390,7 @@ private:
         tool.text = one.output.isEmpty() ? &job.text : nullptr;
         tool.messages = &job.messages;
         tool.mayUseGui = mayUseGui;
+        tool.glyphs = m_glyphs ? &*m_glyphs : nullptr;
         job.status = tool.run();
         job.deferred = tool.deferred;
     }
@@ -401,6 +426,7 @@ private:
     bool m_stdoutOpen;
     std::vector<Job> m_jobs;
     bool m_progress;
+    std::optional<engine::GlyphShapes> m_glyphs;
     std::mutex m_mutex;
     // Guarded by m_mutex:
     qsizetype m_next = 0;     // the next picture a worker takes

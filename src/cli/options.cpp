@@ -71,6 +71,14 @@ Status parseTone(Options& o, const QByteArray& value) {
     return done();
 }
 
+Status parseMode(Options& o, const QByteArray& value) {
+    const std::optional<engine::ConvertMode> mode =
+        engine::modeFromName(QString::fromLocal8Bit(value));
+    if (!mode) return usage(msg::modeName);
+    o.mode = *mode;
+    return done();
+}
+
 Status parseArea(Options& o, const QByteArray& value) {
     const QStringList parts = QString::fromLocal8Bit(value).split(u',');
     int v[4] = {};
@@ -140,6 +148,7 @@ const std::vector<OptionRule>& optionRules() {
         {{"channels"}, true, parseChannels},
         {{"tone"}, true, parseTone},
         {{"a", "auto-tone"}, false, flag(&Options::autoTone)},
+        {{"m", "mode"}, true, parseMode},
         {{"area"}, true, parseArea},
         {{"sort-palette"}, false, flag(&Options::sortPalette)},
         {{"trim"}, false, flag(&Options::trim)},

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/area_rect.h"
+#include "engine/convert_mode.h"
 #include "engine/outcome.h"
 #include "engine/pixel_level.h"
 
@@ -31,6 +32,7 @@ struct Options {
     std::optional<engine::ChannelFlags> channels;
     std::optional<ToneLevels> tone;
     bool autoTone = false;
+    engine::ConvertMode mode = engine::ConvertMode::Tone;
     std::optional<engine::AreaSelection> area;
     bool sortPalette = false;
     bool trim = false;

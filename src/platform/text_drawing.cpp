@@ -48,16 +48,24 @@ void drawLines(QPainter& painter, const QFont& font, const QStringList& lines, q
         if (!lines[i].isEmpty()) painter.drawText(QPoint(origin.x(), int(y)), lines[i]);
 }
 
-qint64 darknessOf(const QFont& font, const QString& unit) {
-    const QSize size = measureText(font, unit);
-    if (size.isEmpty()) return 0;
+namespace {
+
+// The text drawn black on white at its measured size; a null image when it has no size.
+QImage drawnBlackOnWhite(const QFont& font, const QString& text) {
+    const QSize size = measureText(font, text);
+    if (size.isEmpty()) return {};
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        p.setPen(Qt::black);
-        drawText(p, font, unit);
-    }
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    drawText(p, font, text);
+    return img;
+}
+
+} // namespace
+
+qint64 darknessOf(const QFont& font, const QString& unit) {
+    const QImage img = drawnBlackOnWhite(font, unit);
     qint64 count = 0;
     for (int y = 0; y < img.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -65,6 +73,28 @@ qint64 darknessOf(const QFont& font, const QString& unit) {
             if ((row[x] & 0xFFFFFF) == 0) ++count;
     }
     return count;
+}
+
+std::optional<engine::GlyphBitmap> glyphBitmap(const QFont& font, const QString& text) {
+    const QFontMetrics fm(font);
+    for (const char32_t c : text.toUcs4())
+        if (!fm.inFontUcs4(c)) return std::nullopt;
+    const QImage img = drawnBlackOnWhite(font, text);
+    if (img.isNull()) return std::nullopt;
+    engine::GlyphBitmap g{img.width(), img.height(), {}};
+    g.ink.reserve(size_t(img.width()) * size_t(img.height()));
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            g.ink.push_back(1.f - float(qGray(row[x])) / 255.f);
+    }
+    return g;
+}
+
+engine::GlyphPort viewGlyphPort() {
+    return [](const QString& fontName, int fontSize, const QString& text) {
+        return glyphBitmap(viewFont(fontName, fontSize), text);
+    };
 }
 
 } // namespace zumbrel::platform

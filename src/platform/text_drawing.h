@@ -1,6 +1,8 @@
 // Measuring and drawing text in lines split at CR LF, and the darkness count of palette units.
 #pragma once
 
+#include "engine/glyph_shapes.h"
+
 #include <QFont>
 #include <QPoint>
 #include <QSize>
@@ -28,5 +30,12 @@ void drawLines(QPainter& painter, const QFont& font, const QStringList& lines, q
 
 // Count of exactly black pixels of unit drawn black on white at its measured size.
 qint64 darknessOf(const QFont& font, const QString& unit);
+
+// The ink of text drawn black on white at its measured size, as the text view draws it; nullopt
+// when no installed font has one of its characters.
+std::optional<engine::GlyphBitmap> glyphBitmap(const QFont& font, const QString& text);
+
+// The glyph shapes' port: glyphBitmap in the view font of that name and point size.
+engine::GlyphPort viewGlyphPort();
 
 } // namespace zumbrel::platform

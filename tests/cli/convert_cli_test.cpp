@@ -82,6 +82,7 @@ TEST_F(ConvertTool, BadUsageExits2) {
         {"--tone", "a:b", pic},
         {"--area", "1,2,3", pic},
         {"--tone", "0:9", "--auto-tone", pic},
+        {"--mode", "shade", pic},
         {"--utf8=yes", pic},
         {"-w"},
         {"-q", pic},
@@ -490,6 +491,8 @@ TEST_F(ConvertTool, ThePlainConversionNeverLoadsQtGui) {
     EXPECT_FALSE(loadsGui({"--version"}));
     EXPECT_TRUE(loadsGui({data("good/px6x4.gif")}));
     EXPECT_TRUE(loadsGui({"--sort-palette", data("good/px6x4.png")}));
+    // Shapes are measured in the view's font.
+    EXPECT_TRUE(loadsGui({"--mode", "mix", data("good/px6x4.png")}));
 }
 
 TEST_F(ConvertTool, ShortOptionsAreTheLongOnes) {
@@ -503,6 +506,8 @@ TEST_F(ConvertTool, ShortOptionsAreTheLongOnes) {
         {{"-z", "--no-zenkaku", pic}, {pic}},
         {{"--area", "-30,0,-5,20", "-a", pic}, {"--auto-tone", "--area=-30,0,-5,20", pic}},
         {{"-j", "1", "-w", "20", pic}, {"--width", "20", pic}},
+        {{"-m", "trace", "-zw4", pic}, {"--mode=TRACE", "--zenkaku", "--width", "4", pic}},
+        {{"-mtone", pic}, {pic}},
     };
     for (const auto& [shortForm, longForm] : pairs) {
         const Result a = convert(shortForm), b = convert(longForm);

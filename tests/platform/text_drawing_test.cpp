@@ -1,12 +1,17 @@
 #include "platform/text_drawing.h"
 
 #include "command/convert_session.h"
+#include "engine/code_page.h"
+#include "engine/palette.h"
+#include "engine/text_convert.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace zumbrel::platform;
 
@@ -69,4 +74,44 @@ TEST(TextDrawing, PaletteSortWithRealFontMeasuresBlackPixels) {
     const QString sorted = *zumbrel::command::TextToneSort(QStringLiteral(" .:#"), false, meter);
     EXPECT_EQ(sorted.front(), u'#');
     EXPECT_EQ(sorted.back(), u' ');
+}
+
+TEST(TextDrawing, GlyphShapesComeFromTheViewFontAndLineCellsTraceAsStrokes) {
+    const zumbrel::engine::GlyphPort port = viewGlyphPort();
+    const QString font = QString::fromUtf8("ＭＳ ゴシック");
+    const QFontMetrics fm(viewFont(font, 9));
+    // Drawn at the size the view gives it; a character that no installed font has is missing.
+    const auto bar = port(font, 9, QStringLiteral("|"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->width, fm.horizontalAdvance(QStringLiteral("|")));
+    EXPECT_EQ(bar->height, fm.height());
+    EXPECT_FALSE(port(font, 9, QString(QChar(0xE000))));
+
+    using namespace zumbrel::engine;
+    GlyphShapes shapes(port);
+    RunParams p;
+    p.textWidth = 1;
+    p.textTable = QString::fromUtf16(kDefaultTextTable);
+    p.mode = ConvertMode::Trace;
+    p.shapes = shapes.choiceFor(font, 9, false, toCodePage(p.textTable));
+    // One half-width cell of 12 by 24 pixels: a vertical stroke where '|' has its ink, and a
+    // horizontal one across the middle.
+    const auto cell = [&](auto black) {
+        std::vector<unsigned char> px(12 * 24 * 4, 255);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 12; ++x)
+                if (black(x, y)) std::fill_n(&px[size_t(y * 12 + x) * 4], 3, 0);
+        return fromCodePage(TextConvert({12, 24, 48, px.data()}, p).value());
+    };
+    int left = 6, right = -1;
+    for (int x = 0; x < bar->width; ++x)
+        for (int y = 0; y < bar->height; ++y)
+            if (bar->ink[size_t(y * bar->width + x)] > 0.5f)
+                left = std::min(left, x), right = std::max(right, x);
+    // A stroke a third of the cell wide, in the third that holds the bar's ink.
+    ASSERT_EQ(left * 3 / bar->width, right * 3 / bar->width);
+    const int x0 = left * 3 / bar->width * 4;
+    const QString vertical = cell([&](int x, int) { return x >= x0 && x < x0 + 4; });
+    EXPECT_TRUE(QStringLiteral("|!lI1").contains(vertical)) << vertical.toStdString();
+    EXPECT_TRUE(QStringLiteral("-~").contains(cell([](int, int y) { return y >= 11 && y < 14; })));
 }

@@ -30,7 +30,8 @@ struct ConvertControls {
     QString textTable;
     QString zenTable;
     bool red = true, green = true, blue = true;
-    bool reverse = false; // chkReverce; not checked, only copied
+    bool reverse = false;                                 // chkReverce; not checked, only copied
+    engine::ConvertMode mode = engine::ConvertMode::Tone; // kept beside the settings file
 };
 
 // The checks in order; the first that fails gives its message.

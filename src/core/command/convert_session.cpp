@@ -1,6 +1,7 @@
 #include "command/convert_session.h"
 
 #include "command/messages.h"
+#include "engine/code_page.h"
 #include "engine/tone_scan.h"
 #include "settings/settings.h"
 
@@ -75,7 +76,14 @@ ToneRange ConvertSession::toneRange() const {
 
 engine::RunParams ConvertSession::params() const {
     const ToneRange range = toneRange();
-    return runParams(m_settings, range.lo, range.hi);
+    engine::RunParams p = runParams(m_settings, range.lo, range.hi);
+    if (m_controls.mode != engine::ConvertMode::Tone && m_glyphs) {
+        p.mode = m_controls.mode;
+        const QString& palette = p.zenFlg ? p.zenTable : p.textTable;
+        p.shapes = m_glyphs->choiceFor(m_settings.FontName, m_settings.FontSize, p.zenFlg,
+                                       engine::toCodePage(palette));
+    }
+    return p;
 }
 
 Outcome<RunText> ConvertSession::run(const PixelView& picture, const AreaSelection& area,

@@ -7,6 +7,7 @@
 #include "command/slider_model.h"
 #include "command/tone_fit.h"
 #include "engine/area_rect.h"
+#include "engine/glyph_shapes.h"
 #include "engine/outcome.h"
 #include "engine/palette.h"
 #include "engine/pixel_block.h"
@@ -48,6 +49,10 @@ public:
 
     const ConvertControls& controls() const { return m_controls; }
 
+    // Where trace and mixed runs get the glyph shapes of the view's font; without them every
+    // run is tone. The shapes outlive the session.
+    void setGlyphShapes(engine::GlyphShapes* shapes) { m_glyphs = shapes; }
+
     // Sorts the half- or full-width palette by darkness: the sorted palette, which the controls
     // then hold, or the refusal.
     Outcome<QString> sortPalette(bool zenkaku, const engine::DarknessMeter& darkness);
@@ -87,6 +92,7 @@ private:
     SliderModel& m_slider;
     settings::Settings& m_settings;
     std::optional<ToneRange> m_fixedRange;
+    engine::GlyphShapes* m_glyphs = nullptr;
 };
 
 } // namespace zumbrel::command

@@ -103,6 +103,7 @@ inline QString stdoutWriteFailed(const QString& reason) {
 inline const QString channelsEmpty = u"--channels needs r, g, b or none"_s;
 inline const QString channelsLetters = u"--channels takes the letters r, g, b, or none"_s;
 inline const QString toneForm = u"--tone takes LO:HI, two whole numbers"_s;
+inline const QString modeName = u"--mode takes tone, trace or mix"_s;
 inline const QString areaForm = u"--area takes X1,Y1,X2,Y2, four whole numbers"_s;
 inline const AfterName fileNameNeeded{u" needs a file name"_s};
 inline const QString renderForm = u"--render takes a file name ending in .bmp or .png"_s;

@@ -1,9 +1,11 @@
 #include "engine/text_convert.h"
 
 #include "engine/code_page.h"
+#include "engine/glyph_shapes.h"
 #include "engine/rounding.h"
 #include "engine/tone_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -129,10 +131,29 @@ TextRun::TextRun(int W, int H, const RunParams& p, RunHooks hooks, LineSink sink
     m_cellStart[size_t(m_e)] = int(m_cellColumns.size());
     m_averages.resize(size_t(m_e));
     m_lineBytes.resize(qsizetype(m_e) * m_u);
+    if (p.mode != ConvertMode::Tone && p.shapes) {
+        m_shapes = p.shapes;
+        m_blocksX = m_shapes->blocksX();
+        m_blocksY = m_shapes->blocksY();
+        m_blocks.resize(size_t(m_e) * size_t(m_blocksX * m_blocksY));
+    }
     if (m_tone)
         m_scanning = true;
     else
-        m_unitOf = unitTable(p.rvFlg, p.lo, p.hi, N);
+        setTone(p.lo, p.hi);
+}
+
+// The unit of each cell average, and in the shape modes the ink each level asks for: the tone
+// through the range and the inversion, from none (lightest) to the darkest candidate's.
+void TextRun::setTone(int lo, int hi) {
+    m_unitOf = unitTable(m_params.rvFlg, lo, hi, int(m_P.size() / m_u));
+    if (!m_shapes) return;
+    m_inkOf.resize(256);
+    for (int a = 0; a < 256; ++a) {
+        const double t = std::clamp(double(a - lo) * 255.0 / double(hi - lo), 0.0, 255.0);
+        const double v = m_params.rvFlg ? 255 - t : t;
+        m_inkOf[size_t(a)] = float((255 - v) / 255 * m_shapes->fullInk());
+    }
 }
 
 TextRun::~TextRun() = default;
@@ -151,13 +172,14 @@ void TextRun::openLines() {
         line.reuse = line.rowsWanted == 1 && start == m_singleRow;
         m_singleRow = line.rowsWanted == 1 ? start : -1;
         if (!line.reuse) {
-            if (m_spareSums.empty()) {
-                line.columnSums.assign(size_t(m_W), 0u);
-            } else {
+            // The shape modes sum the rows of each sub-block band apart; the band count never
+            // passes the row count, so every band has rows.
+            line.bands = m_shapes ? std::min(m_blocksY, line.rowsWanted) : 1;
+            if (!m_spareSums.empty()) {
                 line.columnSums = std::move(m_spareSums.back());
                 m_spareSums.pop_back();
-                std::fill(line.columnSums.begin(), line.columnSums.end(), 0u);
             }
+            line.columnSums.assign(size_t(m_W) * size_t(line.bands), 0u);
         }
         m_open.push_back(std::move(line));
         m_yNext += m_f;
@@ -174,7 +196,8 @@ bool TextRun::addRow(const unsigned char* row) {
         if (line.reuse || line.rowsSeen == line.rowsWanted ||
             int(std::floor(line.y + line.rowsSeen)) != m_row)
             continue;
-        m_addRow(row, m_W, line.columnSums.data());
+        const int band = line.rowsSeen * line.bands / line.rowsWanted;
+        m_addRow(row, m_W, line.columnSums.data() + size_t(band) * size_t(m_W));
         ++line.rowsSeen;
     }
     // Lines go out in order: a later line that is done waits for the one before it.
@@ -207,23 +230,71 @@ bool TextRun::completeLine(Line& line) {
         // A cell's sum is 64-bit: no picture size can overflow it.
         qint64 sum = 0;
         const int first = m_cellStart[size_t(col)], last = m_cellStart[size_t(col) + 1];
-        for (int i = first; i < last; ++i)
-            sum += line.columnSums[size_t(m_cellColumns[size_t(i)])];
+        for (int b = 0; b < line.bands; ++b) {
+            const quint32* sums = line.columnSums.data() + size_t(b) * size_t(m_W);
+            for (int i = first; i < last; ++i)
+                sum += sums[size_t(m_cellColumns[size_t(i)])];
+        }
         const qint64 n = qint64(line.rowsWanted) * (last - first);
         m_averages[size_t(col)] = (unsigned char)(roundHalfEven(double(sum) / double(n)));
     }
+    if (m_shapes && !line.reuse) averageBlocks(line);
     if (m_scanning) {
         m_waiting.append(reinterpret_cast<const char*>(m_averages.data()), m_e);
+        m_waitingBlocks.append(reinterpret_cast<const char*>(m_blocks.data()),
+                               qsizetype(m_blocks.size()));
         return true;
     }
-    return sendLine(m_averages.data());
+    return sendLine(m_averages.data(), m_blocks.data());
 }
 
-bool TextRun::sendLine(const unsigned char* averages) {
+// The mean level of each cell's sub-blocks: rows in the line's bands, columns in as many parts
+// (at most the cell's column count), each part an equal share as far as whole pixels allow.
+void TextRun::averageBlocks(const Line& line) {
+    std::array<int, kBlocksY> bandRows{};
+    for (int dy = 0; dy < line.rowsWanted; ++dy)
+        ++bandRows[size_t(dy * line.bands / line.rowsWanted)];
+    const int dims = m_blocksX * m_blocksY;
+    for (int col = 0; col < m_e; ++col) {
+        const int first = m_cellStart[size_t(col)], last = m_cellStart[size_t(col) + 1];
+        const int C = last - first, parts = std::min(m_blocksX, C);
+        std::array<int, kFullBlocksX> partColumns{};
+        std::array<std::array<qint64, kFullBlocksX>, kBlocksY> sums{};
+        for (int i = 0; i < C; ++i)
+            ++partColumns[size_t(i * parts / C)];
+        for (int b = 0; b < line.bands; ++b) {
+            const quint32* s = line.columnSums.data() + size_t(b) * size_t(m_W);
+            for (int i = 0; i < C; ++i)
+                sums[size_t(b)][size_t(i * parts / C)] +=
+                    s[size_t(m_cellColumns[size_t(first + i)])];
+        }
+        unsigned char* out = m_blocks.data() + size_t(col) * size_t(dims);
+        for (int by = 0; by < m_blocksY; ++by) {
+            const int b = by * line.bands / m_blocksY;
+            for (int bx = 0; bx < m_blocksX; ++bx) {
+                const int p = bx * parts / m_blocksX;
+                const double n = double(bandRows[size_t(b)]) * partColumns[size_t(p)];
+                out[by * m_blocksX + bx] =
+                    (unsigned char)(roundHalfEven(double(sums[size_t(b)][size_t(p)]) / n));
+            }
+        }
+    }
+}
+
+bool TextRun::sendLine(const unsigned char* averages, const unsigned char* blocks) {
     char* out = m_lineBytes.data();
+    const int dims = m_blocksX * m_blocksY;
     for (int col = 0; col < m_e; ++col, out += m_u) {
         const int k = m_unitOf[averages[col]];
-        std::memcpy(out, m_P.constData() + qsizetype(k) * m_u, size_t(m_u));
+        if (!m_shapes) {
+            std::memcpy(out, m_P.constData() + qsizetype(k) * m_u, size_t(m_u));
+            continue;
+        }
+        std::array<float, kFullBlocksX * kBlocksY> target;
+        const unsigned char* levels = blocks + size_t(col) * size_t(dims);
+        for (int i = 0; i < dims; ++i)
+            target[size_t(i)] = m_inkOf[levels[i]];
+        m_shapes->choose(m_params.mode, k, target.data(), out);
     }
     if (!m_sink(QByteArrayView(m_lineBytes))) {
         m_stopped = true;
@@ -242,11 +313,14 @@ bool TextRun::scanRow(const unsigned char* row) {
 bool TextRun::chooseTone(int m0, int m1) {
     m_scanning = false;
     const auto [lo, hi] = m_tone(m0, m1);
-    m_unitOf = unitTable(m_params.rvFlg, lo, hi, int(m_P.size() / m_u));
+    setTone(lo, hi);
     const QByteArray waiting = std::exchange(m_waiting, QByteArray());
+    const QByteArray blocks = std::exchange(m_waitingBlocks, QByteArray());
     const auto* averages = reinterpret_cast<const unsigned char*>(waiting.constData());
-    for (qsizetype at = 0; at < waiting.size(); at += m_e)
-        if (!sendLine(averages + at)) return false;
+    const auto* levels = reinterpret_cast<const unsigned char*>(blocks.constData());
+    const qsizetype lineBlocks = qsizetype(m_e) * m_blocksX * m_blocksY;
+    for (qsizetype line = 0; line * m_e < waiting.size(); ++line)
+        if (!sendLine(averages + line * m_e, levels + line * lineBlocks)) return false;
     return true;
 }
 

@@ -2,6 +2,7 @@
 // range onto palette units; over a whole view or row by row as a picture is decoded.
 #pragma once
 
+#include "engine/convert_mode.h"
 #include "engine/pixel_block.h"
 #include "engine/pixel_level.h"
 
@@ -17,6 +18,8 @@
 
 namespace zumbrel::engine {
 
+class ShapeChoice;
+
 // The run's inputs, fixed at its start.
 struct RunParams {
     int textWidth = 70;
@@ -27,6 +30,9 @@ struct RunParams {
     ChannelFlags channels;
     int lo = 0;
     int hi = 255;
+    // Trace and mixed modes need the glyph shapes of the view's font; without them a run is tone.
+    ConvertMode mode = ConvertMode::Tone;
+    std::shared_ptr<const ShapeChoice> shapes;
 };
 
 struct RunHooks {
@@ -76,13 +82,16 @@ private:
         int rowsWanted;
         int rowsSeen = 0;
         bool reuse = false; // the averages of the line before, from the same single row
+        int bands = 1;      // row bands summed apart (sub-blocks of shapes), each W sums
         std::vector<quint32> columnSums;
     };
     void openLines();
     bool completeLine(Line& line);
-    bool sendLine(const unsigned char* averages);
+    void averageBlocks(const Line& line);
+    bool sendLine(const unsigned char* averages, const unsigned char* blocks);
     bool scanRow(const unsigned char* row);
     bool chooseTone(int m0, int m1);
+    void setTone(int lo, int hi);
 
     int m_W, m_H, m_e, m_u;
     double m_d, m_f;
@@ -103,6 +112,13 @@ private:
     int m_singleRow = -1;                  // the row of the last line opened, if it has one row
     std::vector<int> m_unitOf; // unit index of each cell average, once the tone is known
     QByteArray m_lineBytes;
+    // Trace and mixed modes: each cell's sub-block mean levels, and their ink once the tone is
+    // known.
+    std::shared_ptr<const ShapeChoice> m_shapes;
+    int m_blocksX = 0, m_blocksY = 1;
+    std::vector<unsigned char> m_blocks;
+    std::vector<float> m_inkOf;
+    QByteArray m_waitingBlocks;
     // The automatic tone range: levels seen so far, and the cell averages of lines that wait.
     bool m_scanning = false;
     int m_m0 = 255, m_m1 = 0;

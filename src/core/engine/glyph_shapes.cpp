@@ -1,0 +1,287 @@
+#include "engine/glyph_shapes.h"
+
+#include "engine/code_page.h"
+#include "engine/palette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace zumbrel::engine {
+
+namespace {
+
+// A cell counts as flat in trace mode below this spread of its sub-blocks (a share of the
+// darkest ink): it takes the palette unit of nearest darkness, so smooth areas keep the palette.
+constexpr float kTraceFlat = 0.05f;
+// In mixed mode a cell must spread this much to be an edge, and a shape must leave at most this
+// share of the tone unit's squared error to replace it.
+constexpr float kMixEdge = 0.2f;
+constexpr float kMixKeep = 0.8f;
+
+// Weights of source pixels 0..n-1 in output box i of count boxes over n pixels.
+std::vector<float> boxWeights(int n, int count) {
+    std::vector<float> w(size_t(n) * size_t(count), 0.f);
+    const double step = double(n) / count;
+    for (int i = 0; i < count; ++i) {
+        const double a = i * step, b = (i + 1) * step;
+        for (int x = int(std::floor(a)); x < n && x < b; ++x)
+            w[size_t(i) * size_t(n) + size_t(x)] =
+                float(std::min<double>(b, x + 1) - std::max<double>(a, x));
+    }
+    return w;
+}
+
+bool encodesAs(const QString& text, int bytes) {
+    const QByteArray b = toCodePage(text);
+    return b.size() == bytes && fromCodePage(b) == text;
+}
+
+QStringList keepEncodable(const QStringList& chars, int bytes) {
+    QStringList out;
+    for (const QString& c : chars)
+        if (encodesAs(c, bytes) && !out.contains(c)) out.append(c);
+    return out;
+}
+
+} // namespace
+
+std::vector<float> reduceInk(const GlyphBitmap& g, int nx, int ny) {
+    std::vector<float> out(size_t(nx) * size_t(ny), 0.f);
+    if (g.width < 1 || g.height < 1 || g.ink.size() < size_t(g.width) * size_t(g.height))
+        return out;
+    const std::vector<float> wx = boxWeights(g.width, nx), wy = boxWeights(g.height, ny);
+    const float area = float(double(g.width) / nx * double(g.height) / ny);
+    for (int by = 0; by < ny; ++by)
+        for (int bx = 0; bx < nx; ++bx) {
+            double sum = 0;
+            for (int y = 0; y < g.height; ++y) {
+                const float wyv = wy[size_t(by) * size_t(g.height) + size_t(y)];
+                if (wyv == 0.f) continue;
+                for (int x = 0; x < g.width; ++x)
+                    sum += double(wyv) * wx[size_t(bx) * size_t(g.width) + size_t(x)] *
+                           g.ink[size_t(y) * size_t(g.width) + size_t(x)];
+            }
+            out[size_t(by) * size_t(nx) + size_t(bx)] = float(sum / area);
+        }
+    return out;
+}
+
+QStringList halfWidthLineSet() {
+    QStringList chars;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        if (c != u'?') chars.append(QString(QChar(c)));
+    for (char16_t c = 0xFF61; c <= 0xFF9F; ++c)
+        chars.append(QString(QChar(c)));
+    return keepEncodable(chars, 1);
+}
+
+QStringList fullWidthLineSet() {
+    static constexpr char16_t kLines[] =
+        u"／＼｜＿￣ー－（）「」＜＞∧∨⊂⊃∩∪ノヽミ彡〃、。・：…＝─│┌┐└┘├┤┬┴┼"
+        u"≡＋×〈〉『』【】［］｛｝，．；‥○●◎□■△▲▽▼◇◆☆★〇一二三人入八了丁厂匚冂凵"
+        u"乂从个亠冖宀丶乙＾｀´¨゛゜∠⊥⌒∈∋∀∃′″※々〆ヾゝゞヘへくつしソンシツレイトハ━┃";
+    return keepEncodable(characters(kLines), 2);
+}
+
+void ShapeChoice::Table::add(const QByteArray& b, const std::vector<float>& v) {
+    dims = int(v.size());
+    ink.insert(ink.end(), v.begin(), v.end());
+    float n = 0;
+    for (float x : v)
+        n += x * x;
+    norm.push_back(n);
+    bytes.insert(bytes.end(), b.begin(), b.end());
+}
+
+std::pair<int, float> ShapeChoice::Table::nearest(const float* t, float tNorm) const {
+    int best = -1;
+    float bestScore = std::numeric_limits<float>::max();
+    const float* v = ink.data();
+    for (int k = 0; k < count(); ++k, v += dims) {
+        float dot = 0;
+        for (int i = 0; i < dims; ++i)
+            dot += v[i] * t[i];
+        const float score = norm[size_t(k)] - 2 * dot;
+        if (score < bestScore) bestScore = score, best = k;
+    }
+    return {best, bestScore + tNorm};
+}
+
+ShapeChoice::ShapeChoice(bool zen, std::vector<Shape> whole, std::vector<Shape> halves,
+                         QByteArray palette,
+                         std::vector<std::optional<std::vector<float>>> paletteInk)
+    : m_zen(zen), m_nx(zen ? kFullBlocksX : kHalfBlocksX), m_u(zen ? 2 : 1),
+      m_palette(std::move(palette)) {
+    const auto mean = [](const std::vector<float>& v) {
+        float s = 0;
+        for (float x : v)
+            s += x;
+        return v.empty() ? 0.f : s / float(v.size());
+    };
+    float darkest = 0;
+    for (const Shape& s : whole) {
+        m_whole.add(s.bytes, s.ink);
+        darkest = std::max(darkest, mean(s.ink));
+    }
+    for (const Shape& s : halves) {
+        m_halves.add(s.bytes, s.ink);
+        darkest = std::max(darkest, mean(s.ink));
+    }
+    for (auto& ink : paletteInk) {
+        m_paletteInk.push_back(ink ? std::move(*ink) : std::vector<float>());
+        m_paletteMean.push_back(mean(m_paletteInk.back()));
+        darkest = std::max(darkest, m_paletteMean.back());
+    }
+    // A font without ink at all (nothing drawn) still gives a usable scale.
+    m_fullInk = darkest > 0 ? darkest : 1.f;
+}
+
+float ShapeChoice::bestShape(const float* target, float tNorm, char* out) const {
+    const auto [k, dist] = m_whole.nearest(target, tNorm);
+    float best = k >= 0 ? dist : std::numeric_limits<float>::max();
+    if (k >= 0) std::memcpy(out, m_whole.bytes.data() + size_t(k) * size_t(m_u), size_t(m_u));
+    if (!m_zen || m_halves.count() == 0) return best;
+    // A pair's error is its halves' errors: each half is matched on its own.
+    float side[2][kHalfBlocksX * kBlocksY];
+    float sideNorm[2] = {0, 0};
+    for (int y = 0; y < kBlocksY; ++y)
+        for (int x = 0; x < kFullBlocksX; ++x) {
+            const float v = target[y * kFullBlocksX + x];
+            const int s = x / kHalfBlocksX;
+            side[s][y * kHalfBlocksX + x % kHalfBlocksX] = v;
+            sideNorm[s] += v * v;
+        }
+    const auto [left, dl] = m_halves.nearest(side[0], sideNorm[0]);
+    const auto [right, dr] = m_halves.nearest(side[1], sideNorm[1]);
+    if (dl + dr < best) {
+        best = dl + dr;
+        out[0] = m_halves.bytes[size_t(left)];
+        out[1] = m_halves.bytes[size_t(right)];
+    }
+    return best;
+}
+
+void ShapeChoice::choose(ConvertMode mode, int toneUnit, const float* target, char* out) const {
+    const int dims = m_nx * kBlocksY;
+    float sum = 0, tNorm = 0;
+    for (int i = 0; i < dims; ++i) {
+        sum += target[i];
+        tNorm += target[i] * target[i];
+    }
+    const float mean = sum / float(dims);
+    const float spread = std::sqrt(std::max(0.f, tNorm / float(dims) - mean * mean));
+    const char* toneBytes = m_palette.constData() + qsizetype(toneUnit) * m_u;
+
+    if (mode == ConvertMode::Trace) {
+        if (spread > kTraceFlat * m_fullInk || m_paletteInk.empty()) {
+            if (bestShape(target, tNorm, out) < std::numeric_limits<float>::max()) return;
+        } else {
+            // Nearest measured darkness among the palette units the font has.
+            int nearest = -1;
+            float gap = std::numeric_limits<float>::max();
+            for (size_t k = 0; k < m_paletteInk.size(); ++k) {
+                if (m_paletteInk[k].empty()) continue;
+                const float d = std::abs(m_paletteMean[k] - mean);
+                if (d < gap) gap = d, nearest = int(k);
+            }
+            if (nearest >= 0) {
+                std::memcpy(out, m_palette.constData() + qsizetype(nearest) * m_u, size_t(m_u));
+                return;
+            }
+            if (bestShape(target, tNorm, out) < std::numeric_limits<float>::max()) return;
+        }
+    }
+    std::memcpy(out, toneBytes, size_t(m_u));
+    if (mode != ConvertMode::Mix || spread <= kMixEdge * m_fullInk) return;
+    // The tone unit's own error; a unit the font cannot draw counts as blank.
+    float toneError = tNorm;
+    if (size_t(toneUnit) < m_paletteInk.size() && !m_paletteInk[size_t(toneUnit)].empty()) {
+        const std::vector<float>& p = m_paletteInk[size_t(toneUnit)];
+        toneError = 0;
+        for (int i = 0; i < dims; ++i)
+            toneError += (p[size_t(i)] - target[i]) * (p[size_t(i)] - target[i]);
+    }
+    char shape[2];
+    if (bestShape(target, tNorm, shape) < kMixKeep * toneError)
+        std::memcpy(out, shape, size_t(m_u));
+}
+
+GlyphShapes::GlyphShapes(GlyphPort port) : m_port(std::move(port)) {}
+
+const std::optional<std::vector<float>>& GlyphShapes::inkOf(const QString& fontName, int fontSize,
+                                                            const QString& text, bool full) {
+    const auto key = std::tuple(fontName, fontSize, text);
+    auto it = m_drawn.find(key);
+    if (it != m_drawn.end()) return it->second;
+    std::optional<std::vector<float>> ink;
+    if (const std::optional<GlyphBitmap> g = m_port(fontName, fontSize, text))
+        ink = reduceInk(*g, full ? kFullBlocksX : kHalfBlocksX, kBlocksY);
+    return m_drawn.emplace(key, std::move(ink)).first->second;
+}
+
+// A palette unit's ink: one full-width character, or two half-width ones side by side (6 by 6),
+// or one half-width character (3 by 6). nullopt when the font lacks a character of it, or the
+// bytes are not the characters they stand for.
+std::optional<std::vector<float>> GlyphShapes::unitInk(const QString& fontName, int fontSize,
+                                                       const QByteArray& unit) {
+    const QString text = fromCodePage(unit);
+    if (toCodePage(text) != unit) return std::nullopt;
+    if (unit.size() == 1 || (unit.size() == 2 && text.size() == 1))
+        return inkOf(fontName, fontSize, text, unit.size() == 2);
+    const QStringList chars = characters(text);
+    if (chars.size() != 2) return std::nullopt;
+    const auto& left = inkOf(fontName, fontSize, chars[0], false);
+    const auto& right = inkOf(fontName, fontSize, chars[1], false);
+    if (!left || !right) return std::nullopt;
+    std::vector<float> ink(size_t(kFullBlocksX) * kBlocksY);
+    for (int y = 0; y < kBlocksY; ++y)
+        for (int x = 0; x < kHalfBlocksX; ++x) {
+            ink[size_t(y * kFullBlocksX + x)] = (*left)[size_t(y * kHalfBlocksX + x)];
+            ink[size_t(y * kFullBlocksX + kHalfBlocksX + x)] =
+                (*right)[size_t(y * kHalfBlocksX + x)];
+        }
+    return ink;
+}
+
+std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontName, int fontSize,
+                                                          bool zen, const QByteArray& palette) {
+    std::lock_guard lock(m_mutex);
+    for (const Built& b : m_built)
+        if (b.fontName == fontName && b.fontSize == fontSize && b.zen == zen &&
+            b.palette == palette)
+            return b.choice;
+    const int u = zen ? 2 : 1;
+    std::vector<std::optional<std::vector<float>>> paletteInk;
+    QStringList halfChars, fullChars;
+    for (qsizetype at = 0; at + u <= palette.size(); at += u) {
+        const QByteArray unit = palette.mid(at, u);
+        paletteInk.push_back(unitInk(fontName, fontSize, unit));
+        if (!paletteInk.back()) continue;
+        // The palette's own characters are candidates too, first, so ties go to them.
+        for (const QString& c : characters(fromCodePage(unit)))
+            (toCodePage(c).size() == 1 ? halfChars : fullChars).append(c);
+    }
+    halfChars += halfWidthLineSet();
+    if (zen) fullChars += fullWidthLineSet();
+    halfChars.removeDuplicates();
+    fullChars.removeDuplicates();
+
+    std::vector<ShapeChoice::Shape> whole, halves;
+    for (const QString& c : zen ? fullChars : halfChars)
+        if (const auto& ink = inkOf(fontName, fontSize, c, zen))
+            whole.push_back({toCodePage(c), *ink});
+    if (zen)
+        for (const QString& c : halfChars)
+            if (const auto& ink = inkOf(fontName, fontSize, c, false))
+                halves.push_back({toCodePage(c), *ink});
+    auto choice = std::make_shared<const ShapeChoice>(zen, std::move(whole), std::move(halves),
+                                                      palette, std::move(paletteInk));
+    // A handful of palettes per session: edits in the palette boxes make new ones.
+    if (m_built.size() >= 8) m_built.erase(m_built.begin());
+    m_built.push_back({fontName, fontSize, zen, palette, choice});
+    return choice;
+}
+
+} // namespace zumbrel::engine

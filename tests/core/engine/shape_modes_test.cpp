@@ -1,0 +1,200 @@
+#include "block_fixtures.h"
+#include "engine/code_page.h"
+#include "engine/glyph_shapes.h"
+#include "engine/palette.h"
+#include "engine/text_convert.h"
+#include "engine/tone_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace zumbrel::engine;
+using zumbrel::testing::greyPicture;
+using zumbrel::testing::Picture;
+
+namespace {
+
+// A font of a few characters, 6 by 12 pixels half-width and 12 by 12 full-width, whose ink is
+// known exactly; every other character is missing.
+std::optional<GlyphBitmap> fakeGlyph(const QString&, int, const QString& text) {
+    using Ink = std::function<bool(int x, int y)>;
+    struct Glyph {
+        char16_t ch;
+        Ink ink;
+    };
+    static const Glyph half[] = {
+        {u' ', [](int, int) { return false; }},
+        {u'#', [](int, int) { return true; }},
+        {u'x', [](int x, int y) { return (x + y) % 2 == 0; }},
+        {u'.', [](int x, int y) { return (x == 2 || x == 3) && y >= 10; }},
+        {u'|', [](int x, int) { return x == 2 || x == 3; }},
+        {u'-', [](int, int y) { return y == 4 || y == 5; }},
+        {u'/', [](int x, int y) { return x == (11 - y) / 2; }},
+        {u'\\', [](int x, int y) { return x == y / 2; }},
+    };
+    static const Glyph full[] = {
+        {u'　', [](int, int) { return false; }},
+        {u'■', [](int, int) { return true; }},
+        {u'｜', [](int x, int) { return x == 4 || x == 5; }},
+        {u'－', [](int, int y) { return y == 4 || y == 5; }},
+        {u'／', [](int x, int y) { return x == 11 - y; }},
+        {u'＼', [](int x, int y) { return x == y; }},
+    };
+    const auto draw = [](const Ink& ink, int w) {
+        GlyphBitmap g{w, 12, std::vector<float>(size_t(w) * 12)};
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < w; ++x)
+                g.ink[size_t(y * w + x)] = ink(x, y) ? 1.f : 0.f;
+        return g;
+    };
+    for (const Glyph& g : half)
+        if (text == QString(QChar(g.ch))) return draw(g.ink, 6);
+    for (const Glyph& g : full)
+        if (text == QString(QChar(g.ch))) return draw(g.ink, 12);
+    return std::nullopt;
+}
+
+RunParams shapeParams(ConvertMode mode, bool zen, const QString& palette, GlyphShapes& shapes) {
+    RunParams p;
+    p.zenFlg = zen;
+    p.textWidth = zen ? 2 : 1;
+    (zen ? p.zenTable : p.textTable) = palette;
+    p.mode = mode;
+    p.shapes = shapes.choiceFor(QStringLiteral("Fake"), 9, zen, toCodePage(palette));
+    return p;
+}
+
+QString convert(const Picture& picture, const RunParams& p) {
+    return fromCodePage(TextConvert(picture.view(), p).value());
+}
+
+} // namespace
+
+TEST(ShapeModes, ALineCellGetsACharacterOfThatShapeInBothWidths) {
+    GlyphShapes shapes(fakeGlyph);
+    // One cell: 12 by 24 pixels half-width, 24 by 24 full-width, black strokes on white.
+    using Stroke = std::function<bool(int x, int y)>;
+    struct Case {
+        const char* what;
+        Stroke half, full;
+        QString halfChar, fullChar;
+        bool clearEdge; // in a full-width cell: mixed mode takes shapes only at clear edges
+    };
+    const Case cases[] = {
+        {"vertical", [](int x, int) { return x >= 4 && x < 8; },
+         [](int x, int) { return x >= 8 && x < 12; }, "|", "｜", true},
+        {"horizontal", [](int, int y) { return y >= 8 && y < 12; },
+         [](int, int y) { return y >= 8 && y < 12; }, "-", "－", true},
+        {"rising", [](int x, int y) { return x / 2 == (11 - y / 2) / 2; },
+         [](int x, int y) { return x / 2 == 11 - y / 2; }, "/", "／", false},
+        {"falling", [](int x, int y) { return x / 2 == y / 4; },
+         [](int x, int y) { return x / 2 == y / 2; }, "\\", "＼", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Picture half =
+            greyPicture(12, 24, [&](int x, int y) { return c.half(x, y) ? 0 : 255; });
+        const Picture full =
+            greyPicture(24, 24, [&](int x, int y) { return c.full(x, y) ? 0 : 255; });
+        EXPECT_EQ(convert(half, shapeParams(ConvertMode::Trace, false, "#x. ", shapes)),
+                  c.halfChar);
+        EXPECT_EQ(convert(full, shapeParams(ConvertMode::Trace, true, "■　", shapes)), c.fullChar);
+        EXPECT_EQ(convert(half, shapeParams(ConvertMode::Mix, false, "#x. ", shapes)), c.halfChar);
+        // A thin diagonal across a full-width cell is too little ink to count as an edge.
+        EXPECT_EQ(convert(full, shapeParams(ConvertMode::Mix, true, "■　", shapes)) == c.fullChar,
+                  c.clearEdge);
+    }
+}
+
+TEST(ShapeModes, AFlatCellGetsThePaletteUnitOfNearestMeasuredDarkness) {
+    GlyphShapes shapes(fakeGlyph);
+    // Out of order on purpose: tone goes by place in the palette, trace by measured ink
+    // ('#' all, 'x' half, '.' a twelfth... of a cell, ' ' none).
+    const QString palette = QStringLiteral(" .x#");
+    struct Case {
+        int level;
+        QString trace, tone;
+    };
+    const Case cases[] = {{0, "#", " "}, {128, "x", "x"}, {235, ".", "#"}, {255, " ", "#"}};
+    for (const Case& c : cases) {
+        const Picture flat = zumbrel::testing::flatPicture(12, 24, c.level);
+        EXPECT_EQ(convert(flat, shapeParams(ConvertMode::Trace, false, palette, shapes)), c.trace)
+            << c.level;
+        EXPECT_EQ(convert(flat, shapeParams(ConvertMode::Mix, false, palette, shapes)), c.tone)
+            << c.level;
+    }
+}
+
+TEST(ShapeModes, MixedModeLeavesFlatPicturesAsToneAndTheRunStreamsInEveryMode) {
+    GlyphShapes shapes(fakeGlyph);
+    const Picture sharp =
+        greyPicture(97, 61, [](int x, int y) { return (x / 7 + y / 5) % 3 == 0 ? 0 : 255; });
+    for (const bool zen : {false, true})
+        for (const int width : {2, 9, 40}) {
+            const QString palette = zen ? QString::fromUtf16(kDefaultZenTable) : "#x. ";
+            RunParams tone = shapeParams(ConvertMode::Tone, zen, palette, shapes);
+            tone.textWidth = width;
+            RunParams mix = tone;
+            mix.mode = ConvertMode::Mix;
+            SCOPED_TRACE(testing::Message() << width << (zen ? " zenkaku" : ""));
+            for (const int level : {0, 40, 128, 201, 255}) {
+                const Picture flat = zumbrel::testing::flatPicture(97, 61, level);
+                EXPECT_EQ(TextConvert(flat.view(), mix), TextConvert(flat.view(), tone)) << level;
+            }
+            for (const ConvertMode mode : {ConvertMode::Trace, ConvertMode::Mix}) {
+                RunParams p = tone;
+                p.mode = mode;
+                // The automatic range picked while the rows pass gives the text of that range.
+                const ToneScan scan = scanToneLevels(sharp.view(), p.channels);
+                p.lo = scan.m0;
+                p.hi = scan.m1;
+                const QByteArray whole = TextConvert(sharp.view(), p).value();
+                QByteArray streamed;
+                TextRun run(
+                    sharp.W, sharp.H, p, {},
+                    [&](QByteArrayView line) {
+                        streamed.append(line).append("\r\n");
+                        return true;
+                    },
+                    [](int m0, int m1) { return std::pair(m0, m1); });
+                for (int y = 0; y < sharp.H; ++y)
+                    ASSERT_TRUE(run.addRow(sharp.view().row(y)));
+                ASSERT_TRUE(run.finish());
+                EXPECT_EQ(streamed.chopped(2), whole);
+                // Only characters the font has, never a '?' for one it lacks.
+                for (const QChar ch : fromCodePage(whole)) {
+                    if (ch == u'\r' || ch == u'\n') continue;
+                    EXPECT_TRUE(fakeGlyph({}, 9, ch) || palette.contains(ch)) << int(ch.unicode());
+                }
+                EXPECT_FALSE(whole.contains('?'));
+            }
+        }
+}
+
+TEST(ShapeModes, CharacterSetsEncodeInTheirWidthAndMissingCharactersAreSkipped) {
+    for (const QString& c : halfWidthLineSet())
+        EXPECT_EQ(toCodePage(c).size(), 1) << c.toStdString();
+    for (const QString& c : fullWidthLineSet())
+        EXPECT_EQ(toCodePage(c).size(), 2) << c.toStdString();
+    EXPECT_FALSE(halfWidthLineSet().contains("?"));
+    EXPECT_TRUE(halfWidthLineSet().contains("ｱ"));
+    EXPECT_TRUE(fullWidthLineSet().contains("／"));
+
+    // Characters the font lacks never come out, not even from the palette.
+    int drawn = 0;
+    GlyphShapes shapes([&](const QString& f, int s, const QString& t) {
+        ++drawn;
+        return fakeGlyph(f, s, t);
+    });
+    const Picture noisy = zumbrel::testing::noise(60, 40, 7);
+    RunParams p = shapeParams(ConvertMode::Trace, false, "@#x. ", shapes);
+    p.textWidth = 20;
+    const QString text = fromCodePage(TextConvert(noisy.view(), p).value());
+    EXPECT_FALSE(text.contains(u'@'));
+    EXPECT_FALSE(text.contains(u'?'));
+    // Drawn once per font and size: a second set over another palette draws only what is new.
+    const int first = drawn;
+    shapes.choiceFor(QStringLiteral("Fake"), 9, false, "x#");
+    EXPECT_EQ(drawn, first);
+}
