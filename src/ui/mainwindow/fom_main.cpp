@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -75,7 +76,8 @@ fomMain::fomMain(settings::AppState& state, platform::Services& services,
                  dialogs::clsComDlg& comDlg, TextViewPort& textView, MainOptions options,
                  QWidget* parent)
     : QMainWindow(parent), m_state(state), m_services(services), m_msg(services.messenger),
-      m_comDlg(comDlg), m_textView(&textView), m_options(std::move(options)) {
+      m_comDlg(comDlg), m_textView(&textView), m_options(std::move(options)),
+      m_glyphs(platform::viewGlyphPort()) {
     setObjectName(QStringLiteral("fomMain"));
     setWindowTitle(QStringLiteral("Zumbrel"));
     createControls();
@@ -164,6 +166,8 @@ void fomMain::createControls() {
     cmdRead = placed(new QPushButton(QStringLiteral("読む"), t), "cmdRead", 2160, 840, 1215, 375);
     cmdWrite = placed(new QPushButton(QStringLiteral("変換"), t), "cmdWrite", 3600, 840, 1215, 375);
     cmdExit = placed(new QPushButton(QStringLiteral("終了"), t), "cmdExit", 5040, 840, 1215, 375);
+    cboMode = placed(new QComboBox(t), "cboMode", 1140, 855, 975, 345);
+    cboMode->addItems({QStringLiteral("明暗"), QStringLiteral("トレース"), QStringLiteral("混合")});
     connect(cmdSetInit, &QPushButton::clicked, this, &fomMain::defaultsCommand);
     connect(cmdRead, &QPushButton::clicked, this, &fomMain::PicFileOpen);
     connect(cmdWrite, &QPushButton::clicked, this, &fomMain::convertCommand);
@@ -190,6 +194,7 @@ void fomMain::nameControls() {
         {vscBord, "縦スクロール"},
         {txtTxtTbl, "半角の文字列"},
         {txtTxtZenTbl, "全角の文字列"},
+        {cboMode, "変換方式"},
     };
     for (const auto& [w, name] : names)
         w->setAccessibleName(QString::fromUtf8(name));

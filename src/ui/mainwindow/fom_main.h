@@ -5,6 +5,7 @@
 #include "command/convert_session.h"
 #include "command/slider_model.h"
 #include "engine/area_rect.h"
+#include "engine/glyph_shapes.h"
 #include "mainwindow/main_layout.h"
 #include "platform/outer_placement.h"
 
@@ -15,6 +16,7 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -61,6 +63,7 @@ public:
     QLineEdit* txtWidth = nullptr;
     QCheckBox* chkReverce = nullptr;
     QCheckBox* chkZenkaku = nullptr;
+    QComboBox* cboMode = nullptr; // 明暗, トレース, 混合: how a cell's character is chosen
     QCheckBox* chkRed = nullptr;
     QCheckBox* chkGreen = nullptr;
     QCheckBox* chkBlue = nullptr;
@@ -154,6 +157,7 @@ private:
     std::unique_ptr<LiveConvert> m_live;
     MainOptions m_options;
     MainLayout m_layout;
+    engine::GlyphShapes m_glyphs; // the view font's glyph shapes, for trace and mixed runs
     QImage picData;
     bool ConvertFlg = false;
     bool CancelFlg = false;

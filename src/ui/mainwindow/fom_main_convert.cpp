@@ -12,6 +12,7 @@
 #include "settings/settings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -38,6 +39,7 @@ command::ConvertControls fomMain::controls() const {
     c.green = chkGreen->checkState() == Qt::Checked;
     c.blue = chkBlue->checkState() == Qt::Checked;
     c.reverse = chkReverce->checkState() == Qt::Checked;
+    c.mode = engine::ConvertMode(cboMode->currentIndex()); // items in the modes' order
     return c;
 }
 
@@ -47,7 +49,9 @@ engine::AreaSelection fomMain::selection() const {
 }
 
 command::ConvertSession fomMain::session() {
-    return command::ConvertSession(controls(), picSlider->model(), m_state.settings);
+    command::ConvertSession s(controls(), picSlider->model(), m_state.settings);
+    s.setGlyphShapes(&m_glyphs);
+    return s;
 }
 
 bool fomMain::SettingGet() {

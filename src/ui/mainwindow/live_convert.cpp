@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -30,6 +31,12 @@ LiveConvert::LiveConvert(fomMain& window)
     m_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     m_action->setChecked(settings::readLiveSetting(m_path));
     connect(m_action, &QAction::toggled, this, &LiveConvert::switched);
+    // The mode lives in the same file: the settings file keeps its fixed lines.
+    window.cboMode->setCurrentIndex(int(settings::readConvertMode(m_path)));
+    connect(window.cboMode, &QComboBox::currentIndexChanged, this, [this] {
+        save();
+        request();
+    });
 
     m_due.setSingleShot(true);
     connect(&m_due, &QTimer::timeout, this, &LiveConvert::run);
@@ -50,12 +57,17 @@ bool LiveConvert::viewRendering() const {
     return m_window.m_textView && m_window.m_textView->rendering();
 }
 
+void LiveConvert::save() {
+    // Preferences: a failed write is not worth a box.
+    settings::writeLiveSetting(m_path, isOn(), m_window.controls().mode);
+}
+
 bool LiveConvert::isOn() const {
     return m_action->isChecked();
 }
 
 void LiveConvert::switched(bool on) {
-    settings::writeLiveSetting(m_path, on); // a preference: a failed write is not worth a box
+    save();
     if (on) {
         request();
     } else {

@@ -32,6 +32,7 @@ public:
 
 private:
     void switched(bool on);
+    void save();
     void run();
     bool viewRendering() const;
 

@@ -62,3 +62,32 @@ TEST(LiveSetting, IsWrittenWholeAndAFolderOrPipeReadsAsOff) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_FALSE(readLiveSetting(fifo)); // and does not wait for a writer
 }
+
+TEST(LiveSetting, TheModeSitsBesideTheSwitchAndAnOldFileReadsAsTone) {
+    using zumbrel::engine::ConvertMode;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ZumbrelLive.ini");
+    EXPECT_EQ(readConvertMode(path), ConvertMode::Tone); // missing
+    for (const ConvertMode mode : {ConvertMode::Tone, ConvertMode::Trace, ConvertMode::Mix})
+        for (const bool on : {true, false}) {
+            ASSERT_TRUE(writeLiveSetting(path, on, mode));
+            EXPECT_EQ(readConvertMode(path), mode);
+            EXPECT_EQ(readLiveSetting(path), on);
+        }
+    EXPECT_EQ(liveSettingBytes(true, ConvertMode::Mix),
+              "[Live]\r\nAutoConvert=True\r\nMode=mix\r\n");
+    struct Case {
+        QByteArray bytes;
+        ConvertMode mode;
+    };
+    const Case cases[] = {
+        {"[Live]\r\nAutoConvert=True\r\n", ConvertMode::Tone}, // written before there were modes
+        {"mode= Trace \n", ConvertMode::Trace},
+        {"Mode=shade\r\n", ConvertMode::Tone},
+        {"Mode=mix\r\nMode=trace\r\n", ConvertMode::Trace},
+    };
+    for (const Case& c : cases) {
+        writeBytes(path, c.bytes);
+        EXPECT_EQ(readConvertMode(path), c.mode) << c.bytes.toStdString();
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -84,20 +85,34 @@ TEST_F(MainFixture, ConvertedTextIsWhatTheConverterGives) {
     w->chkGreen->setChecked(false);
     w->picSlider->moveTo(SliderModel::LowBtn, 300);
     w->picSlider->moveTo(SliderModel::HighBtn, 1500);
-    w->cmdWrite->click();
-    ASSERT_EQ(textView.viewed.size(), 1);
+    // Each mode: 明暗, トレース, 混合, in half-width and full-width characters.
+    const QStringList modes = {"tone", "trace", "mix"};
+    for (const bool zen : {false, true})
+        for (int mode = 0; mode < modes.size(); ++mode) {
+            w->chkZenkaku->setChecked(zen);
+            w->cboMode->setCurrentIndex(mode);
+            w->cmdWrite->click();
+        }
+    ASSERT_EQ(textView.viewed.size(), 6);
     EXPECT_EQ(w->cmdWrite->text(), "変換");
     EXPECT_TRUE(w->picCmdTray->isEnabled());
+    EXPECT_NE(textView.viewed[0], textView.viewed[1]);
 
     // The same settings through the settings file of the command-line converter.
     w->close();
-    QProcess convert;
-    convert.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"),
-                  {QStringLiteral("--settings"), iniPath(), picture});
-    ASSERT_TRUE(convert.waitForFinished(30000));
-    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
-    // Byte for byte: blanks at either end are part of the picture.
-    EXPECT_EQ(convert.readAllStandardOutput(), engine::toCodePage(textView.viewed[0]));
+    for (const bool zen : {false, true})
+        for (int mode = 0; mode < modes.size(); ++mode) {
+            QProcess convert;
+            convert.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"),
+                          {QStringLiteral("--settings"), iniPath(), zen ? "-z" : "--no-zenkaku",
+                           "--mode", modes[mode], picture});
+            ASSERT_TRUE(convert.waitForFinished(30000));
+            ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+            // Byte for byte: blanks at either end are part of the picture.
+            EXPECT_EQ(convert.readAllStandardOutput(),
+                      engine::toCodePage(textView.viewed[(zen ? 3 : 0) + mode]))
+                << modes[mode].toStdString() << (zen ? " zenkaku" : "");
+        }
 }
 
 TEST_F(MainFixture, ATextTooLongToHoldIsRefusedBeforeTheRun) {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -287,4 +288,34 @@ TEST_F(MainFixture, TheLiveSettingSurvivesARestartInItsOwnFile) {
     }
     start();
     EXPECT_FALSE(w->mnuEditLive->isChecked());
+}
+
+TEST_F(MainFixture, TheModeIsKeptInTheLiveFileAndLiveConversionFollowsIt) {
+    const QString livePath = dir.filePath("ZumbrelLive.ini");
+    start();
+    ASSERT_EQ(w->cboMode->currentIndex(), 0);
+    EXPECT_EQ(w->cboMode->itemText(1), "トレース");
+    w->mnuEditLive->trigger();
+    open(test::dataFile("good/photo_160x120.jpg"));
+    w->txtWidth->setText("40");
+    settle(*w);
+    ASSERT_FALSE(textView.viewed.isEmpty());
+    const QString tone = textView.viewed.last();
+    // By keyboard: the control takes the focus and the arrow keys step through the modes.
+    w->activateWindow();
+    w->cboMode->setFocus();
+    QTest::keyClick(w->cboMode, Qt::Key_Down);
+    ASSERT_EQ(w->cboMode->currentIndex(), 1);
+    settle(*w);
+    EXPECT_NE(textView.viewed.last(), tone);
+    w->close();
+    QFile file(livePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), settings::liveSettingBytes(true, engine::ConvertMode::Trace));
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), settings::iniBytes(written()));
+    w.reset();
+    start();
+    EXPECT_EQ(w->cboMode->currentIndex(), 1);
 }
