@@ -1,6 +1,6 @@
-// zumbrel-convert's program proper: converts pictures into text art from the command line, step
-// for step as the main window's convert command does. The plain conversion needs Qt Core only: the
-// picture is converted while it is decoded; Qt Gui is loaded only to draw text or for the formats
+// zumbrel-convert: converts pictures into text art from the command line, step for step as the
+// main window's convert command does. The plain conversion needs Qt Core only: the picture is
+// converted while it is decoded; the Qt Gui plugin is loaded only to draw text or for the formats
 // left to Qt's readers.
 #include "cli/gui_loader.h"
 #include "cli/options.h"
@@ -419,9 +419,8 @@ void quietToolkit(QtMsgType type, const QMessageLogContext&, const QString& text
 
 } // namespace
 
-// The program proper, loaded by zumbrel-convert's front once Qt is needed; the front has held the
-// standard descriptors already.
-extern "C" Q_DECL_EXPORT int zumbrel_convert_main(int argc, char** argv, bool stdoutOpen) {
+int main(int argc, char** argv) {
+    const bool stdoutOpen = cli::holdStandardDescriptors();
     // A closed reader is an error of the write (EPIPE), told apart from other failures, not a
     // signal that ends the tool before it can finish a file or say what went wrong.
     std::signal(SIGPIPE, SIG_IGN);

@@ -1,5 +1,5 @@
-// What zumbrel-convert writes before Qt is loaded: its usage and version, and the standard
-// descriptors it checks first. No Qt here: --help and --version never load it.
+// zumbrel-convert's standard descriptors: checked at start, written whole, and its usage and
+// version.
 #pragma once
 
 #include <cerrno>
