@@ -195,7 +195,7 @@ def main():
                 for p in pictures:
                     drawing = rendered(os.path.join(out, p.name + ".png"))
                     scores[(kind, mode, p.name, w)] = p.score(drawing, w, full)
-                    if mode == "tone" and atlas is not None:
+                    if atlas is not None:
                         # The atlas must draw the tool's own text as its --render does.
                         with open(os.path.join(out, p.name + ".txt"), encoding="utf-8") as f:
                             lines = f.read().rstrip("\n").split("\n")
@@ -225,7 +225,7 @@ def main():
         if missing:
             notes.append(f"{len(missing)} characters of the other tools' texts have no code in code page 932 "
                          "and are drawn blank, such as " + " ".join(f"{c} U+{ord(c):04X}" for c in missing[:12]))
-        notes.append(f"glyph atlas check: {checked[1]} of {checked[0]} of the tool's tone texts drawn "
+        notes.append(f"glyph atlas check: {checked[1]} of {checked[0]} of the tool's texts drawn "
                      "from the atlas equal its own --render exactly")
     header = [f"# Trace-art quality: {a.label or source_of(tool)}",
               f"measured {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC; modes: "
