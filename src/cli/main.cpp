@@ -434,8 +434,8 @@ int main(int argc, char** argv) {
         return kBadUsage;
     }
     cli::Options o = std::move(parsed).value();
-    if (o.help) return cli::printOrFail(cli::kUsage, stdoutOpen);
-    if (o.version) return cli::printOrFail(cli::kVersionLine, stdoutOpen);
+    if (o.help) return cli::printOrFail(cli::usageText().toStdString(), stdoutOpen);
+    if (o.version) return cli::printOrFail("zumbrel-convert " ZUMBREL_VERSION "\n", stdoutOpen);
     // Files and pipes get the Shift-JIS bytes the text view saves; a UTF-8 terminal, UTF-8.
     if (!o.utf8) o.utf8 = o.output.isEmpty() && o.outputDir.isEmpty() && utf8Terminal();
     if (o.pictures.size() > 1 || !o.outputDir.isEmpty())

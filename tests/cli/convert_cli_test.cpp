@@ -101,7 +101,12 @@ TEST_F(ConvertTool, BadUsageExits2) {
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.contains("--help"));
     }
-    EXPECT_EQ(convert({"--help"}).exitCode, 0);
+    const Result help = convert({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    // Made from the parser's table, wrapped for a classic terminal.
+    for (const QByteArray& line : help.out.split('\n'))
+        EXPECT_LT(line.size(), 80) << line.constData();
+    EXPECT_TRUE(help.out.contains("  -h, --help"));
     const Result v = convert({"--version"});
     EXPECT_EQ(v.exitCode, 0);
     EXPECT_TRUE(v.out.startsWith("zumbrel-convert "));
@@ -503,6 +508,7 @@ TEST_F(ConvertTool, ShortOptionsAreTheLongOnes) {
         {{"-z", "--no-zenkaku", pic}, {pic}},
         {{"--area", "-30,0,-5,20", "-a", pic}, {"--auto-tone", "--area=-30,0,-5,20", pic}},
         {{"-j", "1", "-w", "20", pic}, {"--width", "20", pic}},
+        {{"-h"}, {"--help"}},
     };
     for (const auto& [shortForm, longForm] : pairs) {
         const Result a = convert(shortForm), b = convert(longForm);
