@@ -153,6 +153,24 @@ def source_of(tool):
     return f"{tool}" + (f" (built in a tree at {r.stdout.strip()})" if r.returncode == 0 else "")
 
 
+def cpu_times(tool, env, photo, modes, runs):
+    """Median CPU time (user + system) of the whole tool per mode at width 200, runs interleaved
+    so that a busy machine slows every mode alike."""
+    samples = {m: [] for m in modes}
+    for i in range(runs + 1):
+        for m in modes:
+            args = [tool, "-w", "200", "--utf8", "-o", os.devnull, photo]
+            if modes != ["tone"]:
+                args[1:1] = ["--mode", m]
+            pid = os.posix_spawn(args[0], args, env)
+            _, status, usage = os.wait4(pid, 0)
+            if status != 0:
+                raise SystemExit(f"failed: {' '.join(args)}")
+            if i:  # the first round warms the page cache and the loader
+                samples[m].append(usage.ru_utime + usage.ru_stime)
+    return {m: float(np.median(v)) for m, v in samples.items()}
+
+
 def mean(values):
     values = list(values)
     return sum(values) / len(values) if values else float("nan")
@@ -168,6 +186,8 @@ def main():
     ap.add_argument("--report", help="also write the tables as Markdown to this file")
     ap.add_argument("--label", default="", help="what was measured, for the report")
     ap.add_argument("--no-others", action="store_true", help="measure zumbrel-convert only")
+    ap.add_argument("--cost-runs", type=int, default=5, help="runs per mode of the cost measure (0: none)")
+    ap.add_argument("--cost-photo", default="/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg")
     a = ap.parse_args()
 
     widths = [int(w) for w in a.widths.split(",")]
@@ -219,7 +239,8 @@ def main():
                     scores[(kind, name, p.name, w)] = s
 
     sources = modes + ([] if atlas is None else sorted({k[1] for k in scores} - set(MODES)))
-    report = tables(scores, sources, widths, modes)
+    cost = cpu_times(tool, env, a.cost_photo, modes, a.cost_runs) if a.cost_runs else {}
+    report = tables(scores, sources, widths, modes, cost)
     if atlas is not None:
         missing = sorted(c for c in atlas.missing)
         if missing:
@@ -240,7 +261,7 @@ def main():
         json.dump({"|".join(map(str, k)): v for k, v in scores.items()}, f)
 
 
-def tables(scores, sources, widths, modes):
+def tables(scores, sources, widths, modes, cost):
     out = []
 
     def avg(kind, source, names, measure, w=None):
@@ -329,6 +350,16 @@ def tables(scores, sources, widths, modes):
         wanted = want if isinstance(want, float) else avg(*want[:2], want[2], want[3])
         label_want = f">= {wanted:.2f}" if isinstance(want, float) else f">= {wanted:.3f} (tone)"
         out.append(f"| {label} | {got:.4f} | {label_want} | {'met' if got >= wanted else 'MISSED'} |")
+    for m in modes:
+        if m != "tone" and cost:
+            ratio = cost[m] / cost["tone"]
+            out.append(f"| cost, {m} / tone, whole tool at width 200 (CPU {cost[m] * 1000:.0f} / "
+                       f"{cost['tone'] * 1000:.0f} ms) | {ratio:.2f}x | <= 1.5x | "
+                       f"{'met' if ratio <= 1.5 else 'MISSED'} |")
+    if cost:
+        out.append("")
+        out.append("Cost: CPU time (user + system), medians of interleaved runs of `zumbrel-convert -w 200` "
+                   "on the 5640 x 3172 photograph (17.9 megapixels).")
     return out
 
 
