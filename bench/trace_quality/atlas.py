@@ -58,8 +58,9 @@ class Atlas:
             parts[key + "_chars"] = np.array(chars, dtype="<U1")
             parts[key] = np.stack([self.glyphs[c] for c in chars]) if chars else \
                 np.zeros((0, 1, 1), np.float32)
-        np.savez(self.path, cell=np.array(self.cell), missing=np.array(sorted(self.missing), dtype="<U1"),
-                 **parts)
+        part = f"{self.path}.{os.getpid()}.npz"
+        np.savez(part, cell=np.array(self.cell), missing=np.array(sorted(self.missing), dtype="<U1"), **parts)
+        os.replace(part, self.path)
 
     def ensure(self, chars):
         """Draws the glyphs of chars not known yet; returns whether any were added."""

@@ -16,6 +16,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 import numpy as np
 from PIL import Image
@@ -127,9 +128,9 @@ def cached_text(cache, name, args):
     path = os.path.join(cache, name + "-" + hashlib.sha1("\0".join(args).encode()).hexdigest()[:12] + ".txt")
     if not os.path.exists(path):
         r = subprocess.run(args, capture_output=True, check=True)
-        with open(path + ".tmp", "wb") as f:
+        with open(f"{path}.{os.getpid()}", "wb") as f:
             f.write(r.stdout)
-        os.replace(path + ".tmp", path)
+        os.replace(f"{path}.{os.getpid()}", path)
     with open(path, encoding="utf-8", errors="replace") as f:
         return ANSI.sub("", f.read()).replace("\r", "").rstrip("\n").split("\n")
 
@@ -199,8 +200,8 @@ def main():
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen")
     modes = tool_modes(tool, env)
     pictures = [Picture(os.path.join(a.pictures, n + ".png")) for n in LINES + PHOTOS]
-    work = os.path.join(a.cache, "run")
-    shutil.rmtree(work, ignore_errors=True)
+    # Runs may overlap (a watcher and a person): each works in its own folder, the last kept.
+    work = tempfile.mkdtemp(prefix="run-", dir=a.cache)
 
     # scores[(kind, source, picture, width)] = {"cell": .., "2x2": ..}
     scores, notes = {}, []
@@ -254,11 +255,14 @@ def main():
     text = "\n".join(header + [""] + report + [""] + [f"- {n}" for n in notes]) + "\n"
     sys.stdout.write(text)
     if a.report:
-        with open(a.report + ".tmp", "w") as f:
+        with open(f"{a.report}.{os.getpid()}", "w") as f:
             f.write(text)
-        os.replace(a.report + ".tmp", a.report)
-    with open(os.path.join(a.cache, "last.json"), "w") as f:
+        os.replace(f"{a.report}.{os.getpid()}", a.report)
+    with open(os.path.join(work, "scores.json"), "w") as f:
         json.dump({"|".join(map(str, k)): v for k, v in scores.items()}, f)
+    last = os.path.join(a.cache, "last-run")
+    shutil.rmtree(last, ignore_errors=True)
+    os.rename(work, last)
 
 
 def tables(scores, sources, widths, modes, cost):

@@ -31,8 +31,9 @@ chmod 700 "$cache/xdg"
 probe="$cache/probe.png"
 [ -s "$probe" ] || convert -size 24x4 gradient:black-white "$probe"
 XDG_RUNTIME_DIR="$cache/xdg" QT_QPA_PLATFORM=offscreen "$tool" -w 24 --utf8 \
-    --render "$cache/probe-render.png" "$probe" >/dev/null
-key=$(sha1sum <"$cache/probe-render.png" | cut -c1-12)
+    --render "$cache/probe.$$.png" "$probe" >/dev/null
+key=$(sha1sum <"$cache/probe.$$.png" | cut -c1-12)
+rm -f "$cache/probe.$$.png"
 
 "$here/pictures.sh" "$cache/pictures"
 # Debian's Python, which has the packages above.
