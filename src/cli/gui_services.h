@@ -1,4 +1,4 @@
-// What zumbrel-convert needs of Qt Gui, in a library of its own that is loaded only when needed:
+// What zumbrel-convert needs of Qt Gui, in a plugin of its own that is loaded only when needed:
 // drawing text (the rendering and the darkness sort) and the pictures left to Qt's readers.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include "platform/decode/picture_decoder.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 namespace zumbrel::settings {
@@ -18,6 +19,10 @@ namespace zumbrel::cli {
 class GuiServices {
 public:
     virtual ~GuiServices() = default;
+
+    // Starts Qt Gui (argc and argv as main() got them); called once, on the main thread, before
+    // any other service.
+    virtual void start(int* argc, char** argv) = 0;
 
     // Darkness of one palette unit drawn in the view's font.
     virtual qint64 darkness(const QString& fontName, int fontSize, const QString& unit) = 0;
@@ -36,9 +41,8 @@ public:
                                        const uchar* pixels, int w, int h, bool png) = 0;
 };
 
-// The library's one entry point: starts Qt Gui (argc and argv as main() got them) and returns
-// the services, which live as long as the process.
-using GuiServicesEntry = GuiServices* (*)(int* argc, char** argv);
-inline constexpr char kGuiServicesEntry[] = "zumbrel_convert_gui_services";
-
 } // namespace zumbrel::cli
+
+// The plugin's interface id: a plugin built against another form of the interface is refused.
+#define ZUMBREL_GUI_SERVICES_IID "io.github.zumbrel.Zumbrel.ConvertGui/1"
+Q_DECLARE_INTERFACE(zumbrel::cli::GuiServices, ZUMBREL_GUI_SERVICES_IID)

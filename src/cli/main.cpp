@@ -1,9 +1,10 @@
-// zumbrel-convert's program proper: converts pictures into text art from the command line, step
-// for step as the main window's convert command does. The plain conversion needs Qt Core only: the
-// picture is converted while it is decoded; Qt Gui is loaded only to draw text or for the formats
+// zumbrel-convert: converts pictures into text art from the command line, step for step as the
+// main window's convert command does. The plain conversion needs Qt Core only: the picture is
+// converted while it is decoded; the Qt Gui plugin is loaded only to draw text or for the formats
 // left to Qt's readers.
 #include "cli/gui_loader.h"
 #include "cli/options.h"
+#include "cli/picture_input.h"
 #include "cli/picture_rows.h"
 #include "cli/standard_streams.h"
 #include "cli/text_output.h"
@@ -13,9 +14,6 @@
 #include "platform/decode/picture_decoder.h"
 #include "settings/settings.h"
 #include "text/atomic_file.h"
-#include "text/path_functions.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <clocale>
@@ -32,7 +30,6 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,12 +50,6 @@ int fail(const QByteArray& message) {
 }
 int fail(const QString& message) {
     return fail(message.toUtf8());
-}
-
-// The file name part of a path given as bytes, for the program's messages.
-QByteArray fileName(const QByteArray& path) {
-    if (path == "-") return path;
-    return text::FileNameGet(QFile::decodeName(path)).toUtf8();
 }
 
 // The main window's controls after SettingSet, then changed as the options say.
@@ -89,49 +80,6 @@ bool readSettings(const QByteArray& path, settings::Settings& s) {
                           settings::IniStatus::Read;
     ::close(fd);
     return read;
-}
-
-// Whether the first bytes can start a picture of a format the program reads (JPEG, PNG, BMP,
-// GIF, icon or cursor, WebP, TIFF).
-bool mayStartPicture(QByteArrayView head) {
-    using namespace std::string_view_literals;
-    for (const std::string_view start :
-         {"\xFF\xD8"sv, "\x89PNG"sv, "BM"sv, "GIF8"sv, "\0\0\1\0"sv, "\0\0\2\0"sv, "RIFF"sv,
-          "II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv})
-        if (head.startsWith(QByteArrayView(start.data(), qsizetype(start.size())))) return true;
-    return false;
-}
-
-// Standard input read whole into bytes, within the decoders' memory limit. A stream that cannot
-// be a picture is refused at its first bytes rather than read to the limit (/dev/zero).
-platform::DecodeStatus readStandardInput(QByteArray& bytes) {
-    bool headChecked = false;
-    for (;;) {
-        if (bytes.size() >= platform::kDecodeMemoryLimit) return platform::DecodeStatus::TooLarge;
-        const qsizetype old = bytes.size();
-        const qsizetype step =
-            qMin<qsizetype>(qMax<qsizetype>(old, 1 << 16), platform::kDecodeMemoryLimit - old);
-        bytes.resize(old + step);
-        const ssize_t n = ::read(STDIN_FILENO, bytes.data() + old, size_t(step));
-        bytes.resize(old + qMax<ssize_t>(n, 0));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return platform::DecodeStatus::NotPicture;
-        if (n == 0) return platform::DecodeStatus::Done;
-        if (!headChecked && bytes.size() >= 4) {
-            headChecked = true;
-            if (!mayStartPicture(bytes)) return platform::DecodeStatus::NotPicture;
-        }
-    }
-}
-
-// A picture in memory as a file Qt's readers can open by name.
-int memoryFile(const QByteArray& bytes) {
-    const int fd = ::memfd_create("zumbrel-picture", MFD_CLOEXEC);
-    if (fd >= 0 && !cli::writeAll(fd, std::string_view(bytes.constData(), size_t(bytes.size())))) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // Glyph shapes drawn by the drawing part, in the view's font.
@@ -170,33 +118,54 @@ struct Tool {
     int fail(const QString& message) { return fail(message.toUtf8()); }
 
     int run();
-    platform::DecodeStatus decode(cli::ConversionRows& rows, QString* error);
+    bool decode(cli::ConversionRows& rows, QByteArray* why);
     int render(const QString& shown, const settings::Settings& s, const cli::ConversionRows& rows);
 };
 
-// Decodes the picture into the rows; formats left to Qt's readers go through Qt Gui.
-platform::DecodeStatus Tool::decode(cli::ConversionRows& rows, QString* error) {
+// Decodes the picture into the rows; formats left to Qt's readers go through Qt Gui. False with
+// the message in *why when the picture was not converted.
+bool Tool::decode(cli::ConversionRows& rows, QByteArray* why) {
+    const auto refuse = [&](const QString& reason) {
+        *why = msg::tool::pictureRefused(picture(), reason);
+        return false;
+    };
     int fd = -1;
     platform::DecodeStatus status = platform::DecodeStatus::NotPicture;
     if (picture() == "-") {
         QByteArray bytes;
-        status = readStandardInput(bytes);
-        if (status != platform::DecodeStatus::Done) return status;
+        if (const std::optional<QString> refused = cli::readStandardInput(bytes))
+            return refuse(*refused);
         status = platform::decodePicture(QByteArrayView(bytes), rows);
-        if (status == platform::DecodeStatus::OtherFormat) fd = memoryFile(bytes);
+        if (status == platform::DecodeStatus::OtherFormat) {
+            fd = cli::memoryFile(bytes);
+            if (fd < 0) return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        }
     } else {
-        fd = platform::openPictureFile(picture());
-        if (fd < 0) return platform::DecodeStatus::NotPicture;
+        const platform::PictureFile file = platform::openPicture(picture());
+        if (const QString reason = cli::refusalReason(file); !reason.isEmpty()) {
+            if (file.fd >= 0) ::close(file.fd);
+            return refuse(reason);
+        }
+        fd = file.fd;
         status = platform::decodePicture(fd, rows);
     }
     if (status == platform::DecodeStatus::OtherFormat) {
-        cli::GuiServices* services = fd >= 0 ? gui(error) : nullptr;
+        QString error;
+        cli::GuiServices* services = gui(&error);
         // By descriptor: the file read is the one opened, whatever its name's bytes.
-        status = services ? services->decodeOther(QStringLiteral("/proc/self/fd/%1").arg(fd), rows)
-                          : platform::DecodeStatus::NotPicture;
+        if (services)
+            status = services->decodeOther(QStringLiteral("/proc/self/fd/%1").arg(fd), rows);
+        else if (!deferred)
+            *why = msg::tool::prefixed(error).toUtf8();
     }
-    if (fd >= 0) ::close(fd);
-    return status;
+    ::close(fd);
+    if (status == platform::DecodeStatus::Done) return true;
+    if (deferred || !why->isEmpty()) return false;
+    if (rows.textTooLong()) {
+        *why = msg::textTooLong().text.toUtf8();
+        return false;
+    }
+    return refuse(cli::refusalReason(status));
 }
 
 // Draws the text as the text view does and saves the picture: BMP for ".bmp", PNG for ".png".
@@ -256,14 +225,7 @@ int Tool::run() {
     cli::TextOutput output(o, ascii, stdoutOpen, text);
     cli::ConversionRows rows(std::move(plan),
                              [&output](QByteArrayView line) { return output.addLine(line); });
-    QString error;
-    const platform::DecodeStatus status = decode(rows, &error);
-    if (deferred) return kFailed;
-    if (status != platform::DecodeStatus::Done) {
-        if (!error.isEmpty()) return fail(QStringLiteral("zumbrel-convert: ") + error);
-        if (rows.textTooLong()) return fail(msg::textTooLong().text);
-        return fail(platform::pictureRefusal(status, QString::fromUtf8(fileName(picture()))));
-    }
+    if (QByteArray why; !decode(rows, &why)) return deferred ? kFailed : fail(why);
     if (const Status finished = rows.finish(); !finished) return fail(finished.message().text);
 
     if (!o.render.isEmpty()) {
@@ -445,9 +407,8 @@ void quietToolkit(QtMsgType type, const QMessageLogContext&, const QString& text
 
 } // namespace
 
-// The program proper, loaded by zumbrel-convert's front once Qt is needed; the front has held the
-// standard descriptors already.
-extern "C" Q_DECL_EXPORT int zumbrel_convert_main(int argc, char** argv, bool stdoutOpen) {
+int main(int argc, char** argv) {
+    const bool stdoutOpen = cli::holdStandardDescriptors();
     // A closed reader is an error of the write (EPIPE), told apart from other failures, not a
     // signal that ends the tool before it can finish a file or say what went wrong.
     std::signal(SIGPIPE, SIG_IGN);
@@ -461,8 +422,8 @@ extern "C" Q_DECL_EXPORT int zumbrel_convert_main(int argc, char** argv, bool st
         return kBadUsage;
     }
     cli::Options o = std::move(parsed).value();
-    if (o.help) return cli::printOrFail(cli::kUsage, stdoutOpen);
-    if (o.version) return cli::printOrFail(cli::kVersionLine, stdoutOpen);
+    if (o.help) return cli::printOrFail(cli::usageText().toStdString(), stdoutOpen);
+    if (o.version) return cli::printOrFail("zumbrel-convert " ZUMBREL_VERSION "\n", stdoutOpen);
     // Files and pipes get the Shift-JIS bytes the text view saves; a UTF-8 terminal, UTF-8.
     if (!o.utf8) o.utf8 = o.output.isEmpty() && o.outputDir.isEmpty() && utf8Terminal();
     if (o.pictures.size() > 1 || !o.outputDir.isEmpty())

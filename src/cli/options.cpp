@@ -1,6 +1,5 @@
 #include "cli/options.h"
 
-#include "cli/standard_streams.h"
 #include "command/messages.h"
 
 #include <QCommandLineParser>
@@ -25,8 +24,9 @@ Status usage(const QString& text) {
 }
 
 struct OptionRule {
-    QStringList names; // the short form first, where there is one
-    bool takesValue;
+    QStringList names;     // the short form first, where there is one
+    const char* valueName; // what the value is, as --help names it; nullptr: no value
+    const char* help;      // for --help, wrapped there
     Handler apply;
 };
 
@@ -135,31 +135,67 @@ Status parseJobs(Options& o, const QByteArray& value) {
     return done();
 }
 
+// Every option once: the parser and --help are made from this table.
 const std::vector<OptionRule>& optionRules() {
     static const std::vector<OptionRule> rules = {
-        {{"settings"}, true, path(&Options::settingsFile, "--settings")},
-        {{"w", "width"}, true, text(&Options::width)},
-        {{"z", "zenkaku"}, false, choice(&Options::zenkaku, true)},
-        {{"no-zenkaku"}, false, choice(&Options::zenkaku, false)},
-        {{"r", "reverse"}, false, choice(&Options::reverse, true)},
-        {{"no-reverse"}, false, choice(&Options::reverse, false)},
-        {{"palette"}, true, text(&Options::palette)},
-        {{"zen-palette"}, true, text(&Options::zenPalette)},
-        {{"channels"}, true, parseChannels},
-        {{"tone"}, true, parseTone},
-        {{"a", "auto-tone"}, false, flag(&Options::autoTone)},
-        {{"m", "mode"}, true, parseMode},
-        {{"area"}, true, parseArea},
-        {{"sort-palette"}, false, flag(&Options::sortPalette)},
-        {{"trim"}, false, flag(&Options::trim)},
-        {{"utf8"}, false, choice(&Options::utf8, true)},
-        {{"sjis"}, false, choice(&Options::utf8, false)},
-        {{"o", "output"}, true, path(&Options::output, "--output")},
-        {{"output-dir"}, true, path(&Options::outputDir, "--output-dir")},
-        {{"render"}, true, path(&Options::render, "--render")},
-        {{"j", "jobs"}, true, parseJobs},
-        {{"help"}, false, flag(&Options::help)},
-        {{"version"}, false, flag(&Options::version)},
+        {{"settings"},
+         "FILE",
+         "conversion settings and font from a Zumbrel.ini file",
+         path(&Options::settingsFile, "--settings")},
+        {{"w", "width"}, "N", "characters in a line", text(&Options::width)},
+        {{"z", "zenkaku"}, nullptr, "full-width characters", choice(&Options::zenkaku, true)},
+        {{"no-zenkaku"}, nullptr, "half-width characters", choice(&Options::zenkaku, false)},
+        {{"r", "reverse"}, nullptr, "invert the tones", choice(&Options::reverse, true)},
+        {{"no-reverse"}, nullptr, "keep the tones as they are", choice(&Options::reverse, false)},
+        {{"palette"}, "TEXT", "half-width palette, darkest first", text(&Options::palette)},
+        {{"zen-palette"}, "TEXT", "full-width palette, darkest first", text(&Options::zenPalette)},
+        {{"channels"}, "SET", "colour channels that count: any of r, g, b, or none", parseChannels},
+        {{"tone"}, "LO:HI", "tone range as levels 0..255 instead of the slider", parseTone},
+        {{"a", "auto-tone"},
+         nullptr,
+         "fit the tone range to the darkest and lightest pixels",
+         flag(&Options::autoTone)},
+        {{"m", "mode"},
+         "MODE",
+         "tone (the default), trace (characters chosen by the shape of each cell: lines become "
+         "strokes) or mix (tone, with line characters at clear edges)",
+         parseMode},
+        {{"area"},
+         "X1,Y1,X2,Y2",
+         "convert only this area (picture pixels, any corners)",
+         parseArea},
+        {{"sort-palette"},
+         nullptr,
+         "sort the palette in use by its characters' darkness",
+         flag(&Options::sortPalette)},
+        {{"trim"}, nullptr, "remove blank margins from the text", flag(&Options::trim)},
+        {{"utf8"},
+         nullptr,
+         "write UTF-8, LF line breaks and a final line break",
+         choice(&Options::utf8, true)},
+        {{"sjis"},
+         nullptr,
+         "write Shift-JIS with CR LF line breaks (the default, except on a UTF-8 terminal, "
+         "where --utf8 is)",
+         choice(&Options::utf8, false)},
+        {{"o", "output"},
+         "FILE",
+         "write to FILE instead of standard output (one picture)",
+         path(&Options::output, "--output")},
+        {{"output-dir"},
+         "DIR",
+         "write each picture's text to DIR/NAME.txt, NAME the picture's file name without its "
+         "extension",
+         path(&Options::outputDir, "--output-dir")},
+        {{"render"},
+         "FILE",
+         "also draw the text as the text view shows it (font and colours from the settings) "
+         "into FILE, a .bmp or .png picture; with --output-dir into DIR/NAME.bmp or .png (FILE: "
+         "bmp or png)",
+         path(&Options::render, "--render")},
+        {{"j", "jobs"}, "N", "pictures converted at once (default: one per core)", parseJobs},
+        {{"h", "help"}, nullptr, "show this help", flag(&Options::help)},
+        {{"version"}, nullptr, "show the version", flag(&Options::version)},
     };
     return rules;
 }
@@ -196,6 +232,43 @@ Status checkTogether(const Options& o) {
 
 } // namespace
 
+QByteArray usageText() {
+    // Descriptions start in this column; lines end before the width of a classic terminal.
+    constexpr qsizetype kColumn = 25, kWidth = 80;
+    QByteArray text =
+        "Usage: zumbrel-convert [OPTIONS] PICTURE...\n"
+        "Converts pictures (BMP, DIB, JPEG, GIF, ICO, PNG, WebP, TIFF) into text art\n"
+        "as Zumbrel's convert command does.\n\n";
+    for (const OptionRule& rule : optionRules()) {
+        QByteArray names = rule.names.size() > 1 ? "  -" + rule.names.front().toLatin1() + ", --"
+                                                 : QByteArray("      --");
+        names += rule.names.back().toLatin1();
+        if (rule.valueName) names += QByteArray(" ") + rule.valueName;
+        if (names.size() >= kColumn) {
+            text += names + '\n';
+            names.clear();
+        }
+        QByteArray line = names.leftJustified(kColumn, ' ');
+        for (const QByteArray& word : QByteArray(rule.help).split(' ')) {
+            if (line.size() > kColumn && line.size() + 1 + word.size() >= kWidth) {
+                text += line + '\n';
+                line = QByteArray(kColumn, ' ');
+            }
+            if (line.size() > kColumn) line += ' ';
+            line += word;
+        }
+        text += line + '\n';
+    }
+    text += "\n"
+            "Options apply after --settings, in any order. Several pictures go to standard\n"
+            "output one after another in the order given (Shift-JIS texts parted by CR LF);\n"
+            "a picture that fails is reported and the others go on. Exit status: 0 done,\n"
+            "1 refused or failed (the program's message on standard error), 2 bad usage.\n"
+            "PICTURE - reads standard input. When the reader of standard output closes it\n"
+            "early, the tool ends quietly.\n";
+    return text;
+}
+
 QByteArray outputName(const Options& o, const QByteArray& picture, const char* extension) {
     QByteArray dir = o.outputDir;
     if (!dir.endsWith('/')) dir += '/';
@@ -213,7 +286,7 @@ Outcome<Options> parseOptions(const QList<QByteArray>& args) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     for (const OptionRule& rule : optionRules()) {
         QCommandLineOption option(rule.names);
-        if (rule.takesValue) option.setValueName(QStringLiteral("VALUE"));
+        if (rule.valueName) option.setValueName(QString::fromLatin1(rule.valueName));
         parser.addOption(option);
     }
     if (!parser.parse(list))
@@ -226,7 +299,7 @@ Outcome<Options> parseOptions(const QList<QByteArray>& args) {
             if (candidate.names.contains(name)) rule = &candidate;
         if (!rule) continue;
         QByteArray value;
-        if (rule->takesValue) value = parser.values(name).value(seen[rule]++).toLatin1();
+        if (rule->valueName) value = parser.values(name).value(seen[rule]++).toLatin1();
         if (Status taken = rule->apply(options, value); !taken) return taken.message();
     }
     if (options.help || options.version) return options;

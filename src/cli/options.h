@@ -46,9 +46,12 @@ struct Options {
 };
 
 // Parses the arguments after the program name. "--name VALUE", "--name=VALUE" and the short
-// forms ("-w 80", "-w80", "-za") work; "--" ends the options. Values other than file names are
-// read as local text. A refusal is a usage error.
+// forms ("-w 80", "-w80", "-za", "-h") work; "--" ends the options. Values other than file names
+// are read as local text. A refusal is a usage error.
 Outcome<Options> parseOptions(const QList<QByteArray>& args);
+
+// What --help prints: the options as the parser knows them.
+QByteArray usageText();
 
 // Where a picture's text (or, with an extension such as ".png", its rendering) goes in
 // --output-dir: DIR/NAME.txt, NAME the picture's file name without its extension.

@@ -165,13 +165,18 @@ PictureLoad loadWithQt(int fd) {
     QImageReader::setAllocationLimit(int(kDecodeMemoryLimit >> 20));
     const QByteArray format = reader.format().toLower();
     if (!formatAllowed(format)) return result;
+    // A format Qt reads: what fails from here on is the picture's own fault.
+    result.status = DecodeStatus::Damaged;
     if (format == "tif" || format == "tiff") {
         if (!tiffWhole(fd)) return result;
         quietTiffLibrary();
     }
     const QSize size = reader.size();
     if (size.isValid()) {
-        if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) return result;
+        if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) {
+            result.status = DecodeStatus::SideTooLarge;
+            return result;
+        }
         if (qint64(size.width()) * size.height() * 4 > kDecodeMemoryLimit) {
             result.status = DecodeStatus::TooLarge;
             return result;
@@ -179,7 +184,10 @@ PictureLoad loadWithQt(int fd) {
     }
     QImage img;
     if (!reader.read(&img) || img.isNull()) return result;
-    if (img.width() > kMaxPictureSide || img.height() > kMaxPictureSide) return result;
+    if (img.width() > kMaxPictureSide || img.height() > kMaxPictureSide) {
+        result.status = DecodeStatus::SideTooLarge;
+        return result;
+    }
     result.picture = onWhite(img);
     result.status = DecodeStatus::Done;
     return result;

@@ -102,7 +102,12 @@ TEST_F(ConvertTool, BadUsageExits2) {
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.contains("--help"));
     }
-    EXPECT_EQ(convert({"--help"}).exitCode, 0);
+    const Result help = convert({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    // Made from the parser's table, wrapped for a classic terminal.
+    for (const QByteArray& line : help.out.split('\n'))
+        EXPECT_LT(line.size(), 80) << line.constData();
+    EXPECT_TRUE(help.out.contains("  -h, --help"));
     const Result v = convert({"--version"});
     EXPECT_EQ(v.exitCode, 0);
     EXPECT_TRUE(v.out.startsWith("zumbrel-convert "));
@@ -113,12 +118,15 @@ TEST_F(ConvertTool, RefusalsExit1WithTheProgramsMessage) {
     const QString note = file("note.txt", "not a picture");
     struct Case {
         QStringList args;
-        const char* message;
+        QString message;
     };
     const QList<Case> cases = {
-        {{note}, "note.txt ファイルの形式には対応しておりません。"},
-        {{data("bad/truncated.jpg")}, "truncated.jpg ファイルの形式には対応しておりません。"},
-        {{dir.filePath("missing.png")}, "missing.png ファイルの形式には対応しておりません。"},
+        // The tool's own: the path as given, and what was found.
+        {{note}, "zumbrel-convert: " + note + ": unsupported format"},
+        {{data("bad/truncated.jpg")},
+         "zumbrel-convert: " + data("bad/truncated.jpg") + ": damaged or cut"},
+        {{dir.filePath("missing.png")},
+         "zumbrel-convert: " + dir.filePath("missing.png") + ": no such file"},
         {{"--width", "x", pic}, "桁数の設定が不正です"},
         {{"--width", "1e3", pic}, "桁数は 999 以下でなければなりません"},
         {{"--width", "0", pic}, "桁数は 1 以上でなければなりません"},
@@ -139,7 +147,7 @@ TEST_F(ConvertTool, RefusalsExit1WithTheProgramsMessage) {
         const Result r = convert(c.args);
         SCOPED_TRACE(c.args.join(' ').toStdString());
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, u8(c.message) + u'\n');
+        EXPECT_EQ(r.err, c.message + u'\n');
         EXPECT_TRUE(r.out.isEmpty());
     }
     // A settings file named on purpose that cannot be used is said, never taken as the defaults.
@@ -435,11 +443,18 @@ TEST_F(ConvertTool, StandardInputIsThePictureForADash) {
         EXPECT_EQ(fromInput.exitCode, 0) << name << fromInput.err.toStdString();
         EXPECT_EQ(fromInput.out, fromFile.out) << name;
     }
-    // A cut picture, and a stream that cannot start a picture (refused at its first bytes).
-    for (const QByteArray& input : {QByteArray("GIF89a"), QByteArray(1 << 20, '\0')}) {
+    // A cut picture, a stream that cannot start a picture (refused at its first bytes), nothing.
+    QFile cutJpeg(data("bad/truncated.jpg"));
+    ASSERT_TRUE(cutJpeg.open(QIODevice::ReadOnly));
+    const std::pair<QByteArray, const char*> refused[] = {
+        {cutJpeg.readAll(), "damaged or cut"},
+        {QByteArray(1 << 20, '\0'), "unsupported format"},
+        {QByteArray(), "empty"},
+    };
+    for (const auto& [input, reason] : refused) {
         const Result r = test::runConvertToolRaw({"-"}, test::ToolStdout::Captured, input);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, u8("- ファイルの形式には対応しておりません。\n"));
+        EXPECT_EQ(r.err, u8("zumbrel-convert: -: ") + reason + '\n');
     }
 }
 
@@ -508,6 +523,7 @@ TEST_F(ConvertTool, ShortOptionsAreTheLongOnes) {
         {{"-j", "1", "-w", "20", pic}, {"--width", "20", pic}},
         {{"-m", "trace", "-zw4", pic}, {"--mode=TRACE", "--zenkaku", "--width", "4", pic}},
         {{"-mtone", pic}, {pic}},
+        {{"-h"}, {"--help"}},
     };
     for (const auto& [shortForm, longForm] : pairs) {
         const Result a = convert(shortForm), b = convert(longForm);
@@ -545,8 +561,9 @@ TEST_F(ConvertTool, SeveralPicturesInOneCall) {
                                  data("bad/truncated.jpg"), pictures[1]});
     EXPECT_EQ(some.exitCode, 1);
     EXPECT_EQ(some.out, alone[0] + "\r\n" + alone[1]);
-    EXPECT_EQ(some.err, u8("missing.png ファイルの形式には対応しておりません。\n"
-                           "truncated.jpg ファイルの形式には対応しておりません。\n"));
+    EXPECT_EQ(some.err, "zumbrel-convert: " + dir.filePath("missing.png") +
+                            ": no such file\nzumbrel-convert: " + data("bad/truncated.jpg") +
+                            ": damaged or cut\n");
     // The same conversion check refuses every picture, each with its message.
     const Result refused = convert({"-w", "0", pictures[0], pictures[1]});
     EXPECT_EQ(refused.exitCode, 1);
@@ -560,7 +577,7 @@ TEST_F(ConvertTool, OutputDirGetsOneFilePerPicture) {
     const Result r = convert(QStringList{"-w", "16", "--output-dir", out} + pictures);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(r.err, u8("gone.png ファイルの形式には対応しておりません。\n"));
+    EXPECT_EQ(r.err, "zumbrel-convert: " + pictures[2] + ": no such file\n");
     EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"grad64x48.txt", "px6x4.txt"}));
     for (const QString& name : {QString("grad64x48"), QString("px6x4")}) {
         QFile f(out + "/" + name + ".txt");
@@ -659,7 +676,7 @@ TEST_F(ConvertTool, WebPAndTIFFReadAsThePNGOfTheSamePixels) {
             EXPECT_FALSE(platform::loadPicture(cut)) << keep;
             const Result refused = convert({cut});
             EXPECT_EQ(refused.exitCode, 1) << keep;
-            EXPECT_EQ(refused.err, u8("cut.pic ファイルの形式には対応しておりません。\n"));
+            EXPECT_EQ(refused.err, "zumbrel-convert: " + cut + ": damaged or cut\n");
             EXPECT_TRUE(refused.out.isEmpty());
         }
     }
@@ -696,6 +713,6 @@ TEST_F(ConvertTool, TIFFWithItsPixelsLastIsRefusedWhenCut) {
     for (const qsizetype cut : {1, 12}) {
         const Result r = convert({file("cut.tif", tiff.chopped(cut))});
         EXPECT_EQ(r.exitCode, 1) << cut;
-        EXPECT_EQ(r.err, u8("cut.tif ファイルの形式には対応しておりません。\n"));
+        EXPECT_EQ(r.err, "zumbrel-convert: " + dir.filePath("cut.tif") + ": damaged or cut\n");
     }
 }

@@ -27,7 +27,6 @@ using test::ToolRun;
 QString data(const char* name) {
     return QStringLiteral(ZUMBREL_TEST_DATA "/") + name;
 }
-const QString kFormatMessage = QString::fromUtf8(" ファイルの形式には対応しておりません。");
 
 // Peak resident memory of this process in MiB.
 long selfPeakMiB() {
@@ -70,22 +69,25 @@ protected:
 TEST_F(HostileInputs, PicturesAreRefusedWithTheProgramsMessage) {
     const QString folder = path("looks_like.jpg");
     ASSERT_TRUE(QDir().mkdir(folder));
-    const QString pictures[] = {
-        data("bad/empty.jpg"),
-        data("bad/truncated.jpg"),
-        data("bad/bmp_65535_square.bmp"),
-        data("bad/gif_65535_square.gif"),
-        data("bad/ico_65535_square.ico"),
-        data("bad/bmp_40000_wide.bmp"),
-        folder,
-        path("missing.png"),
+    // The window gives the format message for each; the tool says what it found.
+    const std::pair<QString, const char*> pictures[] = {
+        {data("bad/empty.jpg"), "empty"},
+        {data("bad/truncated.jpg"), "damaged or cut"},
+        {data("bad/bmp_65535_square.bmp"), "too large: a side of more than 32767 pixels"},
+        {data("bad/gif_65535_square.gif"), "too large: a side of more than 32767 pixels"},
+        {data("bad/ico_65535_square.ico"), "damaged or cut"},
+        {data("bad/bmp_40000_wide.bmp"), "too large: a side of more than 32767 pixels"},
+        {folder, "is a folder"},
+        {folder + '/', "is a folder"},
+        {path("missing.png"), "no such file"},
+        {path("missing/p.png"), "no such file"},
     };
-    for (const QString& p : pictures) {
+    for (const auto& [p, reason] : pictures) {
         SCOPED_TRACE(p.toStdString());
         EXPECT_FALSE(platform::loadPicture(p).has_value());
         const ToolRun r = convert({p});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err.trimmed(), QFileInfo(p).fileName() + kFormatMessage);
+        EXPECT_EQ(r.err, "zumbrel-convert: " + p + ": " + reason + '\n');
         EXPECT_TRUE(r.out.isEmpty());
     }
     if (!test::sanitized()) {
@@ -194,7 +196,7 @@ TEST_F(HostileInputs, OnlyRegularFilesAreReadAsPicturesOrTexts) {
         EXPECT_FALSE(load.has_value());
         const ToolRun r = convert({p});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err.trimmed(), QFileInfo(p).fileName() + kFormatMessage);
+        EXPECT_EQ(r.err, "zumbrel-convert: " + p + ": not a regular file\n");
     }
 }
 
@@ -206,8 +208,8 @@ TEST_F(HostileInputs, PicturesOverTheMemoryLimitGetTheMemoryMessage) {
     EXPECT_EQ(load.status, platform::DecodeStatus::TooLarge);
     const ToolRun r = convert({jpeg});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.trimmed(), QString::fromUtf8("jpeg_progressive_23170_square.jpg "
-                                                 "メモリ不足のため、読み込めません。"));
+    EXPECT_EQ(r.err,
+              "zumbrel-convert: " + jpeg + ": too large: it would need more than 2048 MiB\n");
     if (!test::sanitized()) {
         EXPECT_LE(toolPeakMiB, kToolBoundMiB);
     }

@@ -113,6 +113,30 @@ TEST_F(InstalledTree, TheInstalledToolConvertsAsTheBuiltOne) {
     EXPECT_TRUE(QFileInfo(path("bin/zumbrel")).isExecutable());
 }
 
+TEST_F(InstalledTree, TheInstalledToolDrawsThroughItsPluginInTheLibraryFolder) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString png = out.filePath("drawn.png");
+    const Finished drawn = run(path("bin/zumbrel-convert"), {"--width", "12", "--render", png,
+                                                             ZUMBREL_TEST_DATA "/good/px6x4.png"});
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.err.constData();
+    EXPECT_EQ(QImageReader(png).format(), "png");
+    EXPECT_FALSE(QFileInfo::exists(path("bin/zumbrel-convert-gui.so"))); // not beside it
+}
+
+// The drawing plugin exports nothing but Qt's plugin entry points: the static libraries' code
+// stays private to it, so nothing of it can clash with the program's own copy.
+TEST(BuiltTool, ItsPluginExportsOnlyQtsEntryPoints) {
+    const Finished exported =
+        run("nm", {"-D", "--defined-only", ZUMBREL_BIN_DIR "/zumbrel-convert-gui.so"});
+    ASSERT_EQ(exported.exitCode, 0);
+    std::set<std::string> names;
+    for (const QByteArray& line : exported.out.split('\n'))
+        if (const QList<QByteArray> fields = line.split(' '); fields.size() == 3)
+            names.insert(fields[2].toStdString());
+    EXPECT_EQ(names, (std::set<std::string>{"qt_plugin_instance", "qt_plugin_query_metadata_v2"}));
+}
+
 TEST_F(InstalledTree, TheManualLandsWhereTheInstalledProgramLooksForIt) {
     const QString bin = path("bin");
     EXPECT_FALSE(QFileInfo::exists(QDir(bin).filePath("Manual.txt"))); // only the data folder

@@ -325,18 +325,18 @@ TEST(PictureDecoder, HostilePicturesEndQuicklyWithTheirStatusInBoundedMemory) {
     const std::vector<Case> cases = {
         {data("bad/jpeg_progressive_23170_square.jpg"), DecodeStatus::TooLarge, {}},
         {widest, DecodeStatus::Done, {}},
-        {tooWide, DecodeStatus::NotPicture, {}},
+        {tooWide, DecodeStatus::SideTooLarge, {}},
         {write(QStringLiteral("huge_baseline_few_blocks.jpg"), bigBaseline),
-         DecodeStatus::NotPicture,
+         DecodeStatus::Damaged,
          {}},
         {write(QStringLiteral("huge_interlaced_1bit.png"), hugeInterlaced),
          DecodeStatus::TooLarge,
          {}},
-        {write(QStringLiteral("huge_1bit_few_rows.png"), hugePlain), DecodeStatus::NotPicture, {}},
-        {write(QStringLiteral("huge.gif"), hugeGif), DecodeStatus::NotPicture, {}},
-        {data("bad/jpeg_scan_cut_end_marker_kept.jpg"), DecodeStatus::NotPicture, {}},
-        {data("bad/gif_pixels_cut_trailer_kept.gif"), DecodeStatus::NotPicture, {}},
-        {data("bad/png_rows_cut_end_chunk_kept.png"), DecodeStatus::NotPicture, {}},
+        {write(QStringLiteral("huge_1bit_few_rows.png"), hugePlain), DecodeStatus::Damaged, {}},
+        {write(QStringLiteral("huge.gif"), hugeGif), DecodeStatus::Damaged, {}},
+        {data("bad/jpeg_scan_cut_end_marker_kept.jpg"), DecodeStatus::Damaged, {}},
+        {data("bad/gif_pixels_cut_trailer_kept.gif"), DecodeStatus::Damaged, {}},
+        {data("bad/png_rows_cut_end_chunk_kept.png"), DecodeStatus::Damaged, {}},
         {write(QStringLiteral("text_bomb.png"), bomb), DecodeStatus::Done, data("good/px6x4.png")},
         {write(QStringLiteral("exif_after_rows.png"), exif), DecodeStatus::Done,
          data("good/px6x4.png")},
@@ -350,14 +350,14 @@ TEST(PictureDecoder, HostilePicturesEndQuicklyWithTheirStatusInBoundedMemory) {
                              "decode/png_rgba8_interlaced.png", "decode/bmp_24bit_top_down.bmp"}) {
         const QByteArray whole = read(data(QString::fromUtf8(name)));
         const QString half = "half_" + QFileInfo(QString::fromUtf8(name)).fileName();
-        all.push_back({write(half, whole.left(whole.size() / 2)), DecodeStatus::NotPicture, {}});
+        all.push_back({write(half, whole.left(whole.size() / 2)), DecodeStatus::Damaged, {}});
     }
     // Bitmaps missing only their last bytes, read here and by Qt's reader (a 4-bit bitmap with a
     // newer header).
     for (const char* name : {"good/px6x4.bmp", "decode/bmp_8bit.bmp"}) {
         const QByteArray whole = read(data(QString::fromUtf8(name)));
         const QString cut = "cut_" + QFileInfo(QString::fromUtf8(name)).fileName();
-        all.push_back({write(cut, whole.left(whole.size() - 2)), DecodeStatus::NotPicture, {}});
+        all.push_back({write(cut, whole.left(whole.size() - 2)), DecodeStatus::Damaged, {}});
     }
 
     for (const Case& c : all) {
@@ -372,8 +372,12 @@ TEST(PictureDecoder, HostilePicturesEndQuicklyWithTheirStatusInBoundedMemory) {
         // Nothing near the size the headers declare is ever touched.
         EXPECT_LE(peakMiB(), 256);
     }
-    EXPECT_EQ(pictureRefusal(DecodeStatus::TooLarge, QStringLiteral("a.jpg")),
-              QString::fromUtf8("a.jpg メモリ不足のため、読み込めません。"));
-    EXPECT_EQ(pictureRefusal(DecodeStatus::NotPicture, QStringLiteral("a.jpg")),
-              QString::fromUtf8("a.jpg ファイルの形式には対応しておりません。"));
+    // The window's two messages for every refusal.
+    for (const DecodeStatus memory : {DecodeStatus::TooLarge, DecodeStatus::OutOfMemory})
+        EXPECT_EQ(pictureRefusal(memory, QStringLiteral("a.jpg")),
+                  QString::fromUtf8("a.jpg メモリ不足のため、読み込めません。"));
+    for (const DecodeStatus format :
+         {DecodeStatus::NotPicture, DecodeStatus::Damaged, DecodeStatus::SideTooLarge})
+        EXPECT_EQ(pictureRefusal(format, QStringLiteral("a.jpg")),
+                  QString::fromUtf8("a.jpg ファイルの形式には対応しておりません。"));
 }

@@ -99,6 +99,25 @@ inline QString stdoutWriteFailed(const QString& reason) {
     return prefixed(u"cannot write to standard output: "_s + reason);
 }
 
+// A picture that was not converted: the path as given (its bytes), then why.
+inline QByteArray pictureRefused(const QByteArray& path, const QString& reason) {
+    return prefixed(QString()).toUtf8() + path + ": " + reason.toUtf8();
+}
+inline const QString noSuchFile = u"no such file"_s;
+inline const QString permissionDenied = u"permission denied"_s;
+inline const QString isFolder = u"is a folder"_s;
+inline const QString notRegularFile = u"not a regular file"_s;
+inline const QString emptyFile = u"empty"_s;
+inline const QString damaged = u"damaged or cut"_s;
+inline const QString unsupportedFormat = u"unsupported format"_s;
+inline QString sideTooLarge(int limit) {
+    return u"too large: a side of more than %1 pixels"_s.arg(limit);
+}
+inline QString memoryTooLarge(qint64 limitMiB) {
+    return u"too large: it would need more than %1 MiB"_s.arg(limitMiB);
+}
+inline const QString outOfMemory = u"out of memory"_s;
+
 // Usage errors.
 inline const QString channelsEmpty = u"--channels needs r, g, b or none"_s;
 inline const QString channelsLetters = u"--channels takes the letters r, g, b, or none"_s;

@@ -52,7 +52,7 @@ DecodeStatus decodeBmp(ByteSource& in, RowSink& sink) {
     const auto leaveToQt = [&] {
         if (compression != 0 && compression != 3) return DecodeStatus::OtherFormat;
         const qint64 w = qAbs(width), h = qAbs(height);
-        if (w > kMaxPictureSide || h > kMaxPictureSide) return DecodeStatus::NotPicture;
+        if (w > kMaxPictureSide || h > kMaxPictureSide) return DecodeStatus::SideTooLarge;
         const qint64 end =
             std::max<qint64>(offBits, kFileHeader + headerSize) + (w * bits + 31) / 32 * 4 * h;
         std::uint8_t last = 0;
@@ -105,7 +105,7 @@ DecodeStatus decodeBmp(ByteSource& in, RowSink& sink) {
     if (!sink.start(w, h)) return DecodeStatus::TooLarge;
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow)
                                               std::uint8_t[size_t(stride * blockRows)]);
-    if (!block) return DecodeStatus::TooLarge;
+    if (!block) return DecodeStatus::OutOfMemory;
     for (int y0 = 0; y0 < h; y0 += int(blockRows)) {
         const int n = int(std::min<qint64>(blockRows, h - y0));
         // File rows [first, first + n) hold picture rows y0 .. y0 + n - 1, in one order or the

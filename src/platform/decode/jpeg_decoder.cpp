@@ -24,10 +24,11 @@ struct ErrorManager {
 }
 
 [[noreturn]] void errorExit(j_common_ptr cinfo) {
+    // Past the memory limit libjpeg asks for a backing store; a failed allocation is its own.
     const int code = cinfo->err->msg_code;
-    stop(cinfo, code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE
-                    ? DecodeStatus::TooLarge
-                    : DecodeStatus::NotPicture);
+    stop(cinfo, code == JERR_NO_BACKING_STORE ? DecodeStatus::TooLarge
+                : code == JERR_OUT_OF_MEMORY  ? DecodeStatus::OutOfMemory
+                                              : DecodeStatus::NotPicture);
 }
 
 // Missing scan data is filled in by libjpeg with a warning; a picture with filler is refused.

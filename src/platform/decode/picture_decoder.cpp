@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,8 +16,8 @@ namespace zumbrel::platform {
 namespace decode {
 
 DecodeStatus sizeRule(qint64 width, qint64 height, qint64 ownBytes) {
-    if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide)
-        return DecodeStatus::NotPicture;
+    if (width < 1 || height < 1) return DecodeStatus::NotPicture;
+    if (width > kMaxPictureSide || height > kMaxPictureSide) return DecodeStatus::SideTooLarge;
     if (ownBytes < 0 || width * height * 4 + ownBytes > kDecodeMemoryLimit)
         return DecodeStatus::TooLarge;
     return DecodeStatus::Done;
@@ -24,13 +25,18 @@ DecodeStatus sizeRule(qint64 width, qint64 height, qint64 ownBytes) {
 
 namespace {
 
+// Once the first bytes name a format, whatever its decoder refuses is a damaged picture of it.
+DecodeStatus damagedIfRefused(DecodeStatus status) {
+    return status == DecodeStatus::NotPicture ? DecodeStatus::Damaged : status;
+}
+
 DecodeStatus decode(ByteSource& in, RowSink& sink) {
     if (!in.fill(8)) return DecodeStatus::NotPicture;
     const auto* p = in.data();
-    if (p[0] == 0xFF && p[1] == 0xD8) return decodeJpeg(in, sink);
-    if (std::memcmp(p, "\x89PNG\r\n\x1A\n", 8) == 0) return decodePng(in, sink);
-    if (p[0] == 'B' && p[1] == 'M') return decodeBmp(in, sink);
-    if (std::memcmp(p, "GIF8", 4) == 0) return checkGif(in);
+    if (p[0] == 0xFF && p[1] == 0xD8) return damagedIfRefused(decodeJpeg(in, sink));
+    if (std::memcmp(p, "\x89PNG\r\n\x1A\n", 8) == 0) return damagedIfRefused(decodePng(in, sink));
+    if (p[0] == 'B' && p[1] == 'M') return damagedIfRefused(decodeBmp(in, sink));
+    if (std::memcmp(p, "GIF8", 4) == 0) return damagedIfRefused(checkGif(in));
     return DecodeStatus::OtherFormat;
 }
 
@@ -46,21 +52,36 @@ int openPictureFile(const QString& path) {
 }
 
 int openPictureFile(const QByteArray& nativePath) {
-    if (nativePath.isEmpty()) return -1;
+    return openPicture(nativePath).fd;
+}
+
+PictureFile openPicture(const QByteArray& nativePath) {
+    PictureFile file;
+    const auto refuse = [&file](PictureFile::Refusal why, int error = 0) {
+        if (file.fd >= 0) ::close(file.fd);
+        file.fd = -1;
+        file.refusal = why;
+        file.error = error;
+        return file;
+    };
+    if (nativePath.isEmpty()) return refuse(PictureFile::Missing);
     // Without O_NONBLOCK opening a FIFO waits for a writer; its type is known only once open.
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    file.fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return refuse(PictureFile::Missing);
+        if (error == EACCES || error == EPERM) return refuse(PictureFile::Denied);
+        return refuse(PictureFile::Other, error);
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    if (::fstat(file.fd, &st) != 0) return refuse(PictureFile::Other, errno);
+    if (S_ISDIR(st.st_mode)) return refuse(PictureFile::Folder);
+    if (!S_ISREG(st.st_mode)) return refuse(PictureFile::NotRegularFile);
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return refuse(PictureFile::Other, errno);
+    file.size = st.st_size;
+    return file;
 }
 
 DecodeStatus decodePicture(int fd, RowSink& sink) {
@@ -74,8 +95,9 @@ DecodeStatus decodePicture(QByteArrayView bytes, RowSink& sink) {
 }
 
 QString pictureRefusal(DecodeStatus status, const QString& fileName) {
-    return status == DecodeStatus::TooLarge ? command::msg::pictureOutOfMemory(fileName)
-                                            : command::msg::pictureFormatUnsupported(fileName);
+    const bool memory = status == DecodeStatus::TooLarge || status == DecodeStatus::OutOfMemory;
+    return memory ? command::msg::pictureOutOfMemory(fileName)
+                  : command::msg::pictureFormatUnsupported(fileName);
 }
 
 } // namespace zumbrel::platform

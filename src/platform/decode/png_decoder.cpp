@@ -243,7 +243,7 @@ struct Buffers {
     const int height = int(h);
     if (!sink.start(width, height)) return DecodeStatus::TooLarge;
     buf.rows.reset(new (std::nothrow) std::uint8_t[size_t(own)]);
-    if (!buf.rows) return DecodeStatus::TooLarge;
+    if (!buf.rows) return DecodeStatus::OutOfMemory;
 
     if (passes == 1) {
         for (int y = 0; y < height; ++y) {
@@ -278,11 +278,11 @@ DecodeStatus decodePng(ByteSource& in, RowSink& sink) {
     Reader reader;
     reader.in = &in;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onError, onWarning);
-    if (!png) return DecodeStatus::TooLarge;
+    if (!png) return DecodeStatus::OutOfMemory;
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return DecodeStatus::TooLarge;
+        return DecodeStatus::OutOfMemory;
     }
     Layout layout;
     Buffers buffers;

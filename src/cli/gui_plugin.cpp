@@ -1,4 +1,4 @@
-// The Qt Gui part of zumbrel-convert, loaded on demand: see gui_services.h.
+// The Qt Gui plugin of zumbrel-convert, loaded on demand: see gui_services.h.
 #include "cli/gui_services.h"
 #include "command/messages.h"
 #include "platform/fonts.h"
@@ -17,8 +17,21 @@
 namespace zumbrel::cli {
 namespace {
 
-class QtGuiServices final : public GuiServices {
+class QtGuiServices final : public QObject, public GuiServices {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID ZUMBREL_GUI_SERVICES_IID)
+    Q_INTERFACES(zumbrel::cli::GuiServices)
+
 public:
+    void start(int* argc, char** argv) override {
+        // No window is ever shown, so the offscreen platform serves unless one is asked for: a
+        // stale DISPLAY must not make the tool abort.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Kept to the end of the process: nothing of Qt Gui is torn down while exit runs.
+        new QGuiApplication(*argc, argv);
+        platform::installFontSubstitutions();
+    }
+
     qint64 darkness(const QString& fontName, int fontSize, const QString& unit) override {
         return platform::darknessOf(font(fontName, fontSize), unit);
     }
@@ -72,16 +85,4 @@ private:
 } // namespace
 } // namespace zumbrel::cli
 
-extern "C" Q_DECL_EXPORT zumbrel::cli::GuiServices* zumbrel_convert_gui_services(int* argc,
-                                                                                 char** argv) {
-    static zumbrel::cli::QtGuiServices* services = [&] {
-        // No window is ever shown, so the offscreen platform serves unless one is asked for: a
-        // stale DISPLAY must not make the tool abort.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Kept to the end of the process: nothing of Qt Gui is torn down while exit runs.
-        new QGuiApplication(*argc, argv);
-        zumbrel::platform::installFontSubstitutions();
-        return new zumbrel::cli::QtGuiServices;
-    }();
-    return services;
-}
+#include "gui_plugin.moc"

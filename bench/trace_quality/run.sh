@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# How much the text looks like its picture: zumbrel-convert in each of its modes (tone, and
+# trace and mix where the tool has --mode) beside chafa and jp2a, on four photographs, a line
+# drawing and the edges of a photograph, at widths 60, 100 and 160:
+#   run.sh [--convert PATH] [--report FILE.md] [--label TEXT] [--widths 60,100,160] [--no-others]
+# Prints SSIM per picture and the means of the line pictures and of the photographs, and the
+# issue's targets met or missed. The pictures, the glyph atlas and the other tools' texts are
+# kept in ${XDG_CACHE_HOME:-~/.cache}/zumbrel-bench/trace_quality; only zumbrel-convert runs
+# again each time.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+tool="$here/../../build/bin/zumbrel-convert"
+args=()
+while (($#)); do
+    case $1 in
+        --convert) tool=$2; shift 2 ;;
+        --convert=*) tool=${1#*=}; shift ;;
+        *) args+=("$1"); shift ;;
+    esac
+done
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/zumbrel-bench/trace_quality"
+
+# IPAGothic draws the drawing's text; chafa also learns its glyph shapes from it.
+"$here/../../scripts/apt_install.sh" imagemagick mate-backgrounds python3-numpy python3-pil \
+    python3-scipy python3-skimage chafa jp2a fonts-ipafont-gothic
+[ -x "$tool" ] || { echo "no zumbrel-convert at $tool: build it first (scripts/build.sh build)" >&2; exit 1; }
+
+# The glyph atlas belongs to one rendering: a different font or drawing starts a new one.
+mkdir -p "$cache/xdg"
+chmod 700 "$cache/xdg"
+probe="$cache/probe.png"
+[ -s "$probe" ] || convert -size 24x4 gradient:black-white "$probe"
+XDG_RUNTIME_DIR="$cache/xdg" QT_QPA_PLATFORM=offscreen "$tool" -w 24 --utf8 \
+    --render "$cache/probe.$$.png" "$probe" >/dev/null
+key=$(sha1sum <"$cache/probe.$$.png" | cut -c1-12)
+rm -f "$cache/probe.$$.png"
+
+"$here/pictures.sh" "$cache/pictures"
+# Debian's Python, which has the packages above.
+exec /usr/bin/python3 "$here/measure.py" --convert "$tool" --pictures "$cache/pictures" --cache "$cache" \
+    --atlas "$cache/atlas-$key.npz" "${args[@]}"
