@@ -93,7 +93,7 @@ TEST_F(MainFixture, ConvertedTextIsWhatTheConverterGives) {
     w->close();
     QProcess convert;
     convert.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"),
-                  {QStringLiteral("--settings"), iniPath(), picture});
+                  {QStringLiteral("--settings"), iniPath(), QStringLiteral("--sjis"), picture});
     ASSERT_TRUE(convert.waitForFinished(30000));
     ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
     // Byte for byte: blanks at either end are part of the picture.
