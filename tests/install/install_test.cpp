@@ -152,10 +152,13 @@ TEST_F(InstalledTree, DesktopEntriesAndMetadataValidate) {
         EXPECT_EQ(check.exitCode, 0) << entry << check.out.constData() << check.err.constData();
         EXPECT_TRUE(check.out.isEmpty()) << check.out.constData(); // no warnings either
     }
+    // Not even a pedantic note: licence, releases, links and screenshots are all there.
     const Finished check =
-        run("appstreamcli", {"validate", "--no-net", "--no-color",
-                             path("share/metainfo/io.github.zumbrel.Zumbrel.metainfo.xml")});
+        run("appstreamcli", {"validate", "--pedantic", "--no-net", "--no-color",
+                             path("share/metainfo/io.github.zumbrel.zumbrel.metainfo.xml")});
     EXPECT_EQ(check.exitCode, 0) << check.out.constData() << check.err.constData();
+    EXPECT_FALSE(check.out.contains("pedantic")) << check.out.constData();
+    EXPECT_TRUE(check.out.contains("successful")) << check.out.constData();
 
     // The main entry opens pictures only; text files get the hidden entry, never shown in menus.
     const QString main = contents(path("share/applications/io.github.zumbrel.Zumbrel.desktop"));
