@@ -235,9 +235,9 @@ int Tool::run() {
     return kDone;
 }
 
-// Whether standard output is a terminal that shows UTF-8: there Shift-JIS would be garbage.
-bool utf8Terminal() {
-    if (!::isatty(STDOUT_FILENO)) return false;
+// Whether the user's locale uses UTF-8: there Shift-JIS on a terminal or through a pipe (less,
+// grep) would be garbage.
+bool utf8Locale() {
     const std::string old = std::setlocale(LC_CTYPE, nullptr);
     std::setlocale(LC_CTYPE, "");
     const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
@@ -424,8 +424,9 @@ int main(int argc, char** argv) {
     cli::Options o = std::move(parsed).value();
     if (o.help) return cli::printOrFail(cli::usageText().toStdString(), stdoutOpen);
     if (o.version) return cli::printOrFail("zumbrel-convert " ZUMBREL_VERSION "\n", stdoutOpen);
-    // Files and pipes get the Shift-JIS bytes the text view saves; a UTF-8 terminal, UTF-8.
-    if (!o.utf8) o.utf8 = o.output.isEmpty() && o.outputDir.isEmpty() && utf8Terminal();
+    // Files get the Shift-JIS bytes the text view saves; standard output, terminal or pipe, the
+    // locale's character set.
+    if (!o.utf8) o.utf8 = o.output.isEmpty() && o.outputDir.isEmpty() && utf8Locale();
     if (o.pictures.size() > 1 || !o.outputDir.isEmpty())
         return Batch(o, &argc, argv, stdoutOpen).run();
     return Tool{o, &argc, argv, stdoutOpen}.run();

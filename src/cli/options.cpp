@@ -171,12 +171,13 @@ const std::vector<OptionRule>& optionRules() {
         {{"trim"}, nullptr, "remove blank margins from the text", flag(&Options::trim)},
         {{"utf8"},
          nullptr,
-         "write UTF-8, LF line breaks and a final line break",
+         "write UTF-8, LF line breaks and a final line break (the default on standard output "
+         "in a UTF-8 locale)",
          choice(&Options::utf8, true)},
         {{"sjis"},
          nullptr,
-         "write Shift-JIS with CR LF line breaks (the default, except on a UTF-8 terminal, "
-         "where --utf8 is)",
+         "write Shift-JIS with CR LF line breaks, as the text view saves (the default for "
+         "files, and on standard output in any other locale)",
          choice(&Options::utf8, false)},
         {{"o", "output"},
          "FILE",
@@ -261,7 +262,8 @@ QByteArray usageText() {
     }
     text += "\n"
             "Options apply after --settings, in any order. Several pictures go to standard\n"
-            "output one after another in the order given (Shift-JIS texts parted by CR LF);\n"
+            "output one after another in the order given (Shift-JIS texts parted by CR LF,\n"
+            "UTF-8 texts by their final line break);\n"
             "a picture that fails is reported and the others go on. Exit status: 0 done,\n"
             "1 refused or failed (the program's message on standard error), 2 bad usage.\n"
             "PICTURE - reads standard input. When the reader of standard output closes it\n"

@@ -36,7 +36,7 @@ struct Options {
     std::optional<engine::AreaSelection> area;
     bool sortPalette = false;
     bool trim = false;
-    std::optional<bool> utf8; // unset: UTF-8 on a UTF-8 terminal, Shift-JIS elsewhere
+    std::optional<bool> utf8; // unset: UTF-8 to standard output in a UTF-8 locale, else Shift-JIS
     QByteArray output;
     QByteArray outputDir; // each picture's text as DIR/NAME.txt
     QByteArray render;    // a .bmp or .png file; with --output-dir only the form counts

@@ -36,7 +36,7 @@ QByteArray outputBytes(QString text, const Options& o) {
 
 TextOutput::TextOutput(const Options& o, bool asciiPalette, bool stdoutOpen, QByteArray* memory)
     : m_o(o), m_whole(o.trim || !o.render.isEmpty()), m_utf8(o.utf8.value_or(false)),
-      m_identity(asciiPalette && !m_utf8), m_stdoutOpen(stdoutOpen), m_memory(memory) {}
+      m_identity(asciiPalette), m_stdoutOpen(stdoutOpen), m_memory(memory) {}
 
 bool TextOutput::addLine(QByteArrayView line) {
     if (m_failed) return false;

@@ -19,7 +19,8 @@ public:
     // Held back before the first write, so a picture that turns out cut leaves no partial text.
     static constexpr qsizetype kHoldBack = qsizetype(64) << 20;
 
-    // asciiPalette: every palette byte is below 0x80, so a line needs no code-page round trip.
+    // asciiPalette: every palette byte is below 0x80, so a line is the same bytes in Shift-JIS
+    // and in UTF-8 and needs no round trip.
     // stdoutOpen: false when the tool started with standard output closed.
     // memory: set, the text is kept there instead of written to standard output.
     TextOutput(const Options& o, bool asciiPalette, bool stdoutOpen, QByteArray* memory = nullptr);

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -190,7 +192,8 @@ TEST_F(ConvertTool, OutputUnchangedForEveryRecordedPictureAndOptionSet) {
         if (line.isEmpty() || line.startsWith('#')) continue;
         const QList<QByteArray> f = line.split('\t');
         ASSERT_EQ(f.size(), 4) << line.toStdString();
-        QStringList args = QString::fromUtf8(f[1]).split(u' ');
+        // Recorded in Shift-JIS unless the options say --utf8, whatever the locale.
+        QStringList args = QStringList{"--sjis"} + QString::fromUtf8(f[1]).split(u' ');
         args.append(data("good/") + QString::fromUtf8(f[0]));
         SCOPED_TRACE(args.join(' ').toStdString());
         const Result r = convert(args);
@@ -598,9 +601,9 @@ TEST_F(ConvertTool, OutputDirGetsOneFilePerPicture) {
     }
 }
 
-TEST_F(ConvertTool, UTF8TerminalGetsUTF8) {
-    // Standard output on a terminal: UTF-8 with a final line break in a UTF-8 locale, Shift-JIS
-    // in another, or when asked for.
+TEST_F(ConvertTool, StandardOutputFollowsTheLocaleAndFilesStayShiftJIS) {
+    // Standard output, terminal or pipe: UTF-8 with a final line break in a UTF-8 locale,
+    // Shift-JIS in another; files as the text view saves them. --utf8 and --sjis force either.
     const auto onTerminal = [](const QStringList& args, const char* locale) {
         const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
         EXPECT_GE(master, 0);
@@ -613,9 +616,7 @@ TEST_F(ConvertTool, UTF8TerminalGetsUTF8) {
         t.c_oflag &= ~tcflag_t(OPOST); // the bytes as written, no LF -> CR LF
         ::tcsetattr(s, TCSANOW, &t);
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LC_ALL", locale);
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(test::toolEnvironment(locale));
         p.setStandardOutputFile(slave);
         p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
         EXPECT_TRUE(p.waitForFinished(60000));
@@ -629,12 +630,55 @@ TEST_F(ConvertTool, UTF8TerminalGetsUTF8) {
         ::close(master);
         return out;
     };
+    const auto throughPipe = [](const QStringList& args, const char* locale) {
+        QProcess p;
+        p.setProcessEnvironment(test::toolEnvironment(locale));
+        p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return p.readAllStandardOutput();
+    };
+    const QString out = dir.filePath("out.txt");
+    const QString texts = dir.filePath("texts");
+    const auto inFile = [&](const QStringList& args, const char* locale) {
+        throughPipe(args + QStringList{"-o", out}, locale);
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const auto inFolder = [&](const QStringList& args, const char* locale) {
+        throughPipe(args + QStringList{"--output-dir", texts}, locale);
+        QFile f(texts + "/grad64x48.txt");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+
     const QString pic = data("good/grad64x48.jpg");
     const QStringList args = {"-z", "-w", "8", pic};
-    EXPECT_EQ(onTerminal(args, "C.UTF-8"), convert(args + QStringList{"--utf8"}).out);
-    EXPECT_EQ(onTerminal(args, "C"), convert(args).out);
-    EXPECT_EQ(onTerminal(args + QStringList{"--sjis"}, "C.UTF-8"), convert(args).out);
-    EXPECT_TRUE(onTerminal(args, "C.UTF-8").endsWith('\n'));
+    const QByteArray sjis = convert(args + QStringList{"--sjis"}).out;
+    const QByteArray utf8 = convert(args + QStringList{"--utf8"}).out;
+    ASSERT_TRUE(utf8.endsWith('\n'));
+    ASSERT_NE(sjis, utf8);
+    using Where = std::function<QByteArray(const QStringList&, const char*)>;
+    const struct {
+        const char* what;
+        Where where;
+        const char* locale;
+        QStringList extra;
+        const QByteArray& expected;
+    } cases[] = {
+        {"terminal", onTerminal, "C.UTF-8", {}, utf8},
+        {"terminal", onTerminal, "C", {}, sjis},
+        {"terminal", onTerminal, "C.UTF-8", {"--sjis"}, sjis},
+        {"pipe", throughPipe, "C.UTF-8", {}, utf8},
+        {"pipe", throughPipe, "C", {}, sjis},
+        {"pipe", throughPipe, "C", {"--utf8"}, utf8},
+        {"pipe", throughPipe, "C.UTF-8", {"--sjis"}, sjis},
+        {"file", inFile, "C.UTF-8", {}, sjis},
+        {"file", inFile, "C.UTF-8", {"--utf8"}, utf8},
+        {"folder", inFolder, "C.UTF-8", {}, sjis},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + c.locale + " " + c.extra.join(' ').toStdString());
+        EXPECT_EQ(c.where(args + c.extra, c.locale), c.expected);
+    }
 }
 
 TEST_F(ConvertTool, WebPAndTIFFReadAsThePNGOfTheSamePixels) {

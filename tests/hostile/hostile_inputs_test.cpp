@@ -50,6 +50,7 @@ protected:
     ToolRun convert(const QStringList& args) {
         const QString record = path("peak.txt");
         QProcess p;
+        p.setProcessEnvironment(test::toolEnvironment());
         p.start(QStringLiteral(ZUMBREL_BIN_DIR "/peak_memory"),
                 QStringList{record, QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert")} + args);
         EXPECT_TRUE(p.waitForFinished(120000)) << args.join(u' ').toStdString();

@@ -152,10 +152,13 @@ TEST_F(InstalledTree, DesktopEntriesAndMetadataValidate) {
         EXPECT_EQ(check.exitCode, 0) << entry << check.out.constData() << check.err.constData();
         EXPECT_TRUE(check.out.isEmpty()) << check.out.constData(); // no warnings either
     }
+    // Not even a pedantic note: licence, releases, links and screenshots are all there.
     const Finished check =
-        run("appstreamcli", {"validate", "--no-net", "--no-color",
-                             path("share/metainfo/io.github.zumbrel.Zumbrel.metainfo.xml")});
+        run("appstreamcli", {"validate", "--pedantic", "--no-net", "--no-color",
+                             path("share/metainfo/io.github.zumbrel.zumbrel.metainfo.xml")});
     EXPECT_EQ(check.exitCode, 0) << check.out.constData() << check.err.constData();
+    EXPECT_FALSE(check.out.contains("pedantic")) << check.out.constData();
+    EXPECT_TRUE(check.out.contains("successful")) << check.out.constData();
 
     // The main entry opens pictures only; text files get the hidden entry, never shown in menus.
     const QString main = contents(path("share/applications/io.github.zumbrel.Zumbrel.desktop"));
@@ -177,20 +180,40 @@ TEST_F(InstalledTree, IconsAtEveryHicolorSize) {
 }
 
 TEST_F(InstalledTree, ManualPagesRenderAndListEveryOptionOfTheTool) {
-    for (const char* page : {"share/man/man1/zumbrel.1", "share/man/man1/zumbrel-convert.1"}) {
-        QProcess man;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LC_ALL", "C.UTF-8");
-        env.insert("MANWIDTH", "80");
-        man.setProcessEnvironment(env);
-        man.start("man", {"--warnings", "-l", path(page)});
-        ASSERT_TRUE(man.waitForFinished(60000));
-        EXPECT_EQ(man.exitCode(), 0) << page;
-        EXPECT_EQ(man.readAllStandardError(), QByteArray()) << page;
-        const QString text = QString::fromUtf8(man.readAllStandardOutput());
-        EXPECT_TRUE(text.contains("NAME")) << page;
-        EXPECT_FALSE(text.contains('@')) << page; // every placeholder filled
+    // Readable in any locale: the Japanese button names where the terminal has them, their
+    // romanised names everywhere.
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const char* page : {"share/man/man1/zumbrel.1", "share/man/man1/zumbrel-convert.1"}) {
+            SCOPED_TRACE(std::string(locale) + " " + page);
+            QProcess man;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("LC_ALL", locale);
+            env.insert("MANWIDTH", "80");
+            man.setProcessEnvironment(env);
+            man.start("man", {"--warnings", "-l", path(page)});
+            ASSERT_TRUE(man.waitForFinished(60000));
+            EXPECT_EQ(man.exitCode(), 0);
+            EXPECT_EQ(man.readAllStandardError(), QByteArray());
+            const QString text = QString::fromUtf8(man.readAllStandardOutput());
+            EXPECT_TRUE(text.contains("NAME"));
+            EXPECT_FALSE(text.contains('@')); // every placeholder filled
+            EXPECT_FALSE(text.contains("()"));
+        }
     }
+    for (const char* page : {"share/man/man1/zumbrel.1", "share/man/man1/zumbrel-convert.1"}) {
+        const Finished groff = run("groff", {"-ww", "-z", "-man", path(page)});
+        EXPECT_EQ(groff.exitCode, 0) << page;
+        EXPECT_EQ(groff.err, QByteArray()) << page;
+    }
+    QProcess man;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    man.setProcessEnvironment(env);
+    man.start("man", {"-l", path("share/man/man1/zumbrel.1")});
+    ASSERT_TRUE(man.waitForFinished(60000));
+    const QString shown = QString::fromUtf8(man.readAllStandardOutput());
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("読む")) && shown.contains("yomu"));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("変換")) && shown.contains("henkan"));
     const QString page = contents(path("share/man/man1/zumbrel-convert.1"));
     const auto options = helpOptions();
     EXPECT_GT(options.size(), 10u);

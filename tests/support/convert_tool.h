@@ -21,8 +21,20 @@ struct ToolRun {
     QString err;
 };
 
+// The tool's standard output follows the locale's character set; these runs are pinned to a
+// locale without UTF-8 (Shift-JIS, as the text view saves) unless a test names another.
+inline constexpr char kToolLocale[] = "C";
+
+// This process's environment with the tool's locale.
+inline QProcessEnvironment toolEnvironment(const char* locale = kToolLocale) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", locale);
+    return env;
+}
+
 inline ToolRun runConvertTool(const QStringList& args) {
     QProcess p;
+    p.setProcessEnvironment(toolEnvironment());
     p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
     EXPECT_TRUE(p.waitForFinished(120000)) << args.join(u' ').toStdString();
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -60,6 +72,7 @@ inline ToolRun runConvertToolRaw(const QList<QByteArray>& args,
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::setenv("LC_ALL", kToolLocale, 1);
         ::dup2(in, 0);
         ::dup2(err, 2);
         switch (out) {

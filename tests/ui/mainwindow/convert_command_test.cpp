@@ -104,8 +104,8 @@ TEST_F(MainFixture, ConvertedTextIsWhatTheConverterGives) {
         for (int mode = 0; mode < modes.size(); ++mode) {
             QProcess convert;
             convert.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"),
-                          {QStringLiteral("--settings"), iniPath(), zen ? "-z" : "--no-zenkaku",
-                           "--mode", modes[mode], picture});
+                          {QStringLiteral("--settings"), iniPath(), QStringLiteral("--sjis"),
+                           zen ? "-z" : "--no-zenkaku", "--mode", modes[mode], picture});
             ASSERT_TRUE(convert.waitForFinished(30000));
             ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
             // Byte for byte: blanks at either end are part of the picture.
