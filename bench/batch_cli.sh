@@ -33,6 +33,15 @@ done
 mapfile -t files < <(find "$photos" -type f -name 'photo*' | sort)
 list=$(printf '%q ' "${files[@]}")
 
+# hyperfine's means from the last run, one line a command.
+table() {
+    printf '%-34s %9s %9s %9s\n' command wall/s user/s system/s
+    jq -r '.results[] | [.command, .mean, .user, .system] | @tsv' "$json" |
+        while IFS=$'\t' read -r name wall user sys; do
+            printf '%-34s %9.2f %9.2f %9.2f\n' "$name" "$wall" "$user" "$sys"
+        done
+}
+
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
 hyperfine --runs "$runs" --warmup 1 --export-json "$json" --style basic \
@@ -45,9 +54,18 @@ hyperfine --runs "$runs" --warmup 1 --export-json "$json" --style basic \
 
 echo "${#files[@]} photographs ($(find "$photos" -type f -name '*.jpg' | wc -l) JPEG," \
     "$(find "$photos" -type f -name '*.png' | wc -l) PNG), width $width, $(nproc) cores, $runs runs"
-printf '%-34s %9s %9s %9s\n' command wall/s user/s system/s
-jq -r '.results[] | [.command, .mean, .user, .system] | @tsv' "$json" |
-    while IFS=$'\t' read -r name wall user sys; do
-        printf '%-34s %9.2f %9.2f %9.2f\n' "$name" "$wall" "$user" "$sys"
-    done
+table
 jq -r '.results | "one call vs 200 calls: \(.[1].mean / .[0].mean * 100 | round / 100)x faster (target 1.8x)"' "$json"
+
+# The first 40 photographs drawn as well (--render png into a folder): the workers draw too, so
+# two jobs should take well under the time of one.
+drawn=$(mktemp -d)
+trap 'rm -f "$json"; rm -rf "$drawn"' EXIT
+list40=$(printf '%q ' "${files[@]:0:40}")
+hyperfine --runs "$runs" --warmup 1 --export-json "$json" --style basic \
+    -n "drawn too, -j 1" "$tool -j 1 -w $width --output-dir $drawn --render png $list40" \
+    -n "drawn too, -j 2" "$tool -j 2 -w $width --output-dir $drawn --render png $list40" \
+    >/dev/null
+printf '\n40 photographs drawn too\n'
+table
+jq -r '.results | "-j 2 vs -j 1: \(.[0].mean / .[1].mean * 100 | round / 100)x faster (target 1.6x)"' "$json"

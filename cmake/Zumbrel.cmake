@@ -1,7 +1,6 @@
 # zumbrel_add_test(NAME [CORE] SOURCES... [LIBS libs...]): one GoogleTest executable, registered
-# with CTest. CORE tests link the core and Qt Core only; the others get a QApplication.
-include(GoogleTest)
-find_package(GTest REQUIRED)
+# with CTest. CORE tests link the core and Qt Core only; the others get a QApplication. GoogleTest
+# is looked for in tests/, so a build without tests needs none.
 
 function(zumbrel_add_test name)
     cmake_parse_arguments(ARG "CORE" "" "LIBS" ${ARGN})

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace zumbrel::cli {
 namespace {
@@ -23,21 +24,26 @@ class QtGuiServices final : public QObject, public GuiServices {
     Q_INTERFACES(zumbrel::cli::GuiServices)
 
 public:
-    void start(int* argc, char** argv) override {
-        // No window is ever shown, so the offscreen platform serves unless one is asked for: a
-        // stale DISPLAY must not make the tool abort.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Kept to the end of the process: nothing of Qt Gui is torn down while exit runs.
-        new QGuiApplication(*argc, argv);
-        platform::installFontSubstitutions();
+    void startDrawing(int* argc, char** argv) override {
+        std::call_once(m_started, [&] {
+            // No window is ever shown, so the offscreen platform serves unless one is asked for:
+            // a stale DISPLAY must not make the tool abort.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            // Kept to the end of the process: nothing of Qt Gui is torn down while exit runs.
+            new QGuiApplication(*argc, argv);
+            platform::installFontSubstitutions();
+        });
     }
 
     qint64 darkness(const QString& fontName, int fontSize, const QString& unit) override {
+        const std::lock_guard lock(m_fontsMutex);
         return platform::darknessOf(font(fontName, fontSize), unit);
     }
 
     std::optional<engine::GlyphBitmap> glyph(const QString& fontName, int fontSize,
                                              const QString& text) override {
+        const std::lock_guard lock(m_fontsMutex);
         return platform::glyphBitmap(font(fontName, fontSize), text);
     }
 
@@ -71,6 +77,7 @@ public:
     }
 
 private:
+    // The view font of that name and size, made once; m_fontsMutex held.
     const QFont& font(const QString& fontName, int fontSize) {
         auto it = m_fonts.find({fontName, fontSize});
         if (it == m_fonts.end())
@@ -79,7 +86,9 @@ private:
                      .first;
         return it->second;
     }
-    std::map<std::pair<QString, int>, QFont> m_fonts;
+    std::once_flag m_started;
+    std::mutex m_fontsMutex;
+    std::map<std::pair<QString, int>, QFont> m_fonts; // guarded by m_fontsMutex
 };
 
 } // namespace

@@ -20,23 +20,25 @@ class GuiServices {
 public:
     virtual ~GuiServices() = default;
 
-    // Starts Qt Gui (argc and argv as main() got them); called once, on the main thread, before
-    // any other service.
-    virtual void start(int* argc, char** argv) = 0;
+    // Starts Qt Gui for drawing text (argc and argv as main() got them): the first call, on the
+    // main thread, before any drawing; later calls, from any thread, do nothing.
+    virtual void startDrawing(int* argc, char** argv) = 0;
 
-    // Darkness of one palette unit drawn in the view's font.
+    // Darkness of one palette unit drawn in the view's font; any thread, once drawing started.
     virtual qint64 darkness(const QString& fontName, int fontSize, const QString& unit) = 0;
 
     // A text drawn in the view font of that name and size, as ink; nullopt when the font lacks
-    // one of its characters.
+    // one of its characters. Any thread, once drawing started.
     virtual std::optional<engine::GlyphBitmap> glyph(const QString& fontName, int fontSize,
                                                      const QString& text) = 0;
 
-    // Decodes the picture file at path with Qt's readers (GIF, ICO, compressed BMP, ...).
+    // Decodes the picture file at path with Qt's readers (GIF, ICO, compressed BMP, ...); any
+    // thread, without starting Qt Gui.
     virtual platform::DecodeStatus decodeOther(const QString& path, platform::RowSink& sink) = 0;
 
     // The text drawn as the text view draws it, over the area that was converted (w x h pixels of
-    // 4 bytes, top row first), as the bytes of a PNG or BMP file; or the message why not.
+    // 4 bytes, top row first), as the bytes of a PNG or BMP file; or the message why not. Any
+    // thread, once drawing started.
     virtual Outcome<QByteArray> render(const QString& text, const settings::Settings& s,
                                        const uchar* pixels, int w, int h, bool png) = 0;
 };

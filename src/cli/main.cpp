@@ -82,6 +82,8 @@ bool readSettings(const QByteArray& path, settings::Settings& s) {
     return read;
 }
 
+// One picture's conversion, on the main thread or a worker's: Qt Gui's drawing is started on the
+// main thread before any worker needs it.
 // Glyph shapes drawn by the drawing part, in the view's font.
 engine::GlyphPort drawnGlyphs(cli::GuiServices* services) {
     return [services](const QString& fontName, int fontSize, const QString& text) {
@@ -89,26 +91,16 @@ engine::GlyphPort drawnGlyphs(cli::GuiServices* services) {
     };
 }
 
-// One picture's conversion. A worker thread's run may not start Qt Gui: a picture that needs it
-// is marked deferred and run again on the main thread.
 struct Tool {
     const cli::Options& o; // o.pictures[0] is the picture; o.output and o.render its targets
     int* argc;
     char** argv;
     bool stdoutOpen;
-    QByteArray* text = nullptr;     // set: the text is kept here instead of written
-    QByteArray* messages = nullptr; // set: messages are kept here instead of written
-    bool mayUseGui = true;
-    bool deferred = false;
     engine::GlyphShapes* glyphs = nullptr; // shared by a batch's pictures; else the tool's own
+    QByteArray* text = nullptr;            // set: the text is kept here instead of written
+    QByteArray* messages = nullptr;        // set: messages are kept here instead of written
 
-    cli::GuiServices* gui(QString* error) {
-        if (!mayUseGui) {
-            deferred = true;
-            return nullptr;
-        }
-        return cli::guiServices(argc, argv, error);
-    }
+    cli::GuiServices* drawing(QString* error) { return cli::drawingServices(argc, argv, error); }
     const QByteArray& picture() const { return o.pictures.front(); }
     int fail(const QByteArray& message) {
         if (!messages) return ::fail(message);
@@ -151,16 +143,16 @@ bool Tool::decode(cli::ConversionRows& rows, QByteArray* why) {
     }
     if (status == platform::DecodeStatus::OtherFormat) {
         QString error;
-        cli::GuiServices* services = gui(&error);
+        cli::GuiServices* services = cli::guiServices(&error);
         // By descriptor: the file read is the one opened, whatever its name's bytes.
         if (services)
             status = services->decodeOther(QStringLiteral("/proc/self/fd/%1").arg(fd), rows);
-        else if (!deferred)
+        else
             *why = msg::tool::prefixed(error).toUtf8();
     }
     ::close(fd);
     if (status == platform::DecodeStatus::Done) return true;
-    if (deferred || !why->isEmpty()) return false;
+    if (!why->isEmpty()) return false;
     if (rows.textTooLong()) {
         *why = msg::textTooLong().text.toUtf8();
         return false;
@@ -172,7 +164,7 @@ bool Tool::decode(cli::ConversionRows& rows, QByteArray* why) {
 int Tool::render(const QString& shown, const settings::Settings& s,
                  const cli::ConversionRows& rows) {
     QString error;
-    cli::GuiServices* services = gui(&error);
+    cli::GuiServices* services = drawing(&error);
     if (!services) return fail(QStringLiteral("zumbrel-convert: ") + error);
     const Outcome<QByteArray> r =
         services->render(shown, s, rows.area().data(), rows.areaSize().width(),
@@ -196,7 +188,7 @@ int Tool::run() {
     std::optional<engine::GlyphShapes> ownGlyphs;
     if (o.mode != engine::ConvertMode::Tone) {
         QString error;
-        cli::GuiServices* services = gui(&error);
+        cli::GuiServices* services = drawing(&error);
         if (!services) return fail(QStringLiteral("zumbrel-convert: ") + error);
         if (!glyphs) glyphs = &ownGlyphs.emplace(drawnGlyphs(services));
         session.setGlyphShapes(glyphs);
@@ -209,7 +201,7 @@ int Tool::run() {
     plan.keepArea = !o.render.isEmpty();
     if (o.sortPalette) {
         QString error;
-        cli::GuiServices* services = gui(&error);
+        cli::GuiServices* services = drawing(&error);
         if (!services) return fail(QStringLiteral("zumbrel-convert: ") + error);
         const Outcome<QString> sorted =
             session.sortPalette(session.controls().zenkaku, [&](const QString& unit) {
@@ -225,7 +217,7 @@ int Tool::run() {
     cli::TextOutput output(o, ascii, stdoutOpen, text);
     cli::ConversionRows rows(std::move(plan),
                              [&output](QByteArrayView line) { return output.addLine(line); });
-    if (QByteArray why; !decode(rows, &why)) return deferred ? kFailed : fail(why);
+    if (QByteArray why; !decode(rows, &why)) return fail(why);
     if (const Status finished = rows.finish(); !finished) return fail(finished.message().text);
 
     if (!o.render.isEmpty()) {
@@ -257,13 +249,14 @@ public:
 
     int run() {
         if (!m_o.outputDir.isEmpty()) ::mkdir(m_o.outputDir.constData(), 0777);
-        // Qt Gui starts on the main thread only: drawing and the palette sort keep every
-        // picture there; standard input is read once, there too.
-        const bool mainOnly =
-            !m_o.render.isEmpty() || m_o.sortPalette || m_o.mode != engine::ConvertMode::Tone;
-        for (qsizetype i = 0; i < m_o.pictures.size(); ++i)
-            if (mainOnly || m_o.pictures[i] == "-")
-                m_jobs[size_t(i)].deferred = m_jobs[size_t(i)].done = true;
+        // Qt Gui starts on the main thread: drawing (the rendering and the palette sort) is
+        // started here, before the workers draw. A failure is each picture's to report.
+        if (!m_o.render.isEmpty() || m_o.sortPalette || m_o.mode != engine::ConvertMode::Tone) {
+            // One set of glyph shapes for every picture: drawn once, shared by the workers.
+            if (cli::GuiServices* services = cli::drawingServices(m_argc, m_argv, nullptr);
+                services && m_o.mode != engine::ConvertMode::Tone)
+                m_glyphs.emplace(drawnGlyphs(services));
+        }
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const size_t count =
             std::min<size_t>(m_o.jobs > 0 ? size_t(m_o.jobs) : cores, size_t(m_o.pictures.size()));
@@ -271,21 +264,15 @@ public:
         // held for standard output stay few.
         m_ahead = qsizetype(2 * count);
         std::vector<std::thread> workers;
-        for (size_t t = 0; t < count && !mainOnly; ++t)
+        for (size_t t = 0; t < count; ++t)
             workers.emplace_back([this] { work(); });
         int status = kDone;
-        if (m_o.mode != engine::ConvertMode::Tone) {
-            QString error;
-            if (cli::GuiServices* services = cli::guiServices(m_argc, m_argv, &error))
-                m_glyphs.emplace(drawnGlyphs(services));
-        }
         for (qsizetype i = 0; i < m_o.pictures.size(); ++i) {
             Job& job = m_jobs[size_t(i)];
             {
                 std::unique_lock lock(m_mutex);
                 m_doneChanged.wait(lock, [&job] { return job.done; });
             }
-            if (job.deferred) convert(i, true);
             if (!report(i, job)) {
                 status = kFailed;
                 break;
@@ -312,7 +299,6 @@ private:
         QByteArray text; // for standard output
         QByteArray messages;
         int status = kDone;
-        bool deferred = false;
         bool done = false; // guarded by m_mutex
     };
 
@@ -327,15 +313,14 @@ private:
                 i = m_next++;
             }
             if (i >= m_o.pictures.size()) return;
-            if (m_jobs[size_t(i)].deferred) continue;
-            convert(i, false);
+            convert(i);
             std::lock_guard lock(m_mutex);
             m_jobs[size_t(i)].done = true;
             m_doneChanged.notify_all();
         }
     }
 
-    void convert(qsizetype i, bool mayUseGui) {
+    void convert(qsizetype i) {
         Job& job = m_jobs[size_t(i)];
         cli::Options one = m_o;
         const QByteArray& picture = m_o.pictures[i];
@@ -350,11 +335,9 @@ private:
         job.messages.clear();
         Tool tool{one, m_argc, m_argv, m_stdoutOpen};
         tool.text = one.output.isEmpty() ? &job.text : nullptr;
-        tool.messages = &job.messages;
-        tool.mayUseGui = mayUseGui;
         tool.glyphs = m_glyphs ? &*m_glyphs : nullptr;
+        tool.messages = &job.messages;
         job.status = tool.run();
-        job.deferred = tool.deferred;
     }
 
     // Writes a finished picture's messages and text; false once standard output has failed.
@@ -387,8 +370,8 @@ private:
     char** m_argv;
     bool m_stdoutOpen;
     std::vector<Job> m_jobs;
-    bool m_progress;
     std::optional<engine::GlyphShapes> m_glyphs;
+    bool m_progress;
     std::mutex m_mutex;
     // Guarded by m_mutex:
     qsizetype m_next = 0;     // the next picture a worker takes

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include <sys/mman.h>
@@ -29,6 +30,9 @@ bool mayStartPicture(QByteArrayView head) {
 } // namespace
 
 std::optional<QString> readStandardInput(QByteArray& bytes) {
+    // Workers that both got "-" read it one after the other: the first takes the stream.
+    static std::mutex reading;
+    const std::lock_guard lock(reading);
     // A stream that cannot be a picture is refused at its first bytes rather than read to the
     // limit (/dev/zero).
     bool headChecked = false;

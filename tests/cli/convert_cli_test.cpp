@@ -541,7 +541,7 @@ TEST_F(ConvertTool, ShortOptionsAreTheLongOnes) {
 }
 
 TEST_F(ConvertTool, SeveralPicturesInOneCall) {
-    // JPEG, PNG and BMP are converted on worker threads, GIF and ICO need Qt Gui (main thread).
+    // Every format on the worker threads, those left to Qt's readers (GIF, ICO) too.
     QStringList pictures;
     for (const char* name : {"good/grad64x48.jpg", "good/px6x4.png", "good/px6x4.gif",
                              "good/photo_97x61.bmp", "good/px6x4.ico", "good/grad64x48.gif"})
@@ -588,16 +588,25 @@ TEST_F(ConvertTool, OutputDirGetsOneFilePerPicture) {
         EXPECT_EQ(f.readAll(), convert({"-w", "16", pictures[name == "px6x4"]}).out)
             << name.toStdString();
     }
-    // --render draws each picture's text beside it, in the form asked for.
-    const Result drawn = convert(
-        {"-w", "16", "--output-dir", out, "--render", "png", "--utf8", pictures[0], pictures[1]});
+    // --render draws each picture's text beside it, in the form asked for; the workers draw
+    // (and sort the palette) as a run of one picture does.
+    const QStringList options = {"-w", "16", "--sort-palette", "--utf8"};
+    const Result drawn = convert(options + QStringList{"-j", "2", "--output-dir", out, "--render",
+                                                       "png", pictures[0], pictures[1]});
     EXPECT_EQ(drawn.exitCode, 0) << drawn.err.toStdString();
     EXPECT_EQ(QDir(out).entryList({"*.png"}), (QStringList{"grad64x48.png", "px6x4.png"}));
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
     for (const QString& name : {QString("grad64x48"), QString("px6x4")}) {
-        QFile f(out + "/" + name + ".txt");
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(f.readAll().endsWith('\n'));
-        EXPECT_FALSE(QImage(out + "/" + name + ".png").isNull());
+        const QString alone = dir.filePath("alone.png");
+        const Result one =
+            convert(options + QStringList{"--render", alone, pictures[name == "px6x4"]});
+        ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+        EXPECT_TRUE(one.out.endsWith('\n'));
+        EXPECT_EQ(bytes(out + "/" + name + ".txt"), one.out) << name.toStdString();
+        EXPECT_EQ(bytes(out + "/" + name + ".png"), bytes(alone)) << name.toStdString();
     }
 }
 
