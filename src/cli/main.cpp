@@ -212,7 +212,9 @@ int Tool::run() {
 
     const command::ConvertControls& c = session.controls();
     const QByteArray palette = engine::toCodePage(c.zenkaku ? c.zenTable : c.textTable);
+    // Trace and mix also draw with characters beyond the palette (half-width katakana).
     const bool ascii =
+        c.mode == engine::ConvertMode::Tone &&
         std::all_of(palette.begin(), palette.end(), [](char ch) { return uchar(ch) < 0x80; });
     cli::TextOutput output(o, ascii, stdoutOpen, text);
     cli::ConversionRows rows(std::move(plan),

@@ -573,6 +573,27 @@ TEST_F(ConvertTool, SeveralPicturesInOneCall) {
     EXPECT_EQ(refused.err, u8("桁数は 1 以上でなければなりません\n").repeated(2));
 }
 
+TEST_F(ConvertTool, ShapeModesWriteEveryFormAndBatchAsAlone) {
+    // A photograph whose trace text holds half-width katakana with an ASCII palette.
+    const QStringList pictures = {data("good/photo_160x120.jpg"), data("good/photo_97x61.bmp")};
+    for (const char* mode : {"trace", "mix"}) {
+        SCOPED_TRACE(mode);
+        QList<QByteArray> alone;
+        for (const QString& p : pictures) {
+            const Result sjis = convert({"-w", "40", "-m", mode, "--sjis", p});
+            ASSERT_EQ(sjis.exitCode, 0) << sjis.err.toStdString();
+            const Result utf8 = convert({"-w", "40", "-m", mode, "--utf8", p});
+            QString expected = engine::fromCodePage(sjis.out) + u'\n';
+            EXPECT_EQ(utf8.out,
+                      expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8());
+            alone.append(sjis.out);
+        }
+        const Result batch =
+            convert(QStringList{"-w", "40", "-m", mode, "--sjis", "-j", "2"} + pictures);
+        EXPECT_EQ(batch.out, alone.join("\r\n"));
+    }
+}
+
 TEST_F(ConvertTool, OutputDirGetsOneFilePerPicture) {
     const QString out = dir.filePath("texts");
     const QStringList pictures = {data("good/grad64x48.jpg"), data("good/px6x4.gif"),
