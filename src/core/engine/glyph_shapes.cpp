@@ -18,7 +18,7 @@ namespace {
 constexpr float kTraceFlat = 0.05f;
 // Trace mode matches shapes against the cell's ink times this: a glyph's ink gathers in thin
 // strokes, so the sub-blocks a dark line crosses hold far more than its mean over the cell.
-constexpr float kTraceGain = 2.f;
+constexpr float kTraceGain = 1.5f;
 // In mixed mode a cell must spread this much to be an edge, and a shape must leave at most this
 // share of the tone unit's squared error to replace it. A lower edge spread puts shapes on the
 // fine texture of photographs, and the tone of those cells suffers.
