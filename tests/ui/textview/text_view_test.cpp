@@ -178,7 +178,7 @@ TEST_F(TextViewTest, FirstPlacementStandsBesideTheNeighbour) {
     EXPECT_EQ(view()->frameGeometry().topLeft(), QPoint(outer.right() + 1, outer.top()));
     EXPECT_EQ(view()->frameGeometry().size(), platform::twipsToPixels(0, 0, 6390, 4845).size());
 
-    view()->setGeometry(500, 420, 400, 300);
+    view()->setGeometry(100, 300, 400, 200);
     const QRect stored = view()->frameGeometry();
     launcher.closeWindow();
     launcher.View(QStringLiteral("x"));
