@@ -10,6 +10,7 @@
 #include "text/path_functions.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -32,6 +33,7 @@ void fomMain::PicFileOpen() {
 }
 
 void fomMain::PicFileRead(const QString& path) {
+    bool reread = false;
     if (path.isEmpty()) {
         picBord->setPicture(QImage());
         setWindowTitle(QStringLiteral("Zumbrel"));
@@ -47,14 +49,19 @@ void fomMain::PicFileRead(const QString& path) {
         }
         picBord->setPicture(*picture);
         setWindowTitle(text::FileNameGet(path) + QStringLiteral(" - Zumbrel"));
+        reread = QFileInfo(path).absoluteFilePath() == m_shownFile;
     }
-    clearedPicture(windowTitle());
+    m_shownFile = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    clearedPicture(windowTitle(), reread);
 }
 
 // What every new or cleared picture resets: scroll bars, area, the text view's file.
-void fomMain::clearedPicture(const QString& caption) {
+void fomMain::clearedPicture(const QString& caption, bool keepScroll) {
     setWindowTitle(caption);
-    picBord->ScrSet();
+    if (keepScroll)
+        picBord->ScrSet();
+    else
+        picBord->scrollToOrigin();
     picBord->AreaSet(0, 0, 0);
     m_state.TextPath.clear();
     if (m_textView && m_textView->isLoaded()) m_textView->resetCaption();
@@ -86,6 +93,7 @@ void fomMain::editPaste() {
     if (image.isNull()) return;
     picBord->setPicture(image);
     m_state.PicturePath.clear();
+    m_shownFile.clear();
     clearedPicture(QStringLiteral("Zumbrel"));
 }
 
