@@ -92,24 +92,54 @@ QStringList fullWidthLineSet() {
 
 void ShapeChoice::Table::add(const QByteArray& b, const std::vector<float>& v) {
     dims = int(v.size());
-    ink.insert(ink.end(), v.begin(), v.end());
-    float n = 0;
+    rows.insert(rows.end(), v.begin(), v.end());
+    float sq = 0;
     for (float x : v)
-        n += x * x;
-    norm.push_back(n);
+        sq += x * x;
+    norm.push_back(sq);
+    ++size;
     bytes.insert(bytes.end(), b.begin(), b.end());
 }
 
-std::pair<int, float> ShapeChoice::Table::nearest(const float* t, float tNorm) const {
+void ShapeChoice::Table::seal() {
+    // Padded to whole lanes with candidates that never win.
+    const size_t n = norm.size(), padded = (n + kLanes - 1) / kLanes * kLanes;
+    ink.assign(size_t(dims) * padded, 0.f);
+    for (size_t k = 0; k < n; ++k)
+        for (size_t i = 0; i < size_t(dims); ++i)
+            ink[i * padded + k] = rows[k * size_t(dims) + i];
+    norm.resize(padded, 1e30f);
+    rows = {};
+}
+
+using Lane = float __attribute__((vector_size(ShapeChoice::kLanes * sizeof(float))));
+
+// |v - t|^2 - |t|^2 for a lane of candidates at once, the lane kept in registers; only a lane
+// that beats the best so far is searched for its winner. Eight lanes where the processor has
+// them (the sums are the same in either build).
+__attribute__((target_clones("avx2", "default"))) std::pair<int, float>
+ShapeChoice::Table::nearest(const float* t, float tNorm) const {
+    const int n = int(norm.size());
     int best = -1;
     float bestScore = std::numeric_limits<float>::max();
-    const float* v = ink.data();
-    for (int k = 0; k < count(); ++k, v += dims) {
-        float dot = 0;
-        for (int i = 0; i < dims; ++i)
-            dot += v[i] * t[i];
-        const float score = norm[size_t(k)] - 2 * dot;
-        if (score < bestScore) bestScore = score, best = k;
+    for (int base = 0; base < n; base += kLanes) {
+        Lane score;
+        std::memcpy(&score, norm.data() + base, sizeof score);
+        for (int i = 0; i < dims; ++i) {
+            Lane v;
+            std::memcpy(&v, ink.data() + size_t(i) * size_t(n) + size_t(base), sizeof v);
+            score -= 2 * t[i] * v;
+        }
+        float low = score[0];
+        for (int k = 1; k < kLanes; ++k)
+            low = std::min(low, score[k]);
+        if (low >= bestScore) continue;
+        bestScore = low;
+        for (int k = 0; k < kLanes; ++k)
+            if (score[k] == low) {
+                best = base + k;
+                break;
+            }
     }
     return {best, bestScore + tNorm};
 }
@@ -134,6 +164,8 @@ ShapeChoice::ShapeChoice(bool zen, std::vector<Shape> whole, std::vector<Shape> 
         m_halves.add(s.bytes, s.ink);
         darkest = std::max(darkest, mean(s.ink));
     }
+    m_whole.seal();
+    m_halves.seal();
     for (auto& ink : paletteInk) {
         m_paletteInk.push_back(ink ? std::move(*ink) : std::vector<float>());
         m_paletteMean.push_back(mean(m_paletteInk.back()));

@@ -49,6 +49,8 @@ QStringList fullWidthLineSet();
 // The candidates of one run, and the choice of a cell's unit from its sub-block ink targets.
 class ShapeChoice {
 public:
+    // Candidates scored side by side in a search.
+    static constexpr int kLanes = 8;
     // One candidate: its code-page bytes and ink means (nx by ny, rows first).
     struct Shape {
         QByteArray bytes;
@@ -73,11 +75,14 @@ public:
 private:
     struct Table {
         int dims = 0;
-        std::vector<float> ink;  // count * dims
+        std::vector<float> rows; // count * dims, candidate by candidate, until sealed
+        std::vector<float> ink;  // dims * padded count, dimension by dimension, once sealed
         std::vector<float> norm; // sum of squares of each
         std::vector<char> bytes; // count * unit bytes
-        int count() const { return int(norm.size()); }
+        int size = 0;
+        int count() const { return size; }
         void add(const QByteArray& b, const std::vector<float>& v);
+        void seal();
         // The index with the least squared distance to t, and that distance.
         std::pair<int, float> nearest(const float* t, float tNorm) const;
     };

@@ -136,6 +136,17 @@ TextRun::TextRun(int W, int H, const RunParams& p, RunHooks hooks, LineSink sink
         m_blocksX = m_shapes->blocksX();
         m_blocksY = m_shapes->blocksY();
         m_blocks.resize(size_t(m_e) * size_t(m_blocksX * m_blocksY));
+        // Where each sub-block column of a cell starts among its columns: as many parts as the
+        // cell has columns at most, each an equal share as far as whole pixels allow.
+        m_partStart.assign(size_t(m_e) * (kFullBlocksX + 1), 0);
+        for (int col = 0; col < m_e; ++col) {
+            const int C = m_cellStart[size_t(col) + 1] - m_cellStart[size_t(col)];
+            const int parts = std::min(m_blocksX, C);
+            int* start = m_partStart.data() + size_t(col) * (kFullBlocksX + 1);
+            for (int part = 0; part <= parts; ++part)
+                start[part] =
+                    (part * C + parts - 1) / parts; // the first i with i * parts / C == part
+        }
     }
     if (m_tone)
         m_scanning = true;
@@ -226,7 +237,8 @@ bool TextRun::completeLine(Line& line) {
             m_stopped = true;
             return false;
         }
-        if (line.reuse) continue;
+        // The shape modes sum each cell from its sub-blocks below.
+        if (line.reuse || m_shapes) continue;
         // A cell's sum is 64-bit: no picture size can overflow it.
         qint64 sum = 0;
         const int first = m_cellStart[size_t(col)], last = m_cellStart[size_t(col) + 1];
@@ -249,7 +261,7 @@ bool TextRun::completeLine(Line& line) {
 }
 
 // The mean level of each cell's sub-blocks: rows in the line's bands, columns in as many parts
-// (at most the cell's column count), each part an equal share as far as whole pixels allow.
+// (at most the cell's column count); and the cell's mean level, summed from them.
 void TextRun::averageBlocks(const Line& line) {
     std::array<int, kBlocksY> bandRows{};
     for (int dy = 0; dy < line.rowsWanted; ++dy)
@@ -258,22 +270,28 @@ void TextRun::averageBlocks(const Line& line) {
     for (int col = 0; col < m_e; ++col) {
         const int first = m_cellStart[size_t(col)], last = m_cellStart[size_t(col) + 1];
         const int C = last - first, parts = std::min(m_blocksX, C);
-        std::array<int, kFullBlocksX> partColumns{};
+        const int* start = m_partStart.data() + size_t(col) * (kFullBlocksX + 1);
+        const int* column = m_cellColumns.data() + first;
         std::array<std::array<qint64, kFullBlocksX>, kBlocksY> sums{};
-        for (int i = 0; i < C; ++i)
-            ++partColumns[size_t(i * parts / C)];
+        qint64 total = 0;
         for (int b = 0; b < line.bands; ++b) {
             const quint32* s = line.columnSums.data() + size_t(b) * size_t(m_W);
-            for (int i = 0; i < C; ++i)
-                sums[size_t(b)][size_t(i * parts / C)] +=
-                    s[size_t(m_cellColumns[size_t(first + i)])];
+            for (int p = 0; p < parts; ++p) {
+                qint64 sum = 0;
+                for (int i = start[p]; i < start[p + 1]; ++i)
+                    sum += s[column[i]];
+                sums[size_t(b)][size_t(p)] = sum;
+                total += sum;
+            }
         }
+        m_averages[size_t(col)] =
+            (unsigned char)(roundHalfEven(double(total) / double(qint64(line.rowsWanted) * C)));
         unsigned char* out = m_blocks.data() + size_t(col) * size_t(dims);
         for (int by = 0; by < m_blocksY; ++by) {
             const int b = by * line.bands / m_blocksY;
             for (int bx = 0; bx < m_blocksX; ++bx) {
                 const int p = bx * parts / m_blocksX;
-                const double n = double(bandRows[size_t(b)]) * partColumns[size_t(p)];
+                const double n = double(bandRows[size_t(b)]) * (start[p + 1] - start[p]);
                 out[by * m_blocksX + bx] =
                     (unsigned char)(roundHalfEven(double(sums[size_t(b)][size_t(p)]) / n));
             }
