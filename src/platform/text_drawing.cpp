@@ -159,8 +159,9 @@ bool CellTiles::pairsExact(const QFont& font, const QString& chars) const {
 
 const CellTiles* CellTiles::forLines(const QFont& font, const QStringList& lines, qsizetype first,
                                      qsizetype end) {
-    // One set per font, kept for the next rendering; the window thread is the only caller.
-    static std::unordered_map<QString, std::unique_ptr<CellTiles>> cache;
+    // One set per font, kept for the next rendering. The tool's workers render side by side:
+    // each thread keeps its own.
+    thread_local std::unordered_map<QString, std::unique_ptr<CellTiles>> cache;
     std::unique_ptr<CellTiles>& tiles = cache[font.key()];
     if (!tiles) tiles = std::make_unique<CellTiles>();
     QString added;
