@@ -23,6 +23,7 @@ namespace {
 // more than decoding it.
 class ImageSink : public RowSink {
 public:
+    explicit ImageSink(const std::atomic_bool* cancel) : m_cancel(cancel) {}
     bool start(int width, int height) override {
         if (qint64(width) * height * 4 > kDecodeMemoryLimit) return false;
         const qsizetype stride = qsizetype(width) * 4;
@@ -50,6 +51,7 @@ public:
     }
     std::uint8_t* rowBuffer(int y) override { return m_bits + qsizetype(y) * m_stride; }
     void rowDone(int) override {}
+    bool cancelled() const override { return m_cancel && m_cancel->load(); }
     QImage take() { return std::exchange(m_image, QImage()); }
 
 private:
@@ -65,6 +67,7 @@ private:
         delete m;
     }
 
+    const std::atomic_bool* m_cancel;
     QImage m_image;
     std::uint8_t* m_bits = nullptr;
     qsizetype m_stride = 0;
@@ -205,11 +208,11 @@ QImage onWhite(const QImage& picture) {
     return flat;
 }
 
-PictureLoad loadPicture(const QString& path) {
+PictureLoad loadPicture(const QString& path, const std::atomic_bool* cancel) {
     PictureLoad result;
     const int fd = openPictureFile(path);
     if (fd < 0) return result;
-    ImageSink sink;
+    ImageSink sink(cancel);
     result.status = decodePicture(fd, sink);
     if (result.status == DecodeStatus::Done)
         result.picture = sink.take();

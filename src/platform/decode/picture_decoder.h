@@ -34,6 +34,8 @@ public:
     // Where row y is to be written (width * 4 bytes); valid until rowDone(y).
     virtual std::uint8_t* rowBuffer(int y) = 0;
     virtual void rowDone(int y) = 0;
+    // Polled during long decodes (from the decoding thread): true ends the decode unfinished.
+    virtual bool cancelled() const { return false; }
 };
 
 // The largest side accepted; a larger picture is outside the supported range (SideTooLarge).

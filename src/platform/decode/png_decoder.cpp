@@ -117,7 +117,12 @@ void convertRow(const Layout& l, const std::uint8_t* in, std::uint8_t* out, int 
         if (l.depth == 16) {
             for (int x = 0; x < width; ++x) {
                 const std::uint8_t* p = in + 6 * x;
-                put(out + 4 * x, to8(be16(p)), to8(be16(p + 2)), to8(be16(p + 4)));
+                const unsigned r = be16(p), g = be16(p + 2), b = be16(p + 4);
+                // At 16 bits the transparent colour is compared whole.
+                if (l.hasTrns && r == l.trans.red && g == l.trans.green && b == l.trans.blue)
+                    put(out + 4 * x, 255, 255, 255);
+                else
+                    put(out + 4 * x, to8(r), to8(g), to8(b));
             }
         } else {
             for (int x = 0; x < width; ++x) {
@@ -226,9 +231,6 @@ struct Buffers {
         png_get_tRNS(png, info, &alpha, &numTrans, &transColor);
         if (transColor) l.trans = *transColor;
     }
-    // 16-bit RGB with a transparent colour is read by no rule worth copying: Qt's reader takes it.
-    if (l.hasTrns && l.depth == 16 && l.colorType == PNG_COLOR_TYPE_RGB)
-        return DecodeStatus::OtherFormat;
     if (!buildTable(png, info, l)) return DecodeStatus::OtherFormat;
 
     if (l.depth < 8) png_set_packing(png);
