@@ -329,9 +329,7 @@ private:
         one.pictures = {picture};
         if (!m_o.outputDir.isEmpty()) {
             one.output = cli::outputName(m_o, picture);
-            if (!m_o.render.isEmpty())
-                one.render = cli::outputName(
-                    m_o, picture, m_o.render.toLower().endsWith("png") ? ".png" : ".bmp");
+            if (!m_o.render.isEmpty()) one.render = cli::renderName(m_o, picture);
         }
         job.text.clear();
         job.messages.clear();

@@ -115,6 +115,40 @@ TEST_F(ConvertTool, BadUsageExits2) {
     EXPECT_TRUE(v.out.startsWith("zumbrel-convert "));
 }
 
+TEST_F(ConvertTool, AnOutputThatIsAPictureIsRefusedUnderAnyName) {
+    const QString pic = row("p.png", {0, 255});
+    const QString bmp = dir.filePath("q.bmp");
+    ASSERT_TRUE(QFile::copy(data("good/px6x4.bmp"), bmp));
+    ASSERT_TRUE(QFile::link(pic, dir.filePath("link.png")));
+    ASSERT_EQ(::link(QFile::encodeName(pic).constData(),
+                     QFile::encodeName(dir.filePath("hard.txt")).constData()),
+              0);
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("sub")));
+    const QString other = dir.filePath("sub/../p.png");
+    const QList<QStringList> cases = {
+        {"--output-dir", dir.path(), "--render", "png", pic},
+        {"--output-dir", dir.path(), "--render", "x.bmp", bmp},
+        {"-o", pic, pic},
+        {"-o", dir.filePath("hard.txt"), pic},
+        {"--render", dir.filePath("link.png"), pic},
+        {"--render", other, pic},
+        {"--output-dir", dir.path(), pic, dir.filePath("hard.txt")}, // DIR/hard.txt
+    };
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray picBytes = bytes(pic), bmpBytes = bytes(bmp);
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Result r = convert(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains("would overwrite one of the pictures")) << r.err.toStdString();
+    }
+    EXPECT_EQ(bytes(pic), picBytes);
+    EXPECT_EQ(bytes(bmp), bmpBytes);
+}
+
 TEST_F(ConvertTool, RefusalsExit1WithTheProgramsMessage) {
     const QString pic = picture("p.png", 8, 8, [](int x, int) { return x * 30; });
     const QString note = file("note.txt", "not a picture");

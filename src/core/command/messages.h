@@ -137,6 +137,9 @@ inline const QString stdinHasNoName = u"standard input has no name to write in -
 inline QString sameOutputName(const QString& name) {
     return u"two pictures would both be written to "_s + name;
 }
+inline QString outputIsPicture(const QString& name) {
+    return u"writing "_s + name + u" would overwrite one of the pictures"_s;
+}
 } // namespace tool
 
 } // namespace zumbrel::command::msg
