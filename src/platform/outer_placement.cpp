@@ -49,6 +49,22 @@ QRect clampOnScreen(const QRect& outer, const QRect& available) {
     return {x, y, w, h};
 }
 
+std::optional<QRect> besideNeighbour(const QRect& neighbour, QSize size, const QRect& available) {
+    if (size.isEmpty() || !available.intersects(neighbour)) return std::nullopt;
+    // The free side is shared with the neighbour's top or left edge as far as the area allows.
+    const int right = neighbour.right() + 1;
+    if (right + size.width() <= available.right() + 1 && size.height() <= available.height()) {
+        const int y = std::min(neighbour.top(), available.bottom() + 1 - size.height());
+        return QRect(QPoint(right, y), size);
+    }
+    const int below = neighbour.bottom() + 1;
+    if (below + size.height() <= available.bottom() + 1 && size.width() <= available.width()) {
+        const int x = std::min(neighbour.left(), available.right() + 1 - size.width());
+        return QRect(QPoint(x, below), size);
+    }
+    return std::nullopt;
+}
+
 void OuterPlacement::place(QWidget* window, const QRect& outer, bool stored) {
     m_outer = clampOnScreen(outer, availableFor(outer));
     m_pending = Pending::Place;

@@ -5,6 +5,7 @@
 #include <QRect>
 
 #include <functional>
+#include <optional>
 
 class QEvent;
 class QWidget;
@@ -18,6 +19,11 @@ namespace zumbrel::platform {
 // A stored outer rectangle moved and shrunk so that it lies on the available area: a placement
 // from another screen layout must not leave the title bar out of reach.
 QRect clampOnScreen(const QRect& outer, const QRect& available);
+
+// Where a window of outer size goes so that it stands beside the neighbour's outer rectangle
+// without covering it: to its right, else below it, within the available area; nullopt when
+// neither side has room.
+std::optional<QRect> besideNeighbour(const QRect& neighbour, QSize size, const QRect& available);
 
 class OuterPlacement {
 public:

@@ -22,6 +22,28 @@ TEST(OuterPlacement, ClampOnScreenKeepsTheWholeWindowInReach) {
             << c.stored.x() << "," << c.stored.y();
 }
 
+TEST(OuterPlacement, BesideNeighbourTakesTheRightElseTheBottomSide) {
+    const QRect available(0, 30, 1280, 994); // a panel along the top
+    const QSize size(426, 323);
+    struct Case {
+        const char* what;
+        QRect neighbour;
+        std::optional<QRect> placed;
+    };
+    const Case cases[] = {
+        {"room on the right", {100, 80, 436, 340}, QRect(536, 80, 426, 323)},
+        {"centred: right too narrow by 4", {422, 342, 436, 340}, QRect(422, 682, 426, 323)},
+        {"right, raised to the bottom edge", {0, 800, 436, 224}, QRect(436, 701, 426, 323)},
+        {"below, moved in from the right edge", {900, 30, 380, 500}, QRect(854, 530, 426, 323)},
+        {"partly off the screen", {-50, 100, 436, 340}, QRect(386, 100, 426, 323)},
+        {"maximised: no room", {0, 30, 1280, 994}, std::nullopt},
+        {"no room right nor below", {500, 400, 700, 400}, std::nullopt},
+        {"on another screen", {1400, 100, 436, 340}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(besideNeighbour(c.neighbour, size, available), c.placed) << c.what;
+}
+
 // Both windows store their state the same way: full screen reopens maximised.
 TEST(OuterPlacement, StoredStateCountsFullScreenAsMaximised) {
     struct Case {

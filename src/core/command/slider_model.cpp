@@ -44,6 +44,22 @@ void SliderModel::moveTo(int index, double p) {
     SliderMove(index, p);
 }
 
+ToneRange SliderModel::levels() const {
+    return toneRangeFromPositions(roundHalfEven(m_lowLeft), roundHalfEven(m_highLeft), m_width,
+                                  m_lowWidth, m_highWidth);
+}
+
+void SliderModel::stepLevel(int index, int steps) {
+    const double s = (m_width - m_lowWidth - m_highWidth) / 256.0;
+    // From the button's own level: touching buttons read as lo, lo + 1 once fixed up, and the
+    // high button would never leave that place.
+    const double end =
+        index == LowBtn ? roundHalfEven(m_lowLeft) : roundHalfEven(m_highLeft) - m_lowWidth;
+    const int level = std::clamp(int(std::floor(end / s)) + steps, 0, 255);
+    const double start = std::ceil(level * s);
+    moveTo(index, index == LowBtn ? start : start + m_lowWidth);
+}
+
 namespace {
 // "##0.0" formatting (halves away from zero) and the part before the point.
 QString shownValue(float v) {

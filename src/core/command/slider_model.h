@@ -30,6 +30,11 @@ public:
     void SliderMove(int index, double x);
     // Moves a button to left position p as the programmatic callers do.
     void moveTo(int index, double p);
+    // The tone levels that a conversion takes from the buttons as they stand.
+    ToneRange levels() const;
+    // Moves button index by steps tone levels, to the first position of the new level, with the
+    // bounds and pushing of a drag (the keyboard's fine control).
+    void stepLevel(int index, int steps);
 
     double left(int index) const { return index == LowBtn ? m_lowLeft : m_highLeft; }
     double buttonWidth(int index) const { return index == LowBtn ? m_lowWidth : m_highWidth; }

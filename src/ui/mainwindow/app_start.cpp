@@ -48,6 +48,8 @@ void openForwarded(fomMain& window, const QString& file) {
         });
         return;
     }
+    // The same rule as for a first start's file; a picture comes in as a drop would.
+    if (window.readIfText(file)) return;
     QMimeData drop;
     drop.setUrls({QUrl::fromLocalFile(file)});
     window.dropOnPicture(&drop);
@@ -80,6 +82,7 @@ int runZumbrel(const StartOptions& options) {
     fomMain window(state, services, comDlg, textView,
                    {commandLineOf(options.arguments), options.manualPath});
     mainWindow = &window;
+    launcher.setNeighbour(&window);
     messenger.setParent(&window);
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window,
                      [&window](const QString& forwarded) { openForwarded(window, forwarded); });

@@ -287,12 +287,16 @@ void fomMain::firstActivation() {
     m_state.PicturePath = commandLinePath(m_options.commandLine);
     const QFileInfo info(m_state.PicturePath);
     if (!info.exists() || !info.isFile()) return;
-    if (isTextFileName(m_state.PicturePath)) {
-        if (m_textView) m_textView->Read(m_state.PicturePath);
+    if (readIfText(m_state.PicturePath))
         m_state.PicturePath.clear();
-    } else {
+    else
         PicFileRead(m_state.PicturePath);
-    }
+}
+
+bool fomMain::readIfText(const QString& path) {
+    if (!isTextFileName(path) || !QFileInfo(path).isFile()) return false;
+    if (m_textView) m_textView->Read(path);
+    return true;
 }
 
 void fomMain::SettingSet() {

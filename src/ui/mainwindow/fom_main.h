@@ -96,6 +96,8 @@ public:
     LiveConvert& live() { return *m_live; }
     // Opens the first file of a drop, or reads the current file again.
     void dropOnPicture(const QMimeData* data);
+    // A named ".txt" file that exists opens in the text view; false for anything else.
+    bool readIfText(const QString& path);
 
     // A close from outside the program (a task manager, the system shutting down): a running
     // conversion is stopped without asking, and the window closes as usual.
@@ -144,7 +146,8 @@ private:
     void applyLayout();
     void restorePlacement();
     void recordPlacement();
-    void clearedPicture(const QString& caption);
+    // keepScroll: the same file read again stays where the user had scrolled it.
+    void clearedPicture(const QString& caption, bool keepScroll = false);
 
     bool ConvertCheck(bool report);
     std::optional<QString> TextConvert(bool report);
@@ -168,6 +171,7 @@ private:
     bool CancelFlg = false;
     std::atomic_bool* m_loadCancel = nullptr; // set while a picture loads
     bool m_firstActivated = false;
+    QString m_shownFile; // the file the picture was read from, "" for none or a pasted one
     bool m_firstShown = false;
     platform::OuterPlacement m_placement; // the stored placement includes the frame
     bool m_closed = false;

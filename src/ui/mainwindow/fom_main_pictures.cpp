@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -36,6 +37,7 @@ void fomMain::PicFileOpen() {
 
 void fomMain::PicFileRead(const QString& path) {
     if (m_loadCancel) return; // one load at a time
+    bool reread = false;
     if (path.isEmpty()) {
         picBord->setPicture(QImage());
         setWindowTitle(QStringLiteral("Zumbrel"));
@@ -57,8 +59,10 @@ void fomMain::PicFileRead(const QString& path) {
         }
         picBord->setPicture(*picture);
         setWindowTitle(text::FileNameGet(path) + QStringLiteral(" - Zumbrel"));
+        reread = QFileInfo(path).absoluteFilePath() == m_shownFile;
     }
-    clearedPicture(windowTitle());
+    m_shownFile = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    clearedPicture(windowTitle(), reread);
 }
 
 platform::PictureLoad fomMain::loadPictureResponsively(const QString& path) {
@@ -75,9 +79,12 @@ platform::PictureLoad fomMain::loadPictureResponsively(const QString& path) {
 }
 
 // What every new or cleared picture resets: scroll bars, area, the text view's file.
-void fomMain::clearedPicture(const QString& caption) {
+void fomMain::clearedPicture(const QString& caption, bool keepScroll) {
     setWindowTitle(caption);
-    picBord->ScrSet();
+    if (keepScroll)
+        picBord->ScrSet();
+    else
+        picBord->scrollToOrigin();
     picBord->AreaSet(0, 0, 0);
     m_state.TextPath.clear();
     if (m_textView && m_textView->isLoaded()) m_textView->resetCaption();
@@ -109,6 +116,7 @@ void fomMain::editPaste() {
     if (image.isNull()) return;
     picBord->setPicture(image);
     m_state.PicturePath.clear();
+    m_shownFile.clear();
     clearedPicture(QStringLiteral("Zumbrel"));
 }
 

@@ -119,6 +119,12 @@ void PictureFrame::ScrSet() {
     platform::fitBar(m_hsc, m_picture->width(), contentsRect().width());
 }
 
+void PictureFrame::scrollToOrigin() {
+    m_hsc->setValue(0);
+    m_vsc->setValue(0);
+    ScrSet();
+}
+
 void PictureFrame::resizeEvent(QResizeEvent* e) {
     QFrame::resizeEvent(e);
     m_picture->move(contentsRect().left() - m_hsc->value(), contentsRect().top() - m_vsc->value());

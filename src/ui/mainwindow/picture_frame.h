@@ -69,6 +69,8 @@ public:
     void setPicture(const QImage& picture);
 
     void ScrSet();
+    // Fits the bars to a new picture, which is shown from its top-left corner.
+    void scrollToOrigin();
     void AreaSet(int x, int y, int flg);
 
 Q_SIGNALS:

@@ -2,6 +2,7 @@
 
 #include "platform/twips.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -45,7 +46,8 @@ ToneSlider::ToneSlider(QWidget* parent) : QFrame(parent) {
         QPalette pal = b->palette();
         pal.setColor(QPalette::Button, QColor(kThumbFace));
         b->setPalette(pal);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab for the arrow keys' fine control; Tab goes on from the low to the high.
+        b->setFocusPolicy(Qt::StrongFocus);
         b->installEventFilter(this);
         m_buttons[i] = b;
     }
@@ -85,6 +87,7 @@ bool ToneSlider::eventFilter(QObject* watched, QEvent* event) {
     const int index = watched == m_buttons[0] ? 0 : watched == m_buttons[1] ? 1 : -1;
     if (index < 0) return QFrame::eventFilter(watched, event);
     const auto type = event->type();
+    if (type == QEvent::KeyPress && stepKey(index, static_cast<QKeyEvent*>(event))) return true;
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
         type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
         return QFrame::eventFilter(watched, event);
@@ -106,6 +109,30 @@ bool ToneSlider::eventFilter(QObject* watched, QEvent* event) {
         m_model.SliderFlg = false;
     }
     return true; // the button never clicks: it is only dragged
+}
+
+bool ToneSlider::stepKey(int index, const QKeyEvent* e) {
+    int steps = 0;
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        steps = -1;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        steps = 1;
+        break;
+    case Qt::Key_Space: // the thumb is no push button
+        return true;
+    default:
+        return false;
+    }
+    if (e->modifiers() & Qt::ShiftModifier) steps *= 10;
+    if (m_model.SliderFlg) return true; // a drag is under way
+    m_model.stepLevel(index, steps);
+    placeButtons();
+    SliderView();
+    return true;
 }
 
 void ToneSlider::mouseDoubleClickEvent(QMouseEvent* event) {

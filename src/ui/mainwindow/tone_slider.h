@@ -5,6 +5,7 @@
 
 #include <QFrame>
 
+class QKeyEvent;
 class QPushButton;
 
 namespace zumbrel::mainwindow {
@@ -36,6 +37,8 @@ protected:
 
 private:
     void placeButtons();
+    // Arrow keys on a focused thumb: one tone level, ten with Shift. False for other keys.
+    bool stepKey(int index, const QKeyEvent* e);
 
     command::SliderModel m_model;
     QPushButton* m_buttons[2];

@@ -129,9 +129,21 @@ void fomTextView::createMenus() {
     mnuEditColor = add(edit, "色の設定(&L)...", {}, [this] { mnuEditColor_Click(); });
 }
 
-void fomTextView::Load() {
+void fomTextView::Load(const QRect& neighbour) {
     const settings::Placement& p = m_state.settings.TextWindow;
-    if (p.Width <= 0) {
+    const QScreen* neighbourScreen = QGuiApplication::screenAt(neighbour.center());
+    // Live conversion needs both windows in sight: a first placement does not cover the main
+    // window where the screen has room beside it.
+    const std::optional<QRect> beside =
+        p.Width > 0 || !neighbourScreen
+            ? std::nullopt
+            : platform::besideNeighbour(
+                  neighbour,
+                  platform::twipsToPixels(0, 0, kDesignWidthTwips, kDesignHeightTwips).size(),
+                  neighbourScreen->availableGeometry());
+    if (beside) {
+        m_placement.place(this, *beside, false);
+    } else if (p.Width <= 0) {
         const QRect screen = QGuiApplication::primaryScreen()
                                  ? QGuiApplication::primaryScreen()->geometry()
                                  : QRect(0, 0, 1024, 768);

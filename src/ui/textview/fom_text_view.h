@@ -39,9 +39,10 @@ public:
                 PictureSource convertedPicture);
     ~fomTextView() override;
 
-    // Placement of the whole window, frame included, from Settings.TextWindow (or centred at the
-    // design size), then font and colours.
-    void Load();
+    // Placement of the whole window, frame included, from Settings.TextWindow (or, at the design
+    // size, beside the neighbour's outer rectangle where there is room, else centred), then font
+    // and colours.
+    void Load(const QRect& neighbour = {});
 
     // reportFailure false: a rendering that fails leaves the surface empty without a message
     // (live conversion, where a box would come back with every change).

@@ -65,9 +65,10 @@ void fomTextView::mnuEditColor_Click() {
 
 void fomTextView::fileDrop(const QMimeData* mime) {
     // Only the first file counts; data without a file list reads the current file again.
+    QString fnm = m_state.TextPath;
     if (mime && mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile())
-        m_state.TextPath = mime->urls().first().toLocalFile();
-    if (TextFileRead(m_state.TextPath)) return;
+        fnm = mime->urls().first().toLocalFile();
+    if (TextFileRead(fnm)) return;
     redrawAndFit();
 }
 

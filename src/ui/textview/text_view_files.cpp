@@ -32,8 +32,7 @@ using platform::MsgButtons;
 namespace msg = command::msg;
 
 void fomTextView::Read(const QString& fnm) {
-    m_state.TextPath = fnm;
-    if (TextFileRead(m_state.TextPath)) return;
+    if (TextFileRead(fnm)) return;
     redrawAndFit();
 }
 
@@ -66,6 +65,9 @@ bool fomTextView::TextFileRead(const QString& fnm) {
                                 MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
             return true;
     }
+    // The save target moves only with text actually read: a refused picture must never become
+    // the file that 上書き保存 replaces.
+    m_state.TextPath = fnm;
     m_viewText = engine::fromCodePage(bytes);
     setWindowTitle(fileCaption(fnm));
     return false;

@@ -22,7 +22,11 @@ fomTextView* TextViewLauncher::loaded() {
             w->deleteLater();
         });
         m_window = w;
-        w->Load();
+        // Only a neighbour in its normal state has a rectangle worth standing beside.
+        const bool normal = m_neighbour && m_neighbour->isVisible() &&
+                            !(m_neighbour->windowState() &
+                              (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        w->Load(normal ? m_neighbour->frameGeometry() : QRect());
     }
     return m_window;
 }

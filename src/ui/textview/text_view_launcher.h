@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
@@ -38,6 +39,8 @@ public:
     fomTextView* window() const;
     void closeWindow();  // records the placement, as the user's closing does
     void resetCaption(); // back to "Text View" after a new picture
+    // The window that a first opening without a stored placement stands beside.
+    void setNeighbour(QWidget* window) { m_neighbour = window; }
 
 private:
     fomTextView* loaded();
@@ -48,6 +51,7 @@ private:
     dialogs::clsComDlg& m_dialog;
     std::function<QImage()> m_convertedPicture;
     QPointer<fomTextView> m_window;
+    QPointer<QWidget> m_neighbour;
 };
 
 } // namespace zumbrel::textview

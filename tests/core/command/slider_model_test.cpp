@@ -84,3 +84,54 @@ TEST(SliderModel, ToneRangeFromPositions) {
     EXPECT_EQ(fixToneRange(-3, -5).hi, 1);
     EXPECT_EQ(fixToneRange(255, 255).lo, 254);
 }
+
+// One key press is one tone level of the conversion, all the way along the track and back.
+TEST(SliderModel, StepLevelVisitsEveryToneLevel) {
+    SliderModel low;
+    for (int level = 1; level <= 254; ++level) {
+        low.stepLevel(Low, 1);
+        ASSERT_EQ(low.levels().lo, level);
+        ASSERT_EQ(low.levels().hi, 255);
+    }
+    SliderModel high;
+    for (int level = 254; level >= 1; --level) {
+        high.stepLevel(High, -1);
+        ASSERT_EQ(high.levels().hi, level);
+        ASSERT_EQ(high.levels().lo, 0);
+    }
+}
+
+TEST(SliderModel, StepLevelKeepsTheDragBounds) {
+    struct Case {
+        const char* what;
+        int index, steps;
+        ToneRange before, after;
+    };
+    const Case cases[] = {
+        {"low up ten", Low, 10, {0, 255}, {10, 255}},
+        {"low below 0", Low, -10, {5, 255}, {0, 255}},
+        {"high beyond 255", High, 10, {0, 250}, {0, 255}},
+        {"high down ten", High, -10, {0, 255}, {0, 245}},
+        {"low pushes high", Low, 10, {100, 105}, {110, 111}},
+        {"high pushes low", High, -10, {100, 105}, {95, 96}},
+    };
+    for (const Case& c : cases) {
+        SliderModel m;
+        m.stepLevel(High, c.before.hi - 255);
+        m.stepLevel(Low, c.before.lo);
+        ASSERT_EQ(m.levels().lo, c.before.lo) << c.what;
+        ASSERT_EQ(m.levels().hi, c.before.hi) << c.what;
+        m.stepLevel(c.index, c.steps);
+        EXPECT_EQ(m.levels().lo, c.after.lo) << c.what;
+        EXPECT_EQ(m.levels().hi, c.after.hi) << c.what;
+    }
+    // Touching buttons read as lo, lo + 1; the high button still moves down from there.
+    SliderModel m;
+    m.stepLevel(Low, 110);
+    m.stepLevel(High, -145); // down to the low button
+    ASSERT_EQ(m.left(Low) + m.buttonWidth(Low), m.left(High));
+    EXPECT_EQ(m.levels().hi, 111);
+    m.stepLevel(High, -1);
+    EXPECT_EQ(m.levels().lo, 109);
+    EXPECT_EQ(m.levels().hi, 110);
+}

@@ -50,7 +50,9 @@ protected:
     }
 };
 
-TEST_F(ForwardedFile, OpensInTheRunningWindowExactlyAsADropWould) {
+// A forwarded file follows the rule of a first start's file: a text opens in the text view, a
+// picture in the main window.
+TEST_F(ForwardedFile, OpensWhereAFirstStartWouldOpenIt) {
     startFirst();
     const QString file = test::dataFile("good/px6x4.png");
     secondWith(file);
@@ -58,16 +60,18 @@ TEST_F(ForwardedFile, OpensInTheRunningWindowExactlyAsADropWould) {
     EXPECT_EQ(state.PicturePath, file);
     EXPECT_EQ(picture()->size(), QSize(6, 4));
 
-    // A text file goes where a drop sends it: the picture loader refuses it.
-    const QString text = dir.filePath("note.txt");
-    QFile(text).open(QIODevice::WriteOnly);
-    messenger.shown.clear();
-    secondWith(text);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !messenger.shown.isEmpty(); }));
-    EXPECT_EQ(messenger.lastText(),
-              QString::fromUtf8("note.txt ファイルの形式には対応しておりません。"));
-    EXPECT_TRUE(textView.read.isEmpty());
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("px6x4.png - Zumbrel"));
+    for (const char* name : {"note.txt", "LOUD.TXT"}) {
+        const QString text = dir.filePath(QString::fromUtf8(name));
+        QFile(text).open(QIODevice::WriteOnly);
+        textView.read.clear();
+        secondWith(text);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !textView.read.isEmpty(); })) << name;
+        EXPECT_EQ(textView.read, QStringList{text}) << name;
+        EXPECT_TRUE(messenger.shown.isEmpty()) << qPrintable(messenger.lastText());
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("px6x4.png - Zumbrel"));
+        EXPECT_EQ(state.PicturePath, file);
+        EXPECT_EQ(picture()->size(), QSize(6, 4));
+    }
     EXPECT_FALSE(QFile::exists(dir.filePath("second.ini")));
 }
 

@@ -2,9 +2,11 @@
 
 #include "engine/palette.h"
 #include "mainwindow/tone_slider.h"
+#include "platform/twips.h"
 #include "support/progressive_jpeg.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
 
 using namespace zumbrel;
@@ -498,6 +501,37 @@ TEST_F(MainFixture, DraggingBeyondTheViewportScrollsByAFifth) {
     EXPECT_EQ(pic->pos(), w->picBord->contentsRect().topLeft());
 }
 
+// A new picture is shown from its top-left corner; the same file read again stays scrolled.
+TEST_F(MainFixture, ANewPictureOpensAtItsTopLeftCorner) {
+    start();
+    QImage big(1200, 900, QImage::Format_RGB32);
+    big.fill(Qt::gray);
+    const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
+    ASSERT_TRUE(big.save(a) && big.save(b));
+    QScrollBar* h = w->hscBord;
+    QScrollBar* v = w->vscBord;
+    const auto scrolled = [&] {
+        h->setValue(100);
+        v->setValue(50);
+    };
+    const auto at = [&] { return QPoint(h->value(), v->value()); };
+    open(a);
+    EXPECT_EQ(at(), QPoint(0, 0));
+    scrolled();
+    open(a);
+    EXPECT_EQ(at(), QPoint(100, 50)) << "the same file again";
+    open(b);
+    EXPECT_EQ(at(), QPoint(0, 0)) << "another file";
+    EXPECT_EQ(picture()->pos(), w->picBord->contentsRect().topLeft());
+    scrolled();
+    QGuiApplication::clipboard()->setImage(big);
+    w->mnuEditPaste->trigger();
+    EXPECT_EQ(at(), QPoint(0, 0)) << "a pasted picture";
+    scrolled();
+    open(b);
+    EXPECT_EQ(at(), QPoint(0, 0)) << "the file after a pasted picture";
+}
+
 TEST_F(MainFixture, SliderButtonsAreDraggedIntoTheirBounds) {
     start();
     ToneSlider* s = w->picSlider;
@@ -521,6 +555,47 @@ TEST_F(MainFixture, SliderButtonsAreDraggedIntoTheirBounds) {
     // A move with the right button held moves nothing.
     test::mouse(high, QEvent::MouseMove, {100, 5}, Qt::NoButton, Qt::RightButton);
     EXPECT_EQ(s->model().left(1), 180);
+}
+
+// Tab reaches the thumbs; the arrow keys move the focused one a tone level, ten with Shift,
+// pushing the other as a drag does.
+TEST_F(MainFixture, SliderThumbsTakeTheFocusByTabAndStepByKeys) {
+    start();
+    w->activateWindow();
+    ToneSlider* s = w->picSlider;
+    QWidget* low = s->button(0);
+    QWidget* high = s->button(1);
+    w->txtWidth->setFocus();
+    for (int i = 0; i < 20 && QApplication::focusWidget() != low; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), low);
+    QTest::keyClick(low, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), high);
+
+    QSignalSpy viewed(s, &ToneSlider::viewed);
+    struct Case {
+        QWidget* thumb;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        command::ToneRange after;
+    };
+    const Case cases[] = {
+        {low, Qt::Key_Right, Qt::NoModifier, {1, 255}},
+        {low, Qt::Key_Up, Qt::ShiftModifier, {11, 255}},
+        {low, Qt::Key_Left, Qt::NoModifier, {10, 255}},
+        {high, Qt::Key_Down, Qt::ShiftModifier, {10, 245}},
+        {high, Qt::Key_Left, Qt::NoModifier, {10, 244}},
+        {high, Qt::Key_Right, Qt::NoModifier, {10, 245}},
+    };
+    for (const Case& c : cases) {
+        QTest::keyClick(c.thumb, c.key, c.mods);
+        EXPECT_EQ(s->model().levels().lo, c.after.lo) << c.key;
+        EXPECT_EQ(s->model().levels().hi, c.after.hi) << c.key;
+    }
+    EXPECT_EQ(viewed.size(), std::size(cases));
+    EXPECT_EQ(w->txtSlider[0]->text(), s->model().lowText());
+    EXPECT_EQ(low->x(), s->contentsRect().left() + platform::twipsToPixelsX(s->model().left(0)));
+    EXPECT_EQ(QApplication::focusWidget(), high) << "the arrows never move the focus";
 }
 
 TEST_F(MainFixture, DisabledDuringARunExceptExitHelpAndScrollBars) {

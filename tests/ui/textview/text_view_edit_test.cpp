@@ -93,7 +93,7 @@ TEST_F(TextViewTest, DropReadsOnlyTheFirstFile) {
     EXPECT_EQ(messenger.lastText(),
               path("gone.txt") + QString::fromUtf8(" ファイルは存在しません。"));
     EXPECT_EQ(view()->viewText(), QStringLiteral("uno"));
-    EXPECT_EQ(state.TextPath, path("gone.txt"));
+    EXPECT_EQ(state.TextPath, path("1.txt"));
 }
 
 // A drop is taken as a copy whatever the source proposes: a source that honours Move deletes

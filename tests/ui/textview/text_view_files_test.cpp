@@ -3,6 +3,9 @@
 #include "text_view_fixture.h"
 
 #include <QImage>
+#include <QMimeData>
+
+#include <functional>
 
 using namespace zumbrel;
 using platform::MsgAnswer;
@@ -32,7 +35,7 @@ TEST_F(TextViewTest, ReadTakesEveryByteAndNamesTheWindow) {
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("empty.txt - Text View"));
 }
 
-TEST_F(TextViewTest, FailedReadsKeepTheViewButNotThePath) {
+TEST_F(TextViewTest, FailedReadsKeepTheViewAndThePath) {
     launcher.View(QStringLiteral("kept"));
     const QImage before = view()->picCopyBuf->picture();
 
@@ -55,12 +58,13 @@ TEST_F(TextViewTest, FailedReadsKeepTheViewButNotThePath) {
     EXPECT_EQ(view()->viewText(), QStringLiteral("kept"));
     EXPECT_EQ(view()->picCopyBuf->picture(), before);
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("Text View"));
-    EXPECT_EQ(state.TextPath, path("bin.dat"));
+    EXPECT_TRUE(state.TextPath.isEmpty());
 
     messenger.answers = {MsgAnswer::Yes};
     launcher.Read(path("bin.dat"));
     EXPECT_EQ(view()->viewText(), QString::fromLatin1("ab\0cd", 5));
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("bin.dat - Text View"));
+    EXPECT_EQ(state.TextPath, path("bin.dat"));
 
     // Each of these messages is about the view's work and belongs to the view, although the
     // main window may be the active one (a text named on the command line, a drop).
@@ -89,6 +93,45 @@ TEST_F(TextViewTest, OpenGoesThroughTheDialog) {
     view()->mnuFileOpen->trigger();
     EXPECT_EQ(state.TextPath, path("new.txt"));
     EXPECT_EQ(view()->viewText(), QStringLiteral("a\r\nb"));
+}
+
+// A picture dropped or opened by mistake and refused must not become the file that the next
+// 上書き保存 replaces: the save goes on naming the text that was read.
+TEST_F(TextViewTest, RefusedReadsLeaveTheSaveTargetOnTheTextRead) {
+    const QByteArray photo("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 12);
+    writeBytes(path("Wood.jpg"), photo);
+    writeBytes(path("art.txt"), "art");
+    launcher.Read(path("art.txt"));
+    launcher.View(QStringLiteral("edited"));
+
+    struct Step {
+        const char* how;
+        std::function<void()> act;
+    };
+    QMimeData pictureDrop;
+    pictureDrop.setUrls({QUrl::fromLocalFile(path("Wood.jpg"))});
+    const Step steps[] = {
+        {"drop", [&] { dropData(pictureDrop); }},
+        {"open dialog",
+         [&] {
+             files.answers = {{path("Wood.jpg"), 1}};
+             view()->mnuFileOpen->trigger();
+         }},
+        {"missing file", [&] { launcher.Read(path("gone.txt")); }},
+    };
+    for (const Step& step : steps) {
+        messenger.answers = {MsgAnswer::No}; // refuse the binary data
+        step.act();
+        EXPECT_EQ(state.TextPath, path("art.txt")) << step.how;
+        EXPECT_EQ(view()->windowTitle(), QStringLiteral("art.txt - Text View")) << step.how;
+        EXPECT_EQ(view()->viewText(), QStringLiteral("edited")) << step.how;
+
+        messenger.answers = {MsgAnswer::Yes}; // overwrite art.txt
+        view()->mnuFileSave->trigger();
+        EXPECT_TRUE(messenger.shown.last().text.startsWith(path("art.txt") + u' ')) << step.how;
+        EXPECT_EQ(readBytes(path("Wood.jpg")), photo) << step.how;
+        EXPECT_EQ(readBytes(path("art.txt")), "edited") << step.how;
+    }
 }
 
 TEST_F(TextViewTest, SaveWritesExactBytesAndAsksBeforeOverwriting) {

@@ -164,6 +164,27 @@ TEST_F(TextViewTest, PlacementIsOfTheWholeWindowCentredFirstThenRestored) {
     EXPECT_EQ(QRect(p.Left, p.Top, p.Width, p.Height), twipsOf(outer));
 }
 
+// The first text view stands beside the main window, which it would otherwise cover; a stored
+// placement still wins.
+TEST_F(TextViewTest, FirstPlacementStandsBesideTheNeighbour) {
+    QWidget neighbour;
+    neighbour.setGeometry(60, 60, 300, 200);
+    neighbour.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&neighbour));
+    launcher.setNeighbour(&neighbour);
+    launcher.View(QStringLiteral("x"));
+    QCoreApplication::processEvents();
+    const QRect outer = neighbour.frameGeometry();
+    EXPECT_EQ(view()->frameGeometry().topLeft(), QPoint(outer.right() + 1, outer.top()));
+    EXPECT_EQ(view()->frameGeometry().size(), platform::twipsToPixels(0, 0, 6390, 4845).size());
+
+    view()->setGeometry(100, 300, 400, 200);
+    const QRect stored = view()->frameGeometry();
+    launcher.closeWindow();
+    launcher.View(QStringLiteral("x"));
+    EXPECT_EQ(view()->frameGeometry(), stored);
+}
+
 TEST_F(TextViewTest, ARenderingTooLargeSaysSoAndKeepsTheText) {
     launcher.View(QStringLiteral("small"));
     state.settings.FontSize = 72;
