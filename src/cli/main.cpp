@@ -19,6 +19,7 @@
 #include <clocale>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -110,6 +111,7 @@ struct Tool {
     int fail(const QString& message) { return fail(message.toUtf8()); }
 
     int run();
+    int convert();
     bool decode(cli::ConversionRows& rows, QByteArray* why);
     int render(const QString& shown, const settings::Settings& s, const cli::ConversionRows& rows);
 };
@@ -176,7 +178,17 @@ int Tool::render(const QString& shown, const settings::Settings& s,
     return kDone;
 }
 
+// The whole text, the margin removal and the drawing may need more memory than there is: the
+// memory message, as the window gives it, and the temporary output file removed on the way out.
 int Tool::run() {
+    try {
+        return convert();
+    } catch (const std::bad_alloc&) {
+        return fail(msg::tool::pictureRefused(picture(), msg::tool::outOfMemory));
+    }
+}
+
+int Tool::convert() {
     settings::Settings s;
     if (!o.settingsFile.isEmpty() && !readSettings(o.settingsFile, s))
         return fail(msg::tool::settingsUnreadable(o.settingsFile));

@@ -707,6 +707,24 @@ TEST_F(ConvertTool, AnOutputFolderThatCannotBeMadeOrIsAnotherUsersIsReported) {
     EXPECT_TRUE(QFile::exists(dir.filePath("p.txt")));
 }
 
+TEST_F(ConvertTool, RunningOutOfMemoryIsTheMemoryMessage) {
+    if (test::sanitized()) GTEST_SKIP() << "the sanitizers reserve the address space";
+    // 2,000 pixel rows give a million lines of 999 characters: a whole text of 1 GB, wanted
+    // whole by --trim, in an address space of 768 MiB.
+    const QString tall = picture("tall.png", 1, 2000, [](int, int y) { return y % 256; });
+    QProcess p;
+    p.setProcessEnvironment(test::toolEnvironment());
+    p.start(QStringLiteral("prlimit"),
+            {"--as=805306368", "--", ZUMBREL_BIN_DIR "/zumbrel-convert", "--trim", "-w", "999",
+             "-o", dir.filePath("art.txt"), tall});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+              "zumbrel-convert: " + tall + ": out of memory\n");
+    EXPECT_FALSE(QFile::exists(dir.filePath("art.txt")));
+}
+
 TEST_F(ConvertTool, ASignalRemovesTheTemporaryFileAndEndsTheToolByIt) {
     // 100,000 lines of 999 characters: the file is begun past the first 64 MiB.
     const QString tall = picture("tall.png", 1, 200, [](int, int y) { return y % 256; });
