@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <iterator>
@@ -156,6 +157,29 @@ void quietTiffLibrary() {
     ::dlclose(library);
 }
 
+// Flattens a picture with 4 bytes a pixel onto white where it lies, with onWhite's arithmetic:
+// the load then holds one full picture, not two. False for the other layouts.
+bool flattenInPlace(QImage& img) {
+    const QImage::Format format = img.format();
+    if (format == QImage::Format_RGB32) return true;
+    if (format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const bool premultiplied = format == QImage::Format_ARGB32_Premultiplied;
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = row[x];
+            const unsigned a = unsigned(qAlpha(c));
+            const auto flat = [premultiplied, a](int v) {
+                return premultiplied ? int(std::min(255u, unsigned(v) + 255 - a))
+                                     : int(overWhite(unsigned(v), a));
+            };
+            row[x] = qRgb(flat(qRed(c)), flat(qGreen(c)), flat(qBlue(c)));
+        }
+    }
+    return img.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
 // The formats the decoders leave to Qt (GIF, ICO, compressed BMP, WebP, TIFF): read whole, then
 // flattened.
 PictureLoad loadWithQt(int fd) {
@@ -191,7 +215,20 @@ PictureLoad loadWithQt(int fd) {
         result.status = DecodeStatus::SideTooLarge;
         return result;
     }
-    result.picture = onWhite(img);
+    // One budget for the load: a picture in another layout is copied, and the copy must fit
+    // beside Qt's buffer.
+    if (!flattenInPlace(img)) {
+        if (img.sizeInBytes() + qint64(img.width()) * img.height() * 4 > kDecodeMemoryLimit) {
+            result.status = DecodeStatus::TooLarge;
+            return result;
+        }
+        img = onWhite(img);
+        if (img.isNull()) {
+            result.status = DecodeStatus::OutOfMemory;
+            return result;
+        }
+    }
+    result.picture = std::move(img);
     result.status = DecodeStatus::Done;
     return result;
 }

@@ -184,6 +184,11 @@ TEST(PictureDecoder, PixelsEqualQtsReaderForEveryKind) {
         for (int x = 0; x < 40; ++x)
             indexed.setPixel(x, y, uint((x + y) % 7));
     ASSERT_TRUE(save(indexed, tmp.filePath("palette_alpha.png"), "png"));
+    // Left to Qt's readers with every alpha: flattened where they put it.
+    ASSERT_TRUE(save(argb, tmp.filePath("rgba8.tiff"), "tiff"));
+    ASSERT_TRUE(save(argb.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     tmp.filePath("rgba8_premultiplied.tiff"), "tiff"));
+    ASSERT_TRUE(save(argb.scaled(64, 64), tmp.filePath("rgba8.ico"), "ico"));
     const QImage photo = argb.convertToFormat(QImage::Format_RGB32).scaled(301, 203);
     ASSERT_TRUE(save(photo, tmp.filePath("baseline.jpg"), "jpeg"));
     ASSERT_TRUE(save(photo, tmp.filePath("progressive.jpg"), "jpeg", true));
@@ -204,8 +209,8 @@ TEST(PictureDecoder, PixelsEqualQtsReaderForEveryKind) {
     for (const QString& f : files) {
         expectSameAsQt(f);
         // Qt's reader takes only what the decoders leave to it; the rest compares the decoders.
-        const bool leftToQt = f.endsWith(".gif") || f.endsWith(".ico") || f.contains("rle") ||
-                              f.endsWith("good/px6x4.bmp");
+        const bool leftToQt = f.endsWith(".gif") || f.endsWith(".ico") || f.endsWith(".tiff") ||
+                              f.contains("rle") || f.endsWith("good/px6x4.bmp");
         RecordingSink sink;
         const int fd = openPictureFile(f);
         EXPECT_EQ(decodePicture(fd, sink),

@@ -57,12 +57,6 @@ void readData(png_structp png, png_bytep out, size_t length) {
     }
 }
 
-// A colour with alpha drawn over white, as the raster engine does it: premultiplied with
-// rounding, then the white background's share added.
-inline std::uint8_t overWhite(unsigned c, unsigned a) {
-    const unsigned t = c * a;
-    return std::uint8_t(((t + (t >> 8) + 0x80) >> 8) + 255 - a);
-}
 inline std::uint8_t to8(unsigned v16) {
     return std::uint8_t((v16 + 128) / 257);
 }
