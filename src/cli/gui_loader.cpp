@@ -1,14 +1,29 @@
 #include "cli/gui_loader.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QPluginLoader>
+#include <QStringList>
 
 namespace zumbrel::cli {
 namespace {
 
-// The running program's folder, as the kernel names it: no search of PATH or the current folder.
-QString programFolder() {
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path();
+// Beside the program in the build, in the library folder once installed; never the library
+// search path. Qt names the program's folder only while an application object exists, and
+// drawing makes its own later, so a short-lived one answers when there is none yet.
+const QStringList& pluginFolders(int* argc, char** argv) {
+    static const QStringList folders = [argc, argv] {
+        QString program;
+        if (QCoreApplication::instance()) {
+            program = QCoreApplication::applicationDirPath();
+        } else {
+            const QCoreApplication app(*argc, argv);
+            program = QCoreApplication::applicationDirPath();
+        }
+        // Unknown: no folder at all rather than one relative to the root.
+        if (program.isEmpty()) return QStringList();
+        return QStringList{program, program + QStringLiteral("/" ZUMBREL_LIBRARY_DIR)};
+    }();
+    return folders;
 }
 
 struct LoadedPlugin {
@@ -17,13 +32,11 @@ struct LoadedPlugin {
 };
 
 // Loaded once, whichever thread asks first.
-const LoadedPlugin& loadedPlugin() {
-    static const LoadedPlugin plugin = [] {
+const LoadedPlugin& loadedPlugin(int* argc, char** argv) {
+    static const LoadedPlugin plugin = [argc, argv] {
         LoadedPlugin loaded;
-        // Beside the program in the build, in the library folder once installed; never the
-        // library search path.
-        const QString folder = programFolder();
-        for (const QString& dir : {folder, folder + QStringLiteral("/" ZUMBREL_LIBRARY_DIR)}) {
+        loaded.error = QStringLiteral("cannot find the program's folder");
+        for (const QString& dir : pluginFolders(argc, argv)) {
             // The loader lives as long as the process: Qt Gui is never torn down while exit runs.
             auto* loader = new QPluginLoader(dir + QStringLiteral("/zumbrel-convert-gui.so"));
             loaded.services = qobject_cast<GuiServices*>(loader->instance());
@@ -38,14 +51,18 @@ const LoadedPlugin& loadedPlugin() {
 
 } // namespace
 
-GuiServices* guiServices(QString* error) {
-    const LoadedPlugin& plugin = loadedPlugin();
+void findPluginFolder(int* argc, char** argv) {
+    pluginFolders(argc, argv);
+}
+
+GuiServices* guiServices(int* argc, char** argv, QString* error) {
+    const LoadedPlugin& plugin = loadedPlugin(argc, argv);
     if (!plugin.services && error) *error = plugin.error;
     return plugin.services;
 }
 
 GuiServices* drawingServices(int* argc, char** argv, QString* error) {
-    GuiServices* services = guiServices(error);
+    GuiServices* services = guiServices(argc, argv, error);
     if (services) services->startDrawing(argc, argv);
     return services;
 }

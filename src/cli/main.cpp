@@ -145,7 +145,7 @@ bool Tool::decode(cli::ConversionRows& rows, QByteArray* why) {
     }
     if (status == platform::DecodeStatus::OtherFormat) {
         QString error;
-        cli::GuiServices* services = cli::guiServices(&error);
+        cli::GuiServices* services = cli::guiServices(argc, argv, &error);
         // By descriptor: the file read is the one opened, whatever its name's bytes.
         if (services)
             status = services->decodeOther(QStringLiteral("/proc/self/fd/%1").arg(fd), rows);
@@ -289,6 +289,8 @@ public:
             if (const QByteArray why = outputFolderProblem(m_o.outputDir); !why.isEmpty())
                 return fail(why);
         }
+        // Any worker may need the plugin for Qt's picture readers: where it lies is found here.
+        cli::findPluginFolder(m_argc, m_argv);
         // Qt Gui starts on the main thread: drawing (the rendering and the palette sort) is
         // started here, before the workers draw. A failure is each picture's to report.
         if (!m_o.render.isEmpty() || m_o.sortPalette || m_o.mode != engine::ConvertMode::Tone) {

@@ -124,6 +124,44 @@ TEST_F(InstalledTree, TheInstalledToolDrawsThroughItsPluginInTheLibraryFolder) {
     EXPECT_FALSE(QFileInfo::exists(path("bin/zumbrel-convert-gui.so"))); // not beside it
 }
 
+// However the installed tool is started, it finds its plugin in the library folder, both for
+// Qt's picture readers (a GIF) and for drawing.
+TEST_F(InstalledTree, TheInstalledToolFindsItsPluginHoweverItIsStarted) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString link = elsewhere.filePath("zumbrel-convert");
+    ASSERT_TRUE(QFile::link(path("bin/zumbrel-convert"), link));
+    // A shell started by name finds it through PATH, as a user's shell does.
+    const QStringList byName{"-c", "exec zumbrel-convert \"$@\"", "sh"};
+    const struct {
+        const char* how;
+        QString program;
+        QStringList before; // arguments before the tool's own
+        QString workingDir;
+        QString pathVariable;
+    } cases[] = {
+        {"by its path", path("bin/zumbrel-convert"), {}, elsewhere.path(), QString()},
+        {"by a link in another folder", link, {}, path("bin"), QString()},
+        {"by name through PATH", "/bin/sh", byName, elsewhere.path(), path("bin")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString png = elsewhere.filePath("drawn.png");
+        QFile::remove(png);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!c.pathVariable.isEmpty()) env.insert("PATH", c.pathVariable);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(c.workingDir);
+        p.start(c.program, c.before + QStringList{"--width", "12", "--render", png,
+                                                  ZUMBREL_TEST_DATA "/good/grad64x48.gif"});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        EXPECT_FALSE(p.readAllStandardOutput().isEmpty());
+        EXPECT_EQ(QImageReader(png).format(), "png");
+    }
+}
+
 // The drawing plugin exports nothing but Qt's plugin entry points: the static libraries' code
 // stays private to it, so nothing of it can clash with the program's own copy.
 TEST(BuiltTool, ItsPluginExportsOnlyQtsEntryPoints) {
