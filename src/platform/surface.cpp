@@ -18,32 +18,45 @@
 namespace zumbrel::platform {
 namespace {
 
-// Decodes into the picture that is shown: the rows are its scan lines. A large picture's pixels
-// live in memory asking for huge pages: first touching a photograph's 70 MB page by page costs
-// more than decoding it.
+constexpr size_t kHuge = size_t(2) << 20;
+constexpr size_t kHugeFrom = size_t(8) << 20;
+
+struct Mapping {
+    void* address;
+    size_t length;
+};
+void unmap(void* info) {
+    auto* m = static_cast<Mapping*>(info);
+    ::munmap(m->address, m->length);
+    delete m;
+}
+
+} // namespace
+
+QImage hugePageImage(QSize size) {
+    const qsizetype stride = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(stride) * size_t(std::max(size.height(), 0));
+    if (bytes < kHugeFrom) return QImage(size, QImage::Format_RGB32);
+    const size_t mapped = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return QImage();
+    ::madvise(p, mapped, MADV_HUGEPAGE);
+    auto* info = new Mapping{p, mapped};
+    QImage image(static_cast<uchar*>(p), size.width(), size.height(), stride, QImage::Format_RGB32,
+                 &unmap, info);
+    if (image.isNull()) unmap(info);
+    return image;
+}
+
+namespace {
+
+// Decodes into the picture that is shown: the rows are its scan lines.
 class ImageSink : public RowSink {
 public:
     bool start(int width, int height) override {
         if (qint64(width) * height * 4 > kDecodeMemoryLimit) return false;
-        const qsizetype stride = qsizetype(width) * 4;
-        const size_t bytes = size_t(stride) * size_t(height);
-        if (bytes >= kHugeFrom) {
-            const size_t mapped = (bytes + kHuge - 1) / kHuge * kHuge;
-            void* p =
-                ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED) return false;
-            ::madvise(p, mapped, MADV_HUGEPAGE);
-            auto* info = new Mapping{p, mapped};
-            m_image = QImage(static_cast<uchar*>(p), width, height, stride, QImage::Format_RGB32,
-                             &ImageSink::unmap, info);
-            if (m_image.isNull()) {
-                unmap(info);
-                return false;
-            }
-        } else {
-            m_image = QImage(width, height, QImage::Format_RGB32);
-            if (m_image.isNull()) return false;
-        }
+        m_image = hugePageImage(QSize(width, height));
+        if (m_image.isNull()) return false;
         m_bits = m_image.bits();
         m_stride = m_image.bytesPerLine();
         return true;
@@ -53,18 +66,6 @@ public:
     QImage take() { return std::exchange(m_image, QImage()); }
 
 private:
-    static constexpr size_t kHuge = size_t(2) << 20;
-    static constexpr size_t kHugeFrom = size_t(8) << 20;
-    struct Mapping {
-        void* address;
-        size_t length;
-    };
-    static void unmap(void* info) {
-        auto* m = static_cast<Mapping*>(info);
-        ::munmap(m->address, m->length);
-        delete m;
-    }
-
     QImage m_image;
     std::uint8_t* m_bits = nullptr;
     qsizetype m_stride = 0;

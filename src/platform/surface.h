@@ -30,6 +30,11 @@ struct PictureLoad {
 // the picture returned. Never returns a partly decoded picture.
 PictureLoad loadPicture(const QString& path);
 
+// An RGB32 picture of that size, uninitialised; a large one lives in memory asking for huge
+// pages: first touching a photograph's or a rendering's many megabytes page by page costs more
+// than filling them. Null when the memory cannot be had.
+QImage hugePageImage(QSize size);
+
 // The picture as RGB32, transparent pixels drawn over the white background of the picture box.
 // The decoders reproduce this arithmetic exactly.
 QImage onWhite(const QImage& picture);

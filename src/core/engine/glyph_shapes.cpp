@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 namespace zumbrel::engine {
 
@@ -15,9 +16,13 @@ namespace {
 // A cell counts as flat in trace mode below this spread of its sub-blocks (a share of the
 // darkest ink): it takes the palette unit of nearest darkness, so smooth areas keep the palette.
 constexpr float kTraceFlat = 0.05f;
+// Trace mode matches shapes against the cell's ink times this: a glyph's ink gathers in thin
+// strokes, so the sub-blocks a dark line crosses hold far more than its mean over the cell.
+constexpr float kTraceGain = 1.5f;
 // In mixed mode a cell must spread this much to be an edge, and a shape must leave at most this
-// share of the tone unit's squared error to replace it.
-constexpr float kMixEdge = 0.2f;
+// share of the tone unit's squared error to replace it. A lower edge spread puts shapes on the
+// fine texture of photographs, and the tone of those cells suffers.
+constexpr float kMixEdge = 0.22f;
 constexpr float kMixKeep = 0.8f;
 
 // Weights of source pixels 0..n-1 in output box i of count boxes over n pixels.
@@ -134,6 +139,19 @@ ShapeChoice::ShapeChoice(bool zen, std::vector<Shape> whole, std::vector<Shape> 
         m_paletteMean.push_back(mean(m_paletteInk.back()));
         darkest = std::max(darkest, m_paletteMean.back());
     }
+    // Tone places over the units the font has, darkest first by measured ink; ties keep the
+    // palette's order, so a palette already in that order maps as in tone mode.
+    std::vector<int> drawn(m_paletteMean.size());
+    std::iota(drawn.begin(), drawn.end(), 0);
+    drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
+                               [&](int k) { return m_paletteInk[size_t(k)].empty(); }),
+                drawn.end());
+    std::stable_sort(drawn.begin(), drawn.end(), [&](int a, int b) {
+        return m_paletteMean[size_t(a)] > m_paletteMean[size_t(b)];
+    });
+    if (!drawn.empty())
+        for (size_t k = 0; k < m_paletteInk.size(); ++k)
+            m_byDarkness.push_back(drawn[k * drawn.size() / m_paletteInk.size()]);
     // A font without ink at all (nothing drawn) still gives a usable scale.
     m_fullInk = darkest > 0 ? darkest : 1.f;
 }
@@ -172,11 +190,16 @@ void ShapeChoice::choose(ConvertMode mode, int toneUnit, const float* target, ch
     }
     const float mean = sum / float(dims);
     const float spread = std::sqrt(std::max(0.f, tNorm / float(dims) - mean * mean));
-    const char* toneBytes = m_palette.constData() + qsizetype(toneUnit) * m_u;
 
     if (mode == ConvertMode::Trace) {
         if (spread > kTraceFlat * m_fullInk || m_paletteInk.empty()) {
-            if (bestShape(target, tNorm, out) < std::numeric_limits<float>::max()) return;
+            float strokes[kFullBlocksX * kBlocksY];
+            float sNorm = 0;
+            for (int i = 0; i < dims; ++i) {
+                strokes[i] = target[i] * kTraceGain;
+                sNorm += strokes[i] * strokes[i];
+            }
+            if (bestShape(strokes, sNorm, out) < std::numeric_limits<float>::max()) return;
         } else {
             // Nearest measured darkness among the palette units the font has.
             int nearest = -1;
@@ -193,7 +216,8 @@ void ShapeChoice::choose(ConvertMode mode, int toneUnit, const float* target, ch
             if (bestShape(target, tNorm, out) < std::numeric_limits<float>::max()) return;
         }
     }
-    std::memcpy(out, toneBytes, size_t(m_u));
+    if (!m_byDarkness.empty()) toneUnit = m_byDarkness[size_t(toneUnit)];
+    std::memcpy(out, m_palette.constData() + qsizetype(toneUnit) * m_u, size_t(m_u));
     if (mode != ConvertMode::Mix || spread <= kMixEdge * m_fullInk) return;
     // The tone unit's own error; a unit the font cannot draw counts as blank.
     float toneError = tNorm;

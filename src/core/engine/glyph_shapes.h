@@ -65,8 +65,9 @@ public:
     // The ink of the darkest candidate: a black cell's target.
     float fullInk() const { return m_fullInk; }
 
-    // The unit for a cell whose palette unit by tone is toneUnit and whose sub-blocks want the
-    // ink in target (blocksX() by blocksY()); its bytes (1 or 2) go to out.
+    // The unit for a cell whose tone place in the palette is toneUnit and whose sub-blocks want
+    // the ink in target (blocksX() by blocksY()); its bytes (1 or 2) go to out. Mixed mode reads
+    // the place in the palette ordered by measured darkness.
     void choose(ConvertMode mode, int toneUnit, const float* target, char* out) const;
 
 private:
@@ -88,6 +89,9 @@ private:
     QByteArray m_palette;
     std::vector<std::vector<float>> m_paletteInk; // empty where the font has no shape
     std::vector<float> m_paletteMean;
+    // The unit each tone place takes in mixed mode: the palette ordered by measured darkness,
+    // units the font lacks left out; empty when the font has none of them.
+    std::vector<int> m_byDarkness;
     float m_fullInk = 1;
 };
 

@@ -83,7 +83,13 @@ public:
     QAction* mnuEditCut = nullptr;
     QAction* mnuEditCopy = nullptr;
     QAction* mnuEditPaste = nullptr;
-    QAction* mnuEditLive = nullptr; // 自動変換: the text follows the controls
+    QAction* mnuEditLive = nullptr;  // 自動変換: the text follows the controls
+    QMenu* mnuView = nullptr;        // the picture's view scale
+    QAction* mnuViewScale = nullptr; // shows the scale, never chosen
+    QAction* mnuViewFit = nullptr;
+    QAction* mnuViewActual = nullptr;
+    QAction* mnuViewZoomIn = nullptr;
+    QAction* mnuViewZoomOut = nullptr;
     QAction* mnuHelpTopic = nullptr;
     QAction* mnuHelpVersion = nullptr;
 
@@ -134,6 +140,7 @@ private:
 
     // The command line's file: runs once, at the first activation.
     void firstActivation();
+    void createViewMenu();
 
     void createControls();
     void createMenus();

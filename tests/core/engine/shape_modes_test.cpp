@@ -110,18 +110,22 @@ TEST(ShapeModes, ALineCellGetsACharacterOfThatShapeInBothWidths) {
 TEST(ShapeModes, AFlatCellGetsThePaletteUnitOfNearestMeasuredDarkness) {
     GlyphShapes shapes(fakeGlyph);
     // Out of order on purpose: tone goes by place in the palette, trace by measured ink
-    // ('#' all, 'x' half, '.' a twelfth... of a cell, ' ' none).
+    // ('#' all, 'x' half, '.' a twelfth... of a cell, ' ' none), mix by place in the palette
+    // ordered by measured ink ("#x. ").
     const QString palette = QStringLiteral(" .x#");
     struct Case {
         int level;
-        QString trace, tone;
+        QString trace, tone, mix;
     };
-    const Case cases[] = {{0, "#", " "}, {128, "x", "x"}, {235, ".", "#"}, {255, " ", "#"}};
+    const Case cases[] = {
+        {0, "#", " ", "#"}, {128, "x", "x", "."}, {235, ".", "#", " "}, {255, " ", "#", " "}};
     for (const Case& c : cases) {
         const Picture flat = zumbrel::testing::flatPicture(12, 24, c.level);
         EXPECT_EQ(convert(flat, shapeParams(ConvertMode::Trace, false, palette, shapes)), c.trace)
             << c.level;
-        EXPECT_EQ(convert(flat, shapeParams(ConvertMode::Mix, false, palette, shapes)), c.tone)
+        EXPECT_EQ(convert(flat, shapeParams(ConvertMode::Tone, false, palette, shapes)), c.tone)
+            << c.level;
+        EXPECT_EQ(convert(flat, shapeParams(ConvertMode::Mix, false, palette, shapes)), c.mix)
             << c.level;
     }
 }
@@ -132,15 +136,22 @@ TEST(ShapeModes, MixedModeLeavesFlatPicturesAsToneAndTheRunStreamsInEveryMode) {
         greyPicture(97, 61, [](int x, int y) { return (x / 7 + y / 5) % 3 == 0 ? 0 : 255; });
     for (const bool zen : {false, true})
         for (const int width : {2, 9, 40}) {
-            const QString palette = zen ? QString::fromUtf16(kDefaultZenTable) : "#x. ";
+            // Palettes darkest first in the font's measured ink, and the same units shuffled:
+            // mixed mode reads the shuffled one in measured order.
+            const QString palette = zen ? "■－　" : "#x. ";
+            const QString shuffled = zen ? "－　■" : ".# x";
             RunParams tone = shapeParams(ConvertMode::Tone, zen, palette, shapes);
             tone.textWidth = width;
             RunParams mix = tone;
             mix.mode = ConvertMode::Mix;
+            RunParams mixShuffled = shapeParams(ConvertMode::Mix, zen, shuffled, shapes);
+            mixShuffled.textWidth = width;
             SCOPED_TRACE(testing::Message() << width << (zen ? " zenkaku" : ""));
             for (const int level : {0, 40, 128, 201, 255}) {
                 const Picture flat = zumbrel::testing::flatPicture(97, 61, level);
-                EXPECT_EQ(TextConvert(flat.view(), mix), TextConvert(flat.view(), tone)) << level;
+                const auto toneText = TextConvert(flat.view(), tone);
+                EXPECT_EQ(TextConvert(flat.view(), mix), toneText) << level;
+                EXPECT_EQ(TextConvert(flat.view(), mixShuffled), toneText) << level;
             }
             for (const ConvertMode mode : {ConvertMode::Trace, ConvertMode::Mix}) {
                 RunParams p = tone;
