@@ -386,7 +386,15 @@ void fomMain::showVersion() {
 }
 
 void fomMain::closeEvent(QCloseEvent* event) {
-    if (ConvertFlg && (m_systemClose || m_live->running())) {
+    if (m_loadCancel && m_systemClose) {
+        m_loadCancel->store(true); // the decode ends at its next check; the close goes on
+    } else if (m_loadCancel) {
+        if (m_msg.show(Message{command::msg::stopConvertQuestion},
+                       platform::MsgButtons::OkCancel) == platform::MsgAnswer::Ok)
+            m_loadCancel->store(true);
+        event->ignore();
+        return;
+    } else if (ConvertFlg && (m_systemClose || m_live->running())) {
         // The run ends at its next cell; the close goes on. A live run was not asked for: no
         // question about it.
         CancelFlg = true;

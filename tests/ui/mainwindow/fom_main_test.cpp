@@ -3,6 +3,7 @@
 #include "engine/palette.h"
 #include "mainwindow/tone_slider.h"
 #include "platform/twips.h"
+#include "support/progressive_jpeg.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -318,6 +319,43 @@ TEST_F(MainFixture, APictureOverTheMemoryLimitGetsTheMemoryMessage) {
     EXPECT_EQ(messenger.shown.last().buttons, platform::MsgButtons::Ok);
     EXPECT_EQ(w->windowTitle(), "Zumbrel");
     EXPECT_FALSE(w->picBord->hasPicture());
+}
+
+TEST_F(MainFixture, ALongLoadLetsTheStopQuestionAndACloseFromOutsideThrough) {
+    // Hundreds of scans over a large picture: seconds of decoding, of which the first moment
+    // that events run is the one used.
+    const QString slow = dir.filePath(QStringLiteral("scans.jpg"));
+    QFile f(slow);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(test::progressiveJpeg(4096, 4096, 1, 883));
+    f.close();
+    start();
+    open(test::dataFile("good/px6x4.bmp"));
+    ASSERT_EQ(w->windowTitle(), "px6x4.bmp - Zumbrel");
+
+    messenger.answers = {platform::MsgAnswer::Ok};
+    bool enabledDuringLoad = true;
+    QTimer::singleShot(0, w.get(), [&] {
+        enabledDuringLoad = w->picCmdTray->isEnabled();
+        w->mnuFileExit->trigger();
+    });
+    open(slow);
+    ASSERT_EQ(messenger.shown.size(), 1);
+    EXPECT_EQ(messenger.lastText(), "ただいま変換作業中です。中断しますか？");
+    EXPECT_FALSE(enabledDuringLoad);
+    // Stopped: the window and its picture stay as they were.
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->picCmdTray->isEnabled());
+    EXPECT_EQ(w->windowTitle(), "px6x4.bmp - Zumbrel");
+    EXPECT_EQ(w->picBord->picture().size(), QSize(6, 4));
+
+    w->txtWidth->setText("123");
+    QTimer::singleShot(0, w.get(), [&] { w->closeFromSystem(); });
+    open(slow);
+    EXPECT_EQ(messenger.shown.size(), 1);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->picBord->picture().size(), QSize(6, 4));
+    EXPECT_EQ(written().TextWidth, 123);
 }
 
 TEST_F(MainFixture, DropLoadsTheFirstFileAndTextReloadsTheCurrentOne) {
