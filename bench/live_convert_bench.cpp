@@ -192,6 +192,20 @@ void BM_LiveDrag5s(benchmark::State& state) {
         state.counters["rss_before_MB"] = rssBefore;
         state.counters["rss_1s_MB"] = rssAfterOneSecond;
         state.counters["rss_after_MB"] = rssMegabytes();
+
+        // Once the changes pause, live conversion should hold no more than the command does.
+        const auto rest = [] {
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 2500)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        };
+        rest();
+        state.counters["rss_paused_MB"] = rssMegabytes();
+        live.window.mnuEditLive->setChecked(false);
+        live.window.cmdWrite->click();
+        rest();
+        state.counters["rss_live_off_MB"] = rssMegabytes();
     }
 }
 BENCHMARK(BM_LiveDrag5s)

@@ -40,6 +40,21 @@ void BM_RenderText(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderText)->Unit(benchmark::kMillisecond);
 
+// A repeated 変換: the former rendering of the same size is drawn on again.
+void BM_RenderTextOnFormer(benchmark::State& state) {
+    const QString text = art(999, 400);
+    const zumbrel::platform::SurfaceStyle style =
+        zumbrel::platform::styleOf(zumbrel::settings::Settings{});
+    QImage former;
+    for (auto _ : state) {
+        auto drawn = zumbrel::platform::renderText(text, style, {}, 1, std::move(former));
+        former = drawn ? *drawn : QImage();
+        benchmark::DoNotOptimize(former);
+    }
+    addPeakRss(state);
+}
+BENCHMARK(BM_RenderTextOnFormer)->Unit(benchmark::kMillisecond);
+
 void BM_RenderTextPictureFill(benchmark::State& state) {
     const QString text = art(999, 400);
     zumbrel::settings::Settings s;

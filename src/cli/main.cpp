@@ -19,6 +19,7 @@
 #include <clocale>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -110,6 +111,7 @@ struct Tool {
     int fail(const QString& message) { return fail(message.toUtf8()); }
 
     int run();
+    int convert();
     bool decode(cli::ConversionRows& rows, QByteArray* why);
     int render(const QString& shown, const settings::Settings& s, const cli::ConversionRows& rows);
 };
@@ -176,7 +178,17 @@ int Tool::render(const QString& shown, const settings::Settings& s,
     return kDone;
 }
 
+// The whole text, the margin removal and the drawing may need more memory than there is: the
+// memory message, as the window gives it, and the temporary output file removed on the way out.
 int Tool::run() {
+    try {
+        return convert();
+    } catch (const std::bad_alloc&) {
+        return fail(msg::tool::pictureRefused(picture(), msg::tool::outOfMemory));
+    }
+}
+
+int Tool::convert() {
     settings::Settings s;
     if (!o.settingsFile.isEmpty() && !readSettings(o.settingsFile, s))
         return fail(msg::tool::settingsUnreadable(o.settingsFile));
@@ -239,6 +251,29 @@ bool utf8Locale() {
     return utf8;
 }
 
+// Makes the --output-dir folder, or takes the one already there when it is this user's (or the
+// system's): one that another user made in its place, say in /tmp, could hold their links or
+// show them the texts. The message when it cannot be used, else "".
+QByteArray outputFolderProblem(const QByteArray& dir) {
+    if (::mkdir(dir.constData(), 0777) == 0) return {};
+    const int error = errno;
+    const uid_t me = ::geteuid();
+    struct stat named {
+    }, st{};
+    QString why;
+    if (error != EEXIST || ::lstat(dir.constData(), &named) != 0)
+        why = QString::fromLocal8Bit(std::strerror(error));
+    else if (S_ISLNK(named.st_mode) && named.st_uid != me && named.st_uid != 0)
+        why = msg::tool::otherUsersLink;
+    else if (::stat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        why = msg::tool::notAFolder;
+    else if (st.st_uid != me && st.st_uid != 0)
+        why = msg::tool::otherUsersFolder;
+    else
+        return {};
+    return msg::tool::outputFolderUnusable(dir, why);
+}
+
 // Several pictures, or --output-dir: each picture converted on its own, in parallel, the texts
 // written in the order given. To standard output each text follows the one before: in UTF-8
 // its final line break parts them, in Shift-JIS a CR LF does.
@@ -250,7 +285,10 @@ public:
           m_progress(o.pictures.size() > 1 && ::isatty(STDERR_FILENO)) {}
 
     int run() {
-        if (!m_o.outputDir.isEmpty()) ::mkdir(m_o.outputDir.constData(), 0777);
+        if (!m_o.outputDir.isEmpty()) {
+            if (const QByteArray why = outputFolderProblem(m_o.outputDir); !why.isEmpty())
+                return fail(why);
+        }
         // Any worker may need the plugin for Qt's picture readers: where it lies is found here.
         cli::findPluginFolder(m_argc, m_argv);
         // Qt Gui starts on the main thread: drawing (the rendering and the palette sort) is
@@ -331,9 +369,7 @@ private:
         one.pictures = {picture};
         if (!m_o.outputDir.isEmpty()) {
             one.output = cli::outputName(m_o, picture);
-            if (!m_o.render.isEmpty())
-                one.render = cli::outputName(
-                    m_o, picture, m_o.render.toLower().endsWith("png") ? ".png" : ".bmp");
+            if (!m_o.render.isEmpty()) one.render = cli::renderName(m_o, picture);
         }
         job.text.clear();
         job.messages.clear();
@@ -386,6 +422,15 @@ private:
     int m_written = 0;
 };
 
+// Ctrl+C, a hang-up or SIGTERM: the temporary files of unfinished outputs are removed and the
+// tool ends by the signal, so its caller sees 128 + the signal's number (130, 143) as shells
+// expect. An output file is only ever renamed into place whole.
+void endBySignal(int sig) {
+    text::removePendingTempFiles();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
 // Standard error carries only the tool's own messages; the toolkit's notes (a missing runtime
 // folder and the like) are dropped, its critical errors kept.
 void quietToolkit(QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -399,6 +444,15 @@ int main(int argc, char** argv) {
     // A closed reader is an error of the write (EPIPE), told apart from other failures, not a
     // signal that ends the tool before it can finish a file or say what went wrong.
     std::signal(SIGPIPE, SIG_IGN);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal ignored from the start (nohup, a background job) stays ignored.
+        struct sigaction old = {};
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa = {};
+        sa.sa_handler = endBySignal;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(sig, &sa, nullptr);
+    }
     qInstallMessageHandler(quietToolkit);
     QList<QByteArray> args;
     for (int i = 1; i < argc; ++i)

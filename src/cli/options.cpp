@@ -9,7 +9,10 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace zumbrel::cli {
 namespace {
@@ -209,6 +212,33 @@ QByteArray baseName(const QByteArray& path) {
     return name;
 }
 
+// Refuses an output that is one of the pictures under any name (a link, a hard link, another
+// spelling): the same file is the same device and inode.
+Status checkOutputsSparePictures(const Options& o) {
+    std::set<std::pair<dev_t, ino_t>> pictures;
+    for (const QByteArray& picture : o.pictures) {
+        struct stat st {};
+        if (picture != "-" && ::stat(picture.constData(), &st) == 0)
+            pictures.insert({st.st_dev, st.st_ino});
+    }
+    QList<QByteArray> targets;
+    if (o.outputDir.isEmpty()) {
+        targets = {o.output, o.render};
+    } else {
+        for (const QByteArray& picture : o.pictures) {
+            targets.append(outputName(o, picture));
+            if (!o.render.isEmpty()) targets.append(renderName(o, picture));
+        }
+    }
+    for (const QByteArray& target : targets) {
+        struct stat st {};
+        if (!target.isEmpty() && ::stat(target.constData(), &st) == 0 &&
+            pictures.count({st.st_dev, st.st_ino}))
+            return usage(msg::outputIsPicture(QFile::decodeName(target)));
+    }
+    return done();
+}
+
 // Checks the options together, once all are read.
 Status checkTogether(const Options& o) {
     if (o.tone && o.autoTone) return usage(msg::toneAndAutoTone);
@@ -220,7 +250,7 @@ Status checkTogether(const Options& o) {
         if (o.outputDir.isEmpty() && o.pictures.size() > 1)
             return usage(msg::renderSeveralNeedsDir);
     }
-    if (o.outputDir.isEmpty()) return done();
+    if (o.outputDir.isEmpty()) return checkOutputsSparePictures(o);
     QSet<QByteArray> names;
     for (const QByteArray& picture : o.pictures) {
         if (picture == "-") return usage(msg::stdinHasNoName);
@@ -228,7 +258,7 @@ Status checkTogether(const Options& o) {
         if (names.contains(name)) return usage(msg::sameOutputName(QFile::decodeName(name)));
         names.insert(name);
     }
-    return done();
+    return checkOutputsSparePictures(o);
 }
 
 } // namespace
@@ -275,6 +305,10 @@ QByteArray outputName(const Options& o, const QByteArray& picture, const char* e
     QByteArray dir = o.outputDir;
     if (!dir.endsWith('/')) dir += '/';
     return dir + baseName(picture) + extension;
+}
+
+QByteArray renderName(const Options& o, const QByteArray& picture) {
+    return outputName(o, picture, o.render.toLower().endsWith("png") ? ".png" : ".bmp");
 }
 
 Outcome<Options> parseOptions(const QList<QByteArray>& args) {

@@ -56,5 +56,7 @@ QByteArray usageText();
 // Where a picture's text (or, with an extension such as ".png", its rendering) goes in
 // --output-dir: DIR/NAME.txt, NAME the picture's file name without its extension.
 QByteArray outputName(const Options& o, const QByteArray& picture, const char* extension = ".txt");
+// Where a picture's rendering goes in --output-dir, as a BMP or PNG file as --render asks.
+QByteArray renderName(const Options& o, const QByteArray& picture);
 
 } // namespace zumbrel::cli

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include <unistd.h>
 
@@ -42,8 +43,17 @@ bool TextOutput::addLine(QByteArrayView line) {
     if (m_failed) return false;
     const bool first = std::exchange(m_first, false);
     if (m_whole) {
-        if (!first) m_text.append("\r\n", 2);
-        m_text.append(line);
+        // Called from inside the decoders: a failed allocation stops the run here instead of
+        // unwinding through them.
+        try {
+            if (!first) m_text.append("\r\n", 2);
+            m_text.append(line);
+        } catch (const std::bad_alloc&) {
+            m_text = QByteArray();
+            m_failed = true;
+            m_errno = ENOMEM;
+            return false;
+        }
         return true;
     }
     if (!first) m_pending.append(m_utf8 ? "\n" : "\r\n");
@@ -128,6 +138,9 @@ bool TextOutput::finish() {
 }
 
 QByteArray TextOutput::message() const {
+    if (m_errno == ENOMEM)
+        return command::msg::tool::pictureRefused(m_o.pictures.value(0),
+                                                  command::msg::tool::outOfMemory);
     if (!m_o.output.isEmpty()) return command::msg::saveFailed(m_o.output);
     if (m_errno == EPIPE) return {};
     if (m_errno == EBADF) return command::msg::tool::stdoutClosed.toUtf8();

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <iterator>
@@ -18,53 +19,57 @@
 namespace zumbrel::platform {
 namespace {
 
-// Decodes into the picture that is shown: the rows are its scan lines. A large picture's pixels
-// live in memory asking for huge pages: first touching a photograph's 70 MB page by page costs
-// more than decoding it.
+constexpr size_t kHuge = size_t(2) << 20;
+constexpr size_t kHugeFrom = size_t(8) << 20;
+
+struct Mapping {
+    void* address;
+    size_t length;
+};
+void unmap(void* info) {
+    auto* m = static_cast<Mapping*>(info);
+    ::munmap(m->address, m->length);
+    delete m;
+}
+
+} // namespace
+
+QImage hugePageImage(QSize size) {
+    const qsizetype stride = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(stride) * size_t(std::max(size.height(), 0));
+    if (bytes < kHugeFrom) return QImage(size, QImage::Format_RGB32);
+    const size_t mapped = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return QImage();
+    ::madvise(p, mapped, MADV_HUGEPAGE);
+    auto* info = new Mapping{p, mapped};
+    QImage image(static_cast<uchar*>(p), size.width(), size.height(), stride, QImage::Format_RGB32,
+                 &unmap, info);
+    if (image.isNull()) unmap(info);
+    return image;
+}
+
+namespace {
+
+// Decodes into the picture that is shown: the rows are its scan lines.
 class ImageSink : public RowSink {
 public:
+    explicit ImageSink(const std::atomic_bool* cancel) : m_cancel(cancel) {}
     bool start(int width, int height) override {
         if (qint64(width) * height * 4 > kDecodeMemoryLimit) return false;
-        const qsizetype stride = qsizetype(width) * 4;
-        const size_t bytes = size_t(stride) * size_t(height);
-        if (bytes >= kHugeFrom) {
-            const size_t mapped = (bytes + kHuge - 1) / kHuge * kHuge;
-            void* p =
-                ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED) return false;
-            ::madvise(p, mapped, MADV_HUGEPAGE);
-            auto* info = new Mapping{p, mapped};
-            m_image = QImage(static_cast<uchar*>(p), width, height, stride, QImage::Format_RGB32,
-                             &ImageSink::unmap, info);
-            if (m_image.isNull()) {
-                unmap(info);
-                return false;
-            }
-        } else {
-            m_image = QImage(width, height, QImage::Format_RGB32);
-            if (m_image.isNull()) return false;
-        }
+        m_image = hugePageImage(QSize(width, height));
+        if (m_image.isNull()) return false;
         m_bits = m_image.bits();
         m_stride = m_image.bytesPerLine();
         return true;
     }
     std::uint8_t* rowBuffer(int y) override { return m_bits + qsizetype(y) * m_stride; }
     void rowDone(int) override {}
+    bool cancelled() const override { return m_cancel && m_cancel->load(); }
     QImage take() { return std::exchange(m_image, QImage()); }
 
 private:
-    static constexpr size_t kHuge = size_t(2) << 20;
-    static constexpr size_t kHugeFrom = size_t(8) << 20;
-    struct Mapping {
-        void* address;
-        size_t length;
-    };
-    static void unmap(void* info) {
-        auto* m = static_cast<Mapping*>(info);
-        ::munmap(m->address, m->length);
-        delete m;
-    }
-
+    const std::atomic_bool* m_cancel;
     QImage m_image;
     std::uint8_t* m_bits = nullptr;
     qsizetype m_stride = 0;
@@ -153,6 +158,29 @@ void quietTiffLibrary() {
     ::dlclose(library);
 }
 
+// Flattens a picture with 4 bytes a pixel onto white where it lies, with onWhite's arithmetic:
+// the load then holds one full picture, not two. False for the other layouts.
+bool flattenInPlace(QImage& img) {
+    const QImage::Format format = img.format();
+    if (format == QImage::Format_RGB32) return true;
+    if (format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const bool premultiplied = format == QImage::Format_ARGB32_Premultiplied;
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = row[x];
+            const unsigned a = unsigned(qAlpha(c));
+            const auto flat = [premultiplied, a](int v) {
+                return premultiplied ? int(std::min(255u, unsigned(v) + 255 - a))
+                                     : int(overWhite(unsigned(v), a));
+            };
+            row[x] = qRgb(flat(qRed(c)), flat(qGreen(c)), flat(qBlue(c)));
+        }
+    }
+    return img.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
 // The formats the decoders leave to Qt (GIF, ICO, compressed BMP, WebP, TIFF): read whole, then
 // flattened.
 PictureLoad loadWithQt(int fd) {
@@ -188,7 +216,20 @@ PictureLoad loadWithQt(int fd) {
         result.status = DecodeStatus::SideTooLarge;
         return result;
     }
-    result.picture = onWhite(img);
+    // One budget for the load: a picture in another layout is copied, and the copy must fit
+    // beside Qt's buffer.
+    if (!flattenInPlace(img)) {
+        if (img.sizeInBytes() + qint64(img.width()) * img.height() * 4 > kDecodeMemoryLimit) {
+            result.status = DecodeStatus::TooLarge;
+            return result;
+        }
+        img = onWhite(img);
+        if (img.isNull()) {
+            result.status = DecodeStatus::OutOfMemory;
+            return result;
+        }
+    }
+    result.picture = std::move(img);
     result.status = DecodeStatus::Done;
     return result;
 }
@@ -205,11 +246,11 @@ QImage onWhite(const QImage& picture) {
     return flat;
 }
 
-PictureLoad loadPicture(const QString& path) {
+PictureLoad loadPicture(const QString& path, const std::atomic_bool* cancel) {
     PictureLoad result;
     const int fd = openPictureFile(path);
     if (fd < 0) return result;
-    ImageSink sink;
+    ImageSink sink(cancel);
     result.status = decodePicture(fd, sink);
     if (result.status == DecodeStatus::Done)
         result.picture = sink.take();

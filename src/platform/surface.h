@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace zumbrel::platform {
@@ -27,8 +28,14 @@ struct PictureLoad {
 };
 
 // Decodes a BMP/DIB, JPEG, GIF, ICO or PNG file, the format told by its content, straight into
-// the picture returned. Never returns a partly decoded picture.
-PictureLoad loadPicture(const QString& path);
+// the picture returned. Never returns a partly decoded picture. Setting *cancel from another thread
+// ends a long decode early, with no picture.
+PictureLoad loadPicture(const QString& path, const std::atomic_bool* cancel = nullptr);
+
+// An RGB32 picture of that size, uninitialised; a large one lives in memory asking for huge
+// pages: first touching a photograph's or a rendering's many megabytes page by page costs more
+// than filling them. Null when the memory cannot be had.
+QImage hugePageImage(QSize size);
 
 // The picture as RGB32, transparent pixels drawn over the white background of the picture box.
 // The decoders reproduce this arithmetic exactly.

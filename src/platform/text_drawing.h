@@ -24,9 +24,15 @@ QStringList textLines(const QString& text);
 
 // Draws line i at origin moved down i line heights; only glyph pixels are painted.
 void drawText(QPainter& painter, const QFont& font, const QString& text, QPoint origin = {});
-// The same for lines first to end - 1 of a text's lines, each at its own place.
+// The same for lines first to end - 1 of a text's lines, each at its own place. On a plain image
+// the ink of each character is drawn once and copied, where that gives the same pixels.
 void drawLines(QPainter& painter, const QFont& font, const QStringList& lines, qsizetype first,
                qsizetype end, QPoint origin = {});
+// Whether drawLines on a plain image copies this text's characters rather than shaping it.
+bool copiesCharacters(const QFont& font, const QString& text);
+// drawLines shaping every line as it comes: what the copies must equal.
+void drawLinesShaped(QPainter& painter, const QFont& font, const QStringList& lines,
+                     qsizetype first, qsizetype end, QPoint origin = {});
 
 // Count of exactly black pixels of unit drawn black on white at its measured size.
 qint64 darknessOf(const QFont& font, const QString& unit);

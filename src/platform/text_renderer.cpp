@@ -2,6 +2,7 @@
 
 #include "command/messages.h"
 
+#include "platform/surface.h"
 #include "platform/system_colors.h"
 #include "platform/text_drawing.h"
 
@@ -29,7 +30,7 @@ bool reusable(const QImage& recycled, const QSize& pixels) {
 // rendering in fresh memory spends most of its time faulting the pages in. Null when the
 // allocation fails.
 QImage allocateSurface(const QSize& pixels, QImage recycled) {
-    return reusable(recycled, pixels) ? std::move(recycled) : QImage(pixels, QImage::Format_RGB32);
+    return reusable(recycled, pixels) ? std::move(recycled) : hugePageImage(pixels);
 }
 
 // A null image when the allocation fails. size is in pixels, the image in device pixels.

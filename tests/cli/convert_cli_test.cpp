@@ -6,6 +6,7 @@
 #include "platform/text_renderer.h"
 #include "settings/settings.h"
 #include "support/convert_tool.h"
+#include "support/other_user.h"
 #include "support/sanitizer.h"
 
 #include <QCryptographicHash>
@@ -20,9 +21,11 @@
 
 #include <functional>
 
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -113,6 +116,40 @@ TEST_F(ConvertTool, BadUsageExits2) {
     const Result v = convert({"--version"});
     EXPECT_EQ(v.exitCode, 0);
     EXPECT_TRUE(v.out.startsWith("zumbrel-convert "));
+}
+
+TEST_F(ConvertTool, AnOutputThatIsAPictureIsRefusedUnderAnyName) {
+    const QString pic = row("p.png", {0, 255});
+    const QString bmp = dir.filePath("q.bmp");
+    ASSERT_TRUE(QFile::copy(data("good/px6x4.bmp"), bmp));
+    ASSERT_TRUE(QFile::link(pic, dir.filePath("link.png")));
+    ASSERT_EQ(::link(QFile::encodeName(pic).constData(),
+                     QFile::encodeName(dir.filePath("hard.txt")).constData()),
+              0);
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("sub")));
+    const QString other = dir.filePath("sub/../p.png");
+    const QList<QStringList> cases = {
+        {"--output-dir", dir.path(), "--render", "png", pic},
+        {"--output-dir", dir.path(), "--render", "x.bmp", bmp},
+        {"-o", pic, pic},
+        {"-o", dir.filePath("hard.txt"), pic},
+        {"--render", dir.filePath("link.png"), pic},
+        {"--render", other, pic},
+        {"--output-dir", dir.path(), pic, dir.filePath("hard.txt")}, // DIR/hard.txt
+    };
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray picBytes = bytes(pic), bmpBytes = bytes(bmp);
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Result r = convert(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains("would overwrite one of the pictures")) << r.err.toStdString();
+    }
+    EXPECT_EQ(bytes(pic), picBytes);
+    EXPECT_EQ(bytes(bmp), bmpBytes);
 }
 
 TEST_F(ConvertTool, RefusalsExit1WithTheProgramsMessage) {
@@ -628,6 +665,96 @@ TEST_F(ConvertTool, OutputDirGetsOneFilePerPicture) {
         EXPECT_TRUE(one.out.endsWith('\n'));
         EXPECT_EQ(bytes(out + "/" + name + ".txt"), one.out) << name.toStdString();
         EXPECT_EQ(bytes(out + "/" + name + ".png"), bytes(alone)) << name.toStdString();
+    }
+}
+
+TEST_F(ConvertTool, AnOutputFolderThatCannotBeMadeOrIsAnotherUsersIsReported) {
+    const QString pic = row("p.png", {0});
+    file("plain", "x");
+    struct Case {
+        QString folder;
+        QString reason;
+    };
+    std::vector<Case> cases = {
+        {dir.filePath("plain/out"), "Not a directory"},
+        {dir.filePath("plain"), "not a folder"},
+        {dir.filePath("missing/out"), "No such file or directory"},
+    };
+    if (test::canChangeUser()) {
+        // Made in its place by another user, or a link of theirs to a folder of this user's.
+        const QString theirs = dir.filePath("theirs");
+        ASSERT_TRUE(QDir().mkdir(theirs));
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), test::kNobody, test::kNobody), 0);
+        const QString linkName = dir.filePath("linked");
+        const QByteArray link = QFile::encodeName(linkName);
+        ASSERT_TRUE(QDir().mkdir(dir.filePath("mine")));
+        ASSERT_EQ(::symlink("mine", link.constData()), 0);
+        ASSERT_EQ(::lchown(link.constData(), test::kNobody, test::kNobody), 0);
+        cases.push_back({theirs, "it belongs to another user"});
+        cases.push_back({linkName, "a link of another user"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const Result r = convert({"--output-dir", c.folder, pic});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err,
+                  "zumbrel-convert: cannot use the folder " + c.folder + ": " + c.reason + '\n');
+        EXPECT_FALSE(QFile::exists(c.folder + "/p.txt"));
+    }
+    // A folder of this user's is used as it is.
+    const Result again = convert({"--output-dir", dir.path(), pic});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("p.txt")));
+}
+
+TEST_F(ConvertTool, RunningOutOfMemoryIsTheMemoryMessage) {
+    if (test::sanitized()) GTEST_SKIP() << "the sanitizers reserve the address space";
+    // 2,000 pixel rows give a million lines of 999 characters: a whole text of 1 GB, wanted
+    // whole by --trim, in an address space of 768 MiB.
+    const QString tall = picture("tall.png", 1, 2000, [](int, int y) { return y % 256; });
+    QProcess p;
+    p.setProcessEnvironment(test::toolEnvironment());
+    p.start(QStringLiteral("prlimit"),
+            {"--as=805306368", "--", ZUMBREL_BIN_DIR "/zumbrel-convert", "--trim", "-w", "999",
+             "-o", dir.filePath("art.txt"), tall});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+              "zumbrel-convert: " + tall + ": out of memory\n");
+    EXPECT_FALSE(QFile::exists(dir.filePath("art.txt")));
+}
+
+TEST_F(ConvertTool, ASignalRemovesTheTemporaryFileAndEndsTheToolByIt) {
+    // 100,000 lines of 999 characters: the file is begun past the first 64 MiB.
+    const QString tall = picture("tall.png", 1, 200, [](int, int y) { return y % 256; });
+    const QByteArray program = ZUMBREL_BIN_DIR "/zumbrel-convert";
+    const QByteArray output = QFile::encodeName(dir.filePath("art.txt"));
+    const QByteArray picturePath = QFile::encodeName(tall);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::execl(program.constData(), program.constData(), "-w", "999", "-o", output.constData(),
+                    picturePath.constData(), nullptr);
+            ::_exit(127);
+        }
+        // Signalled as soon as its temporary file is there.
+        int status = 0;
+        bool signalled = false;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (!signalled && !QDir(dir.path())
+                                   .entryList({".art.txt.*.tmp"}, QDir::Files | QDir::Hidden)
+                                   .isEmpty())
+                signalled = ::kill(pid, sig) == 0;
+            ::usleep(1000);
+        }
+        ASSERT_TRUE(signalled) << "the run ended before its file was begun";
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_FALSE(QFile::exists(dir.filePath("art.txt")));
     }
 }
 

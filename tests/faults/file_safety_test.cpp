@@ -107,6 +107,43 @@ TEST_F(LinkSaves, ALinkPlantedByAnotherUserInASharedFolderIsNotFollowed) {
     EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
+TEST_F(LinkSaves, AnotherUsersLinkInTheirFolderOrOneOthersCanWriteIsNotFollowed) {
+    if (!test::canChangeUser()) GTEST_SKIP() << "needs root to act as another user";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString victim = path("victim.txt");
+    writeBytes(victim, "mine");
+    const QByteArray victimName = QFile::encodeName(victim);
+    struct Case {
+        const char* folder;
+        mode_t mode;
+        uid_t owner;
+    } cases[] = {
+        {"theirs", 0755, test::kNobody},           // another user's own folder
+        {"open", 0777, ::geteuid()},               // writable by all, not sticky
+        {"group", 0775, ::geteuid()},              // writable by its group
+        {"their_shared", 01777, test::kOtherUser}, // a third user's shared folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = path(c.folder);
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QByteArray f = QFile::encodeName(folder);
+        ASSERT_EQ(::chmod(f.constData(), c.mode), 0);
+        ASSERT_EQ(::chown(f.constData(), c.owner, c.owner), 0);
+        const QByteArray planted = f + "/out.txt";
+        // Planted by nobody: made by root, then handed over, where nobody could not write.
+        ASSERT_EQ(::symlink(victimName.constData(), planted.constData()), 0);
+        ASSERT_EQ(::lchown(planted.constData(), test::kNobody, test::kNobody), 0);
+        const QString p = folder + "/out.txt";
+        EXPECT_FALSE(save(p, QStringLiteral("hijacked")));
+        EXPECT_FALSE(text::writeFileAtomically(p, "hijacked"));
+        text::FileWriter piecewise(planted); // the tool's --output and --output-dir
+        EXPECT_FALSE(piecewise.open() && piecewise.write("hijacked", 8) && piecewise.commit());
+        EXPECT_EQ(readBytes(victim), QByteArray("mine"));
+        EXPECT_TRUE(QFileInfo(p).isSymLink());
+    }
+}
+
 TEST_F(LinkSaves, LinksInASharedFolderOfTheirOwnerOrOfThisUserAreFollowed) {
     if (!test::canChangeUser()) GTEST_SKIP() << "needs root to act as another user";
     const QString shared = sharedFolder();

@@ -2,6 +2,7 @@
 // bounded memory.
 #include "platform/decode/picture_decoder.h"
 #include "platform/surface.h"
+#include "support/progressive_jpeg.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -111,6 +112,28 @@ QByteArray pngHeader(quint32 w, quint32 h, int depth, int colorType, int interla
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", ihdr);
 }
 
+QByteArray le32(quint32 v) {
+    const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    return QByteArray(b, 4);
+}
+// A bitmap with an info header of headerSize bytes (OS/2 2.x ones may be shorter than 40), a gray
+// colour table for 4 and 8 bits, and the pixel data as given.
+QByteArray bmpFile(quint32 headerSize, qint32 w, qint32 h, int bits, quint32 compression,
+                   const QByteArray& pixels) {
+    QByteArray info = le32(headerSize) + le32(quint32(w)) + le32(quint32(h));
+    info.append('\1').append('\0').append(char(bits)).append('\0');
+    info += le32(compression) + le32(quint32(pixels.size())) + le32(2835) + le32(2835);
+    info += le32(0) + le32(0);
+    info = info.left(qsizetype(headerSize)).leftJustified(qsizetype(headerSize), '\0');
+    QByteArray table;
+    if (bits <= 8)
+        for (int i = 0; i < (1 << bits); ++i)
+            table += QByteArray(3, char(i * 255 / ((1 << bits) - 1))) + '\0';
+    const quint32 offset = quint32(14 + info.size() + table.size());
+    return "BM" + le32(offset + quint32(pixels.size())) + le32(0) + le32(offset) + info + table +
+           pixels;
+}
+
 // The peak resident memory since the last reset, in MiB.
 void resetPeak() {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
@@ -161,6 +184,11 @@ TEST(PictureDecoder, PixelsEqualQtsReaderForEveryKind) {
         for (int x = 0; x < 40; ++x)
             indexed.setPixel(x, y, uint((x + y) % 7));
     ASSERT_TRUE(save(indexed, tmp.filePath("palette_alpha.png"), "png"));
+    // Left to Qt's readers with every alpha: flattened where they put it.
+    ASSERT_TRUE(save(argb, tmp.filePath("rgba8.tiff"), "tiff"));
+    ASSERT_TRUE(save(argb.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     tmp.filePath("rgba8_premultiplied.tiff"), "tiff"));
+    ASSERT_TRUE(save(argb.scaled(64, 64), tmp.filePath("rgba8.ico"), "ico"));
     const QImage photo = argb.convertToFormat(QImage::Format_RGB32).scaled(301, 203);
     ASSERT_TRUE(save(photo, tmp.filePath("baseline.jpg"), "jpeg"));
     ASSERT_TRUE(save(photo, tmp.filePath("progressive.jpg"), "jpeg", true));
@@ -181,8 +209,8 @@ TEST(PictureDecoder, PixelsEqualQtsReaderForEveryKind) {
     for (const QString& f : files) {
         expectSameAsQt(f);
         // Qt's reader takes only what the decoders leave to it; the rest compares the decoders.
-        const bool leftToQt = f.endsWith(".gif") || f.endsWith(".ico") || f.contains("rle") ||
-                              f.endsWith("good/px6x4.bmp");
+        const bool leftToQt = f.endsWith(".gif") || f.endsWith(".ico") || f.endsWith(".tiff") ||
+                              f.contains("rle") || f.endsWith("good/px6x4.bmp");
         RecordingSink sink;
         const int fd = openPictureFile(f);
         EXPECT_EQ(decodePicture(fd, sink),
@@ -223,6 +251,22 @@ TEST(PictureDecoder, RowsGoOutTopFirstOnceEachFromFileOrMemory) {
         EXPECT_EQ(decodePicture(bytes, refusing), DecodeStatus::TooLarge);
         EXPECT_TRUE(refusing.rows.empty());
     }
+}
+
+TEST(PictureDecoder, SixteenBitRgbWithATransparentColourComparesAllSixteenBits) {
+    // The transparent colour, one step off it, and its low bytes alone.
+    const quint16 px[] = {0x1234, 0x5678, 0x9ABC, 0x1234, 0x5678, 0x9ABD, 0x0034, 0x0078, 0x00BC};
+    QByteArray raw(1, '\0');
+    for (quint16 v : px)
+        raw.append(char(v >> 8)).append(char(v));
+    const QByteArray png = pngHeader(3, 1, 16, 2, 0) +
+                           pngChunk("tRNS", QByteArray("\x12\x34\x56\x78\x9A\xBC", 6)) +
+                           pngChunk("IDAT", zlib(raw)) + pngChunk("IEND", {});
+    RecordingSink sink;
+    ASSERT_EQ(decodePicture(png, sink), DecodeStatus::Done);
+    const std::vector<std::uint8_t> bgrx = {255,  255, 255, 255, 0x9A, 0x56,
+                                            0x12, 255, 1,   0,   0,    255};
+    EXPECT_EQ(sink.row, bgrx);
 }
 
 TEST(PictureDecoder, OnlyRegularFilesAreOpened) {
@@ -342,6 +386,49 @@ TEST(PictureDecoder, HostilePicturesEndQuicklyWithTheirStatusInBoundedMemory) {
          data("good/px6x4.png")},
         {write(QStringLiteral("trailing_data.jpg"), trailing), DecodeStatus::Done,
          data("good/grad64x48.jpg")},
+        // Run-length data that stops before its last row, or never starts.
+        {write(QStringLiteral("rle8_cut.bmp"),
+               bmpFile(40, 4, 3, 8, 1, QByteArray("\x04\x10\x00\x00\x04\x80", 6))),
+         DecodeStatus::Damaged,
+         {}},
+        {write(QStringLiteral("rle4_cut_in_pixels.bmp"),
+               bmpFile(40, 8, 2, 4, 2, QByteArray("\x08\x12\x00\x00\x00\x08\x12", 7))),
+         DecodeStatus::Damaged,
+         {}},
+        {write(QStringLiteral("rle8_16384_square_no_data.bmp"),
+               bmpFile(40, 16384, 16384, 8, 1, {})),
+         DecodeStatus::Damaged,
+         {}},
+        {write(QStringLiteral("rle8_whole.bmp"),
+               bmpFile(40, 4, 2, 8, 1,
+                       QByteArray("\x04\x10\x00\x00\x00\x04\x01\x02\x03\x04\x00\x01", 12))),
+         DecodeStatus::Done,
+         {}},
+        // OS/2 2.x headers, cut and whole.
+        {write(QStringLiteral("os2_64_cut.bmp"), bmpFile(64, 4, 4, 24, 0, QByteArray(40, '\x7F'))),
+         DecodeStatus::Damaged,
+         {}},
+        {write(QStringLiteral("os2_16_cut.bmp"), bmpFile(16, 4, 4, 24, 0, QByteArray(40, '\x7F'))),
+         DecodeStatus::Damaged,
+         {}},
+        {write(QStringLiteral("os2_64_whole.bmp"),
+               bmpFile(64, 4, 4, 24, 0, QByteArray(48, '\x7F'))),
+         DecodeStatus::Done,
+         {}},
+        // Scans: a thousand are read, one more is refused, and so is a scan refining nothing.
+        {write(QStringLiteral("scans_1000.jpg"), zumbrel::test::progressiveJpeg(8, 8, 3, 1000)),
+         DecodeStatus::Done,
+         {}},
+        {write(QStringLiteral("scans_1001.jpg"), zumbrel::test::progressiveJpeg(8, 8, 3, 1001)),
+         DecodeStatus::Damaged,
+         {}},
+        {write(QStringLiteral("scan_repeated.jpg"),
+               zumbrel::test::progressiveJpeg(64, 64, 1, 20, true)),
+         DecodeStatus::Damaged,
+         {}},
+        {write(QStringLiteral("scans_20.jpg"), zumbrel::test::progressiveJpeg(64, 64, 1, 20)),
+         DecodeStatus::Done,
+         {}},
     };
     std::vector<Case> all = cases;
     // Every picture cut in half is refused.

@@ -115,3 +115,52 @@ TEST(TextDrawing, GlyphShapesComeFromTheViewFontAndLineCellsTraceAsStrokes) {
     EXPECT_TRUE(QStringLiteral("|!lI1").contains(vertical)) << vertical.toStdString();
     EXPECT_TRUE(QStringLiteral("-~").contains(cell([](int, int y) { return y >= 11 && y < 14; })));
 }
+
+// Copying each character's ink gives exactly the pixels of shaping every line: in the view's
+// monospace face, half- and full-width, in any pen colour, and on rows cut off by the image's
+// edge. Proportional faces, ligatures, overhangs and combining marks are drawn shaped.
+TEST(TextDrawing, CopiedCharactersEqualShapedLines) {
+    struct Case {
+        const char* family;
+        int points;
+        const char* text;
+        QColor pen;
+        bool copies; // a face and text the copies can draw exactly
+    };
+    const Case cases[] = {
+        {"ＭＳ ゴシック", 9, "#@%&X27/1:.  \r\n:.#@%&X27/1\r\n\r\n  ..::", Qt::black, true},
+        {"ＭＳ ゴシック", 12, "圏国◎○＊＋：．\r\n＋：．　圏国◎ab#", QColor(200, 30, 90), true},
+        {"IPAPMincho", 10, "Wi,fi fl ffi AV To\r\nMW#@%&$8BHKOo=+*;:-,.", Qt::black, false},
+        {"DejaVu Sans", 9, "fi fl ff AVA Ty.\r\nWAVE -> e\u0301a\u0308", QColor(0, 0, 255), false},
+        {"DejaVu Serif", 16, "fjord ljx gyp\r\nQ_j", Qt::white, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        QFont f = viewFont(QString::fromUtf8(c.family), c.points);
+        const QString text = QString::fromUtf8(c.text);
+        const QStringList lines = textLines(text);
+        EXPECT_EQ(copiesCharacters(f, text), c.copies);
+        // Narrower than the text: the copies stop at the edge as the painter clips.
+        const QSize size = measureText(f, text) - QSize(5, 3);
+        const auto drawn = [&](auto draw) {
+            QImage img(size, QImage::Format_RGB32);
+            img.fill(QColor(90, 140, 60));
+            QPainter p(&img);
+            p.setPen(c.pen);
+            draw(p, f, lines, 0, lines.size(), QPoint(1, -2));
+            return img;
+        };
+        const QImage copied = drawn([](auto&&... a) { drawLines(a...); });
+        const QImage shaped = drawn([](auto&&... a) { drawLinesShaped(a...); });
+        EXPECT_EQ(copied, shaped);
+        // Line by line, as a rendering in steps draws, gives the same.
+        QImage stepped(size, QImage::Format_RGB32);
+        stepped.fill(QColor(90, 140, 60));
+        QPainter p(&stepped);
+        p.setPen(c.pen);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            drawLines(p, f, lines, i, i + 1, QPoint(1, -2));
+        p.end();
+        EXPECT_EQ(stepped, shaped);
+    }
+}

@@ -94,6 +94,12 @@ inline QByteArray settingsUnreadable(const QByteArray& name) {
     return prefixed(u"cannot read the settings file "_s).toUtf8() + name;
 }
 inline const QString tryHelp = u"Try 'zumbrel-convert --help'."_s;
+inline QByteArray outputFolderUnusable(const QByteArray& name, const QString& reason) {
+    return prefixed(u"cannot use the folder "_s).toUtf8() + name + ": " + reason.toUtf8();
+}
+inline const QString notAFolder = u"not a folder"_s;
+inline const QString otherUsersFolder = u"it belongs to another user"_s;
+inline const QString otherUsersLink = u"a link of another user"_s;
 inline const QString stdoutClosed = prefixed(u"standard output is closed"_s);
 inline QString stdoutWriteFailed(const QString& reason) {
     return prefixed(u"cannot write to standard output: "_s + reason);
@@ -136,6 +142,9 @@ inline const QString renderSeveralNeedsDir = u"--render with several pictures ne
 inline const QString stdinHasNoName = u"standard input has no name to write in --output-dir"_s;
 inline QString sameOutputName(const QString& name) {
     return u"two pictures would both be written to "_s + name;
+}
+inline QString outputIsPicture(const QString& name) {
+    return u"writing "_s + name + u" would overwrite one of the pictures"_s;
 }
 } // namespace tool
 

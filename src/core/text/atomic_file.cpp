@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -84,6 +86,33 @@ bool writeInPlace(const QByteArray& target, const QByteArray& bytes, const struc
     return false;
 }
 
+// The temporary files under way, in fixed places that a signal handler reads without locks or
+// allocation: a place names a file while its state is kNamed.
+constexpr int kPendingPlaces = 2048;
+enum PlaceState { kFree, kTaken, kNamed };
+std::atomic<int> g_placeState[kPendingPlaces];
+char g_placeName[kPendingPlaces][PATH_MAX];
+
+// The place where name is kept, or -1 when there is none (the file is then removed only by its
+// writer).
+int markPending(const QByteArray& name) {
+    if (name.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kPendingPlaces; ++i) {
+        int expected = kFree;
+        if (g_placeState[i].compare_exchange_strong(expected, kTaken)) {
+            std::memcpy(g_placeName[i], name.constData(), size_t(name.size()) + 1);
+            g_placeState[i].store(kNamed);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void unmarkPending(int& place) {
+    if (place >= 0) g_placeState[place].store(kFree);
+    place = -1;
+}
+
 // Creates an empty temporary file beside target for its replacement (never through a link); -1
 // with errno set when the folder takes none.
 int createTempBeside(const QByteArray& target, const struct stat* old, QByteArray& temp) {
@@ -118,22 +147,29 @@ bool replaceByRename(const QByteArray& target, const QByteArray& bytes, const st
                              errno == EACCES && !writableByUs(folderOf(target));
         return inPlace && writeInPlace(target, bytes, *old);
     }
+    int pending = markPending(temp);
     bool ok = writeAll(f.fd, bytes) && ::fsync(f.fd) == 0;
     ok = f.closeChecked() && ok;
     ok = ok && ::rename(temp.constData(), target.constData()) == 0;
     if (!ok) ::unlink(temp.constData());
+    unmarkPending(pending);
     return ok;
 }
 
-// The kernel's rule for links in shared folders (fs.protected_symlinks), applied by the program
-// as well, so that it holds where the system has it switched off: in a folder that is sticky and
-// writable by all (/tmp), a link is followed only when it belongs to this user or to the folder's
-// owner. Otherwise anyone could plant a link there that redirects this user's save.
+// Whose links a save follows, so that no one can plant a link that redirects this user's save.
+// This user's own links are followed anywhere. In a folder that is sticky and writable by all
+// (/tmp) the kernel's rule (fs.protected_symlinks) holds, applied here as well for systems that
+// switch it off: the folder owner's links are followed too. In any other folder others can
+// write, only this user's; in a folder of another user, none of theirs.
 bool mayFollow(const QByteArray& link, const struct stat& linkStat) {
     struct stat folder {};
     if (::stat(folderOf(link).constData(), &folder) != 0) return false;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
+    const uid_t me = ::geteuid();
+    if (linkStat.st_uid == me) return true;
+    if ((folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH))
+        return linkStat.st_uid == folder.st_uid;
+    if (folder.st_mode & (S_IWGRP | S_IWOTH)) return false;
+    return folder.st_uid == me;
 }
 
 // The file that path ends at through its chain of links, each of which is checked; "" when a
@@ -228,6 +264,7 @@ FileWriter::FileWriter(QByteArray nativePath) : m_path(std::move(nativePath)) {}
 FileWriter::~FileWriter() {
     if (m_fd >= 0) ::close(m_fd);
     if (!m_temp.isEmpty()) ::unlink(m_temp.constData());
+    unmarkPending(m_pending);
 }
 
 bool FileWriter::fail() {
@@ -236,6 +273,7 @@ bool FileWriter::fail() {
     m_fd = -1;
     if (!m_temp.isEmpty()) ::unlink(m_temp.constData());
     m_temp.clear();
+    unmarkPending(m_pending);
     return false;
 }
 
@@ -248,6 +286,7 @@ bool FileWriter::open() {
     case SaveTarget::Replace:
         m_target = t.name;
         m_fd = createTempBeside(m_target, t.exists ? &t.old : nullptr, m_temp);
+        if (m_fd >= 0) m_pending = markPending(m_temp);
         break;
     case SaveTarget::Refused:
         break;
@@ -279,7 +318,13 @@ bool FileWriter::commit() {
     if (::close(fd) != 0) return fail();
     if (::rename(m_temp.constData(), m_target.constData()) != 0) return fail();
     m_temp.clear();
+    unmarkPending(m_pending);
     return true;
+}
+
+void removePendingTempFiles() {
+    for (int i = 0; i < kPendingPlaces; ++i)
+        if (g_placeState[i].load() == kNamed) ::unlink(g_placeName[i]);
 }
 
 } // namespace zumbrel::text

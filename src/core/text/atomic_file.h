@@ -11,8 +11,8 @@ enum class ReadOnlyFolder { Fail, WriteInPlace };
 
 // Writes bytes as the file at path; on any failure the previous file stays as it was.
 // A device or a pipe is written to directly; a folder is refused. A symbolic link is never
-// replaced: the file it leads to is, unless the link may not be followed (one planted by another
-// user in a shared sticky folder such as /tmp), and then nothing is written.
+// replaced: the file it leads to is, unless the link may not be followed (one of another user's
+// in a folder others can write or in a folder of theirs), and then nothing is written.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes,
                          ReadOnlyFolder readOnlyFolder = ReadOnlyFolder::Fail);
 
@@ -36,7 +36,12 @@ private:
     bool fail();
     QByteArray m_path, m_target, m_temp;
     int m_fd = -1;
+    int m_pending = -1; // the temporary file's place among those a signal removes
     int m_errno = 0;
 };
+
+// Removes the temporary files of the writes under way, in any thread; safe in a signal handler,
+// so that a program ended by a signal leaves none behind.
+void removePendingTempFiles();
 
 } // namespace zumbrel::text

@@ -18,6 +18,33 @@ quint16 le16(const std::uint8_t* p) {
     return quint16(p[0] | p[1] << 8);
 }
 
+// Whether run-length data reaches its end-of-picture code, or the row past the last, before the
+// input ends: Qt's reader would show the missing rows black.
+bool rleWhole(ByteSource& in, qint64 height, int bits) {
+    qint64 y = 0;
+    std::uint8_t code[2];
+    while (y < height) {
+        if (!in.read(code, 2)) return false;
+        if (code[0] != 0) continue; // a run of one colour
+        switch (code[1]) {
+        case 0: // end of line
+            ++y;
+            break;
+        case 1: // end of picture
+            return true;
+        case 2: // a move right and up
+            if (!in.read(code, 2)) return false;
+            y += code[1];
+            break;
+        default: { // pixels as they are, padded to 16 bits
+            const qint64 bytes = bits == 4 ? (code[1] + 1) / 2 : code[1];
+            if (!in.skip(size_t((bytes + 1) & ~qint64(1)))) return false;
+        }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 DecodeStatus decodeBmp(ByteSource& in, RowSink& sink) {
@@ -36,8 +63,11 @@ DecodeStatus decodeBmp(ByteSource& in, RowSink& sink) {
         height = qint16(le16(head + 20));
         planes = le16(head + 22);
         bits = le16(head + 24);
-    } else if (headerSize == 40 || headerSize == 108 || headerSize == 124) {
-        if (!in.read(head + 18, 36)) return DecodeStatus::NotPicture;
+    } else if (headerSize >= 16 && headerSize <= 124) {
+        // OS/2 2.x headers (16 to 64 bytes) end early: the fields they lack are 0.
+        const quint32 known = std::min<quint32>(headerSize, 40);
+        std::memset(head + 18, 0, 36);
+        if (!in.read(head + 18, known - 4)) return DecodeStatus::NotPicture;
         width = qint32(le32(head + 18));
         height = qint32(le32(head + 22));
         planes = le16(head + 26);
@@ -50,17 +80,29 @@ DecodeStatus decodeBmp(ByteSource& in, RowSink& sink) {
     // Uncompressed kinds left to Qt's reader (bit fields, 16 bits, newer headers with a colour
     // table) must still hold every row: that reader fills missing ones with blank pixels.
     const auto leaveToQt = [&] {
-        if (compression != 0 && compression != 3) return DecodeStatus::OtherFormat;
         const qint64 w = qAbs(width), h = qAbs(height);
         if (w > kMaxPictureSide || h > kMaxPictureSide) return DecodeStatus::SideTooLarge;
-        const qint64 end =
-            std::max<qint64>(offBits, kFileHeader + headerSize) + (w * bits + 31) / 32 * 4 * h;
+        const qint64 start = std::max<qint64>(offBits, kFileHeader + headerSize);
+        if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) {
+            // Run-length data is walked from the first offset Qt's reader may take; it reads
+            // the colour table first, so only data at or past the table's end is walked.
+            const qint64 read = kFileHeader + std::min<quint32>(headerSize, 40);
+            const qint64 table = qint64(colorsUsed ? colorsUsed : 1u << bits) * 4;
+            const qint64 rle = std::max(start, kFileHeader + headerSize + table);
+            return in.skip(size_t(rle - read)) && rleWhole(in, h, bits) ? DecodeStatus::OtherFormat
+                                                                        : DecodeStatus::NotPicture;
+        }
+        if (compression != 0 && compression != 3) return DecodeStatus::OtherFormat;
+        const qint64 end = start + (w * bits + 31) / 32 * 4 * h;
         std::uint8_t last = 0;
         return end > 0 && in.readAt(end - 1, &last, 1) ? DecodeStatus::OtherFormat
                                                        : DecodeStatus::NotPicture;
     };
-    // Newer headers keep their colour table where Qt's reader does not look for it.
-    if (headerSize != 12 && headerSize != 40 && bits <= 8) return leaveToQt();
+    // Newer headers keep their colour table where Qt's reader does not look for it; the OS/2 2.x
+    // and other rare headers are Qt's too, once checked whole.
+    if (headerSize != 12 && headerSize != 40 &&
+        (bits <= 8 || (headerSize != 108 && headerSize != 124)))
+        return leaveToQt();
     if (headerSize > 40 && !in.skip(headerSize - 40)) return DecodeStatus::NotPicture;
     if (compression != 0 || planes != 1 ||
         !(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32))

@@ -31,10 +31,28 @@ struct ErrorManager {
                                               : DecodeStatus::NotPicture);
 }
 
-// Missing scan data is filled in by libjpeg with a warning; a picture with filler is refused.
+// Missing scan data is filled in by libjpeg with a warning; a picture with filler is refused, and
+// so is one whose scans refine what no earlier scan gave.
 void emitMessage(j_common_ptr cinfo, int level) {
+    const int code = cinfo->err->msg_code;
     if (level < 0 &&
-        (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+        (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_BOGUS_PROGRESSION))
+        stop(cinfo, DecodeStatus::NotPicture);
+}
+
+// No camera or encoder writes anywhere near this many scans; each one passes over the whole
+// picture, so thousands of empty scans would take minutes.
+constexpr int kMaxScans = 1000;
+
+struct Progress {
+    jpeg_progress_mgr pub;
+    RowSink* sink;
+};
+
+void watchProgress(j_common_ptr cinfo) {
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    const auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
+    if (d->input_scan_number > kMaxScans || progress->sink->cancelled())
         stop(cinfo, DecodeStatus::NotPicture);
 }
 
@@ -112,10 +130,12 @@ void cmykToBgrx(std::uint8_t* row, int width) {
 enum class Pixels { Bgrx, Gray, Cmyk };
 
 // Everything that must survive a longjmp lives outside this function's locals or is volatile.
-DecodeStatus run(jpeg_decompress_struct& cinfo, ErrorManager& err, Source& src, RowSink& sink) {
+DecodeStatus run(jpeg_decompress_struct& cinfo, ErrorManager& err, Source& src, Progress& progress,
+                 RowSink& sink) {
     if (setjmp(err.jump)) return err.status;
     jpeg_create_decompress(&cinfo); // clears everything but the error manager
     cinfo.src = &src.pub;
+    cinfo.progress = &progress.pub;
     cinfo.mem->max_memory_to_use = long(kDecodeMemoryLimit);
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return DecodeStatus::NotPicture;
     cinfo.dct_method = JDCT_ISLOW;
@@ -175,7 +195,10 @@ DecodeStatus decodeJpeg(ByteSource& in, RowSink& sink) {
     src.pub.term_source = termSource;
     src.pub.next_input_byte = in.data();
     src.pub.bytes_in_buffer = in.available();
-    const DecodeStatus status = run(cinfo, err, src, sink);
+    Progress progress{};
+    progress.pub.progress_monitor = watchProgress;
+    progress.sink = &sink;
+    const DecodeStatus status = run(cinfo, err, src, progress, sink);
     jpeg_destroy_decompress(&cinfo);
     return status;
 }

@@ -34,7 +34,16 @@ public:
     // Where row y is to be written (width * 4 bytes); valid until rowDone(y).
     virtual std::uint8_t* rowBuffer(int y) = 0;
     virtual void rowDone(int y) = 0;
+    // Polled during long decodes (from the decoding thread): true ends the decode unfinished.
+    virtual bool cancelled() const { return false; }
 };
+
+// A colour with alpha drawn over white, as the raster engine does it: premultiplied with
+// rounding, then the white background's share added.
+inline std::uint8_t overWhite(unsigned c, unsigned a) {
+    const unsigned t = c * a;
+    return std::uint8_t(((t + (t >> 8) + 0x80) >> 8) + 255 - a);
+}
 
 // The largest side accepted; a larger picture is outside the supported range (SideTooLarge).
 inline constexpr int kMaxPictureSide = 32767;

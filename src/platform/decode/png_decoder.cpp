@@ -57,12 +57,6 @@ void readData(png_structp png, png_bytep out, size_t length) {
     }
 }
 
-// A colour with alpha drawn over white, as the raster engine does it: premultiplied with
-// rounding, then the white background's share added.
-inline std::uint8_t overWhite(unsigned c, unsigned a) {
-    const unsigned t = c * a;
-    return std::uint8_t(((t + (t >> 8) + 0x80) >> 8) + 255 - a);
-}
 inline std::uint8_t to8(unsigned v16) {
     return std::uint8_t((v16 + 128) / 257);
 }
@@ -117,7 +111,12 @@ void convertRow(const Layout& l, const std::uint8_t* in, std::uint8_t* out, int 
         if (l.depth == 16) {
             for (int x = 0; x < width; ++x) {
                 const std::uint8_t* p = in + 6 * x;
-                put(out + 4 * x, to8(be16(p)), to8(be16(p + 2)), to8(be16(p + 4)));
+                const unsigned r = be16(p), g = be16(p + 2), b = be16(p + 4);
+                // At 16 bits the transparent colour is compared whole.
+                if (l.hasTrns && r == l.trans.red && g == l.trans.green && b == l.trans.blue)
+                    put(out + 4 * x, 255, 255, 255);
+                else
+                    put(out + 4 * x, to8(r), to8(g), to8(b));
             }
         } else {
             for (int x = 0; x < width; ++x) {
@@ -226,9 +225,6 @@ struct Buffers {
         png_get_tRNS(png, info, &alpha, &numTrans, &transColor);
         if (transColor) l.trans = *transColor;
     }
-    // 16-bit RGB with a transparent colour is read by no rule worth copying: Qt's reader takes it.
-    if (l.hasTrns && l.depth == 16 && l.colorType == PNG_COLOR_TYPE_RGB)
-        return DecodeStatus::OtherFormat;
     if (!buildTable(png, info, l)) return DecodeStatus::OtherFormat;
 
     if (l.depth < 8) png_set_packing(png);

@@ -214,10 +214,41 @@ void fomMain::createMenus() {
     mnuEditCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuEditPaste = mnuEdit->addAction(QStringLiteral("貼り付け(&P)"), this, &fomMain::editPaste);
     mnuEditPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    createViewMenu();
     QMenu* help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     mnuHelpTopic = help->addAction(QStringLiteral("Zumbrel のﾍﾙﾌﾟ(&H)"), this, &fomMain::helpTopic);
     mnuHelpVersion =
         help->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)..."), this, &fomMain::showVersion);
+}
+
+void fomMain::createViewMenu() {
+    mnuView = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    mnuViewScale = mnuView->addAction(QString());
+    mnuViewScale->setEnabled(false);
+    mnuView->addSeparator();
+    mnuViewFit = mnuView->addAction(QStringLiteral("ｳｨﾝﾄﾞｳに合わせる(&W)"), picBord,
+                                    &PictureFrame::zoomToFit);
+    mnuViewFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    mnuViewActual =
+        mnuView->addAction(QStringLiteral("等倍(&A)"), this, [this] { picBord->zoomTo(1); });
+    mnuViewActual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    mnuViewZoomIn =
+        mnuView->addAction(QStringLiteral("拡大(&I)"), this, [this] { picBord->zoomStep(1); });
+    // Ctrl+= too: on many keyboards + needs Shift.
+    mnuViewZoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    mnuViewZoomOut =
+        mnuView->addAction(QStringLiteral("縮小(&O)"), this, [this] { picBord->zoomStep(-1); });
+    mnuViewZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    for (QAction* a : {mnuViewFit, mnuViewActual})
+        a->setCheckable(true);
+    const auto showScale = [this](double scale) {
+        mnuViewScale->setText(QStringLiteral("倍率 %1%").arg(qRound(scale * 100)));
+        mnuViewFit->setChecked(picBord->fitsWindow());
+        mnuViewActual->setChecked(!picBord->fitsWindow() && scale == 1.0);
+    };
+    connect(picBord, &PictureFrame::scaleChanged, this, showScale);
+    showScale(picBord->scale());
 }
 
 void fomMain::applyLayout() {
@@ -355,7 +386,15 @@ void fomMain::showVersion() {
 }
 
 void fomMain::closeEvent(QCloseEvent* event) {
-    if (ConvertFlg && (m_systemClose || m_live->running())) {
+    if (m_loadCancel && m_systemClose) {
+        m_loadCancel->store(true); // the decode ends at its next check; the close goes on
+    } else if (m_loadCancel) {
+        if (m_msg.show(Message{command::msg::stopConvertQuestion},
+                       platform::MsgButtons::OkCancel) == platform::MsgAnswer::Ok)
+            m_loadCancel->store(true);
+        event->ignore();
+        return;
+    } else if (ConvertFlg && (m_systemClose || m_live->running())) {
         // The run ends at its next cell; the close goes on. A live run was not asked for: no
         // question about it.
         CancelFlg = true;

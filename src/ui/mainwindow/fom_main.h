@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMainWindow>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,7 @@ struct AppState;
 }
 namespace zumbrel::platform {
 class Messenger;
+struct PictureLoad;
 struct Services;
 } // namespace zumbrel::platform
 namespace zumbrel::dialogs {
@@ -83,7 +85,13 @@ public:
     QAction* mnuEditCut = nullptr;
     QAction* mnuEditCopy = nullptr;
     QAction* mnuEditPaste = nullptr;
-    QAction* mnuEditLive = nullptr; // 自動変換: the text follows the controls
+    QAction* mnuEditLive = nullptr;  // 自動変換: the text follows the controls
+    QMenu* mnuView = nullptr;        // the picture's view scale
+    QAction* mnuViewScale = nullptr; // shows the scale, never chosen
+    QAction* mnuViewFit = nullptr;
+    QAction* mnuViewActual = nullptr;
+    QAction* mnuViewZoomIn = nullptr;
+    QAction* mnuViewZoomOut = nullptr;
     QAction* mnuHelpTopic = nullptr;
     QAction* mnuHelpVersion = nullptr;
 
@@ -116,6 +124,9 @@ private:
 
     void PicFileOpen();
     void PicFileRead(const QString& path);
+    // Decodes on a worker thread while the window's events run, so that a close from the system
+    // or the user's stop question gets through during a long decode.
+    platform::PictureLoad loadPictureResponsively(const QString& path);
     void editCut();
     void editCopy();
     void editPaste();
@@ -134,6 +145,7 @@ private:
 
     // The command line's file: runs once, at the first activation.
     void firstActivation();
+    void createViewMenu();
 
     void createControls();
     void createMenus();
@@ -164,6 +176,7 @@ private:
     QImage picData;
     bool ConvertFlg = false;
     bool CancelFlg = false;
+    std::atomic_bool* m_loadCancel = nullptr; // set while a picture loads
     bool m_firstActivated = false;
     QString m_shownFile; // the file the picture was read from, "" for none or a pasted one
     bool m_firstShown = false;

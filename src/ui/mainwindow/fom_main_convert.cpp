@@ -1,5 +1,6 @@
 // fomMain: the convert command with its progress and stop, and the automatic tone range.
 #include "command/convert_session.h"
+#include "command/messages.h"
 #include "engine/code_page.h"
 #include "mainwindow/busy_pointer.h"
 #include "mainwindow/fom_main.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <new>
 
 namespace zumbrel::mainwindow {
 
@@ -117,14 +120,21 @@ std::optional<QString> fomMain::TextConvert(bool report) {
     const QImage picture = picBord->picture();
     // The area becomes the work picture before the run, whether or not the run finishes.
     if (std::optional<QImage> work = platform::AreaCopy(picture, selection())) picData = *work;
-    const Outcome<command::RunText> out =
-        session().run(platform::pixelView(picture), selection(), hooks);
-    if (!out) {
-        if (report) m_msg.show(out.message());
+    // The text's bytes and its decoded copy are allocated by size: a failure is the memory
+    // message, and the window and its text view stay as they were.
+    try {
+        const Outcome<command::RunText> out =
+            session().run(platform::pixelView(picture), selection(), hooks);
+        if (!out) {
+            if (report) m_msg.show(out.message());
+            return std::nullopt;
+        }
+        if (!*out) return std::nullopt; // stopped: the text view keeps its text
+        return engine::fromCodePage(**out);
+    } catch (const std::bad_alloc&) {
+        if (report) m_msg.show(command::msg::textTooLong());
         return std::nullopt;
     }
-    if (!*out) return std::nullopt; // stopped: the text view keeps its text
-    return engine::fromCodePage(**out);
 }
 
 void fomMain::toneAutoCommand() {

@@ -10,9 +10,12 @@
 #include "text/path_functions.h"
 
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <thread>
 
 namespace zumbrel::mainwindow {
 
@@ -33,16 +36,23 @@ void fomMain::PicFileOpen() {
 }
 
 void fomMain::PicFileRead(const QString& path) {
+    if (m_loadCancel) return; // one load at a time
     bool reread = false;
     if (path.isEmpty()) {
         picBord->setPicture(QImage());
         setWindowTitle(QStringLiteral("Zumbrel"));
     } else {
+        std::atomic_bool cancel{false};
+        m_loadCancel = &cancel;
         platform::PictureLoad picture;
         {
             BusyPointer busy(this);
-            picture = platform::loadPicture(path);
+            AllEnabled(false);
+            picture = loadPictureResponsively(path);
+            AllEnabled(true);
         }
+        m_loadCancel = nullptr;
+        if (cancel || m_closed) return; // stopped: the previous picture stays
         if (!picture) {
             m_msg.show(Message{platform::pictureRefusal(picture.status, text::FileNameGet(path))});
             return;
@@ -53,6 +63,19 @@ void fomMain::PicFileRead(const QString& path) {
     }
     m_shownFile = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     clearedPicture(windowTitle(), reread);
+}
+
+platform::PictureLoad fomMain::loadPictureResponsively(const QString& path) {
+    platform::PictureLoad picture;
+    QEventLoop loop;
+    std::thread worker([&] {
+        picture = platform::loadPicture(path, m_loadCancel);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Returns early when the program is quitting; the decode then ends at its next check.
+    loop.exec();
+    worker.join();
+    return picture;
 }
 
 // What every new or cleared picture resets: scroll bars, area, the text view's file.

@@ -11,6 +11,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zumbrel::mainwindow {
 
@@ -28,18 +32,60 @@ PictureBox::PictureBox(PictureFrame* frame, QWidget* parent) : QWidget(parent), 
     setObjectName(QStringLiteral("picPicture"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A window being resized in fit mode changes the scale at every step: shrink once it rests.
+    m_shrinkLater = new QTimer(this);
+    m_shrinkLater->setSingleShot(true);
+    m_shrinkLater->setInterval(100);
+    connect(m_shrinkLater, &QTimer::timeout, this, &PictureBox::makeShrunk);
 }
 
 void PictureBox::setPicture(const QImage& picture) {
     // Kept in the display's own format so that painting a large photograph stays cheap.
     m_picture = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
-    resize(m_picture.size());
+    setScale(m_scale);
+}
+
+QSize PictureBox::scaledSize() const {
+    if (m_picture.isNull()) return {};
+    return {std::max(1, qRound(m_picture.width() * m_scale)),
+            std::max(1, qRound(m_picture.height() * m_scale))};
+}
+
+void PictureBox::setScale(double scale) {
+    m_scale = scale;
+    m_shrunk = QImage();
+    resize(scaledSize());
+    if (m_scale < 1 && !m_picture.isNull())
+        m_shrinkLater->start();
+    else
+        m_shrinkLater->stop();
+    update();
+}
+
+void PictureBox::makeShrunk() {
+    if (m_scale >= 1 || m_picture.isNull()) return;
+    m_shrunk = m_picture.scaled(scaledSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     update();
 }
 
 void PictureBox::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.drawImage(e->rect(), m_picture, e->rect());
+    const QRect r = e->rect();
+    if (m_scale == 1.0) {
+        p.drawImage(r, m_picture, r);
+        return;
+    }
+    if (!m_shrunk.isNull() && m_shrunk.size() == size()) {
+        p.drawImage(r, m_shrunk, r);
+        return;
+    }
+    // Only the exposed part, pixel by pixel: a zoomed picture shows its pixels sharp.
+    const int x0 = int(std::floor(r.left() / m_scale)), y0 = int(std::floor(r.top() / m_scale));
+    const int x1 = int(std::ceil((r.right() + 1) / m_scale));
+    const int y1 = int(std::ceil((r.bottom() + 1) / m_scale));
+    p.setClipRect(r);
+    p.scale(m_scale, m_scale);
+    p.drawImage(QPointF(x0, y0), m_picture, QRect(x0, y0, x1 - x0, y1 - y0));
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* e) {
@@ -100,6 +146,12 @@ PictureFrame::PictureFrame(QScrollBar* hsc, QScrollBar* vsc, QWidget* parent)
     m_timer->setObjectName(QStringLiteral("timAriaView"));
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, &PictureFrame::blink);
+    // Image programs go on scrolling while the button is held beyond the edge, at the step a
+    // mouse move there would take, so faster the further out.
+    m_holdScroll = new QTimer(this);
+    m_holdScroll->setObjectName(QStringLiteral("timDragScroll"));
+    m_holdScroll->setInterval(40);
+    connect(m_holdScroll, &QTimer::timeout, this, &PictureFrame::holdScrollStep);
     // Tracking is on: dragging the thumb changes the value, so the picture follows at once.
     const auto follow = [this] {
         m_picture->move(contentsRect().left() - m_hsc->value(),
@@ -110,7 +162,79 @@ PictureFrame::PictureFrame(QScrollBar* hsc, QScrollBar* vsc, QWidget* parent)
 }
 
 void PictureFrame::setPicture(const QImage& picture) {
+    m_holdScroll->stop();
     m_picture->setPicture(picture);
+    if (m_fit) m_picture->setScale(fitScale());
+    Q_EMIT scaleChanged(scale());
+}
+
+namespace {
+// The zoom ladder of image viewers, as scales.
+constexpr double kZoomSteps[] = {1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3, 1,
+                                 3.0 / 2, 2,       3,       4,       6,       8};
+} // namespace
+
+double PictureFrame::fitScale() const {
+    const QSize pic = picture().size();
+    const QSize room = contentsRect().size();
+    if (pic.isEmpty() || room.isEmpty()) return 1.0;
+    return std::min(
+        {1.0, double(room.width()) / pic.width(), double(room.height()) / pic.height()});
+}
+
+void PictureFrame::zoomToFit() {
+    m_fit = true;
+    applyScale(fitScale(), QPointF(contentsRect().width() / 2.0, contentsRect().height() / 2.0));
+}
+
+void PictureFrame::zoomTo(double scale, std::optional<QPointF> anchor) {
+    m_fit = false;
+    applyScale(
+        std::clamp(scale, kZoomSteps[0], std::end(kZoomSteps)[-1]),
+        anchor.value_or(QPointF(contentsRect().width() / 2.0, contentsRect().height() / 2.0)));
+}
+
+void PictureFrame::zoomStep(int direction, std::optional<QPointF> anchor) {
+    const double now = scale();
+    double next = now;
+    // A fit scale lies between the steps: the next one up or down is taken.
+    if (direction > 0) {
+        const auto* up = std::find_if(std::begin(kZoomSteps), std::end(kZoomSteps),
+                                      [now](double z) { return z > now * 1.0001; });
+        if (up != std::end(kZoomSteps)) next = *up;
+    } else {
+        for (double z : kZoomSteps)
+            if (z < now * 0.9999) next = z;
+    }
+    zoomTo(next, anchor);
+}
+
+void PictureFrame::applyScale(double newScale, QPointF anchor) {
+    const double old = scale();
+    // The picture point under the anchor stays there.
+    const QPointF at = (anchor + QPointF(m_hsc->value(), m_vsc->value())) / old;
+    m_picture->setScale(newScale);
+    ScrSet();
+    m_hsc->setValue(std::clamp(qRound(at.x() * newScale - anchor.x()), 0, m_hsc->maximum()));
+    m_vsc->setValue(std::clamp(qRound(at.y() * newScale - anchor.y()), 0, m_vsc->maximum()));
+    m_picture->move(contentsRect().left() - m_hsc->value(), contentsRect().top() - m_vsc->value());
+    if (m_area.AreaFlg) AreaView();
+    Q_EMIT scaleChanged(newScale);
+}
+
+void PictureFrame::wheelEvent(QWheelEvent* e) {
+    if (!(e->modifiers() & Qt::ControlModifier) || !hasPicture()) {
+        QFrame::wheelEvent(e);
+        return;
+    }
+    // A touchpad sends small parts of a notch: a step per whole notch.
+    m_wheelDelta += e->angleDelta().y();
+    const QPointF at = e->position() - QPointF(contentsRect().topLeft());
+    for (; m_wheelDelta >= 120; m_wheelDelta -= 120)
+        zoomStep(1, at);
+    for (; m_wheelDelta <= -120; m_wheelDelta += 120)
+        zoomStep(-1, at);
+    e->accept();
 }
 
 void PictureFrame::ScrSet() {
@@ -127,6 +251,10 @@ void PictureFrame::scrollToOrigin() {
 
 void PictureFrame::resizeEvent(QResizeEvent* e) {
     QFrame::resizeEvent(e);
+    if (m_fit && hasPicture()) {
+        m_picture->setScale(fitScale());
+        Q_EMIT scaleChanged(scale());
+    }
     m_picture->move(contentsRect().left() - m_hsc->value(), contentsRect().top() - m_vsc->value());
 }
 
@@ -148,10 +276,18 @@ void PictureFrame::syncArea() {
 }
 
 void PictureFrame::AreaView() {
-    const auto rects = m_area.AreaView(m_picture->width(), m_picture->height());
+    const auto rects = m_area.AreaView(picture().width(), picture().height());
     if (!rects) return;
-    for (int i = 0; i < 4; ++i)
-        m_bars[i]->setGeometry((*rects)[i]);
+    // The outline's corners follow the scale; the bars keep their thickness on the screen.
+    const QRect top = (*rects)[command::TopBar], left = (*rects)[command::LeftBar];
+    const double s = scale();
+    const int l = qRound(top.x() * s), t = qRound(top.y() * s);
+    const int r = qRound((top.x() + top.width()) * s), b = qRound((left.y() + left.height()) * s);
+    const int k = command::kBarThickness;
+    m_bars[command::TopBar]->setGeometry(l, t, r - l, k);
+    m_bars[command::BottomBar]->setGeometry(l, b - k, r - l, k);
+    m_bars[command::LeftBar]->setGeometry(l, t, k, b - t);
+    m_bars[command::RightBar]->setGeometry(r - k, t, k, b - t);
 }
 
 void PictureFrame::blink() {
@@ -176,39 +312,83 @@ void PictureFrame::DragScroll(int x, int y) {
 
 void PictureFrame::picturePress(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
-    m_area.pressPicture(e->position().x(), e->position().y());
+    const QPointF p = toPicture(e->position());
+    m_area.pressPicture(p.x(), p.y());
     syncArea();
 }
 
 void PictureFrame::pictureMove(QMouseEvent* e) {
     const int code = buttonCode(e->buttons());
     if (code <= 0) return;
-    const QPointF p = e->position();
+    // Where the pointer is on the frame before the drag scrolls the picture under it.
+    const QPointF onFrame = e->position() + QPointF(m_picture->pos());
+    pictureDrag(e->position(), code);
+    holdScroll(-1, code, onFrame);
+}
+
+void PictureFrame::pictureDrag(QPointF p, int code) {
     DragScroll(round16(p.x()), round16(p.y()));
     if (code == 1) {
-        m_area.dragPicture(p.x(), p.y());
+        const QPointF at = toPicture(p);
+        m_area.dragPicture(at.x(), at.y());
         syncArea();
     }
 }
 
+void PictureFrame::holdScroll(int bar, int code, QPointF framePos) {
+    if (contentsRect().contains(framePos.toPoint())) {
+        m_holdScroll->stop();
+        return;
+    }
+    m_holdBar = bar;
+    m_holdCode = code;
+    m_holdAt = framePos;
+    if (!m_holdScroll->isActive()) m_holdScroll->start();
+}
+
+void PictureFrame::holdScrollStep() {
+    // The pointer stays where it was on the screen while the picture moves under it.
+    if (!isEnabled() || !isVisible() || !hasPicture()) {
+        m_holdScroll->stop();
+        return;
+    }
+    const QPointF onBox = m_holdAt - QPointF(m_picture->pos());
+    if (m_holdBar < 0)
+        pictureDrag(onBox, m_holdCode);
+    else
+        barDragTo(m_holdBar, onBox - QPointF(m_bars[m_holdBar]->pos()));
+}
+
 void PictureFrame::pictureRelease(QMouseEvent* e) {
+    m_holdScroll->stop();
     const QPointF p = e->position();
     DragScroll(round16(p.x()), round16(p.y()));
     if (e->button() != Qt::LeftButton) return;
-    m_area.releasePicture(p.x(), p.y());
+    const QPointF at = toPicture(p);
+    m_area.releasePicture(at.x(), at.y());
     syncArea();
 }
 
 void PictureFrame::barPress(int i, QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
-    m_area.pressBar(e->position().x(), e->position().y());
+    const QPointF p = toPicture(e->position());
+    m_area.pressBar(p.x(), p.y());
     m_bars[i]->raise();
 }
 
 void PictureFrame::barDrag(int i, QMouseEvent* e) {
-    const QPointF p = e->position();
+    const QPointF onFrame = e->position() + QPointF(m_bars[i]->pos() + m_picture->pos());
+    barDragTo(i, e->position());
+    if (e->type() == QEvent::MouseButtonRelease)
+        m_holdScroll->stop();
+    else
+        holdScroll(i, 1, onFrame);
+}
+
+void PictureFrame::barDragTo(int i, QPointF p) {
     DragScroll(round16(p.x() + m_bars[i]->x()), round16(p.y() + m_bars[i]->y()));
-    m_area.dragBar(i, p.x(), p.y());
+    const QPointF at = toPicture(p);
+    m_area.dragBar(i, at.x(), at.y());
     if (m_area.AreaFlg) AreaView();
     Q_EMIT areaChanged();
 }

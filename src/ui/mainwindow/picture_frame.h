@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QImage>
 
+#include <optional>
+
 class QScrollBar;
 class QTimer;
 class QMimeData;
@@ -14,13 +16,16 @@ namespace zumbrel::mainwindow {
 
 class PictureFrame;
 
-// picPicture: shows the picture at its natural size; the mouse here creates the area.
+// picPicture: shows the picture at the view scale (1:1 unless zoomed); the mouse here creates
+// the area.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
     PictureBox(PictureFrame* frame, QWidget* parent);
     const QImage& picture() const { return m_picture; }
     void setPicture(const QImage& picture);
+    double scale() const { return m_scale; }
+    void setScale(double scale);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -30,8 +35,16 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    // The shown size of the picture at the scale.
+    QSize scaledSize() const;
+    // A smoothly shrunk copy for scales under 1, made once per scale so that painting stays a copy.
+    void makeShrunk();
+
     PictureFrame* m_frame;
     QImage m_picture;
+    QImage m_shrunk;
+    double m_scale = 1.0;
+    QTimer* m_shrinkLater;
 };
 
 // picAira(i): one of the four blinking edge bars; dragging it moves its edge.
@@ -60,6 +73,7 @@ public:
     PictureBox* pictureBox() const { return m_picture; }
     EdgeBar* bar(int i) const { return m_bars[i]; }
     QTimer* blinkTimer() const { return m_timer; }
+    QTimer* dragScrollTimer() const { return m_holdScroll; }
     command::AreaModel& area() { return m_area; }
     const command::AreaModel& area() const { return m_area; }
 
@@ -71,11 +85,23 @@ public:
     void ScrSet();
     // Fits the bars to a new picture, which is shown from its top-left corner.
     void scrollToOrigin();
+
+    // View scale: screen pixels per picture pixel. The area and everything that reads it stay
+    // in picture pixels.
+    double scale() const { return m_picture->scale(); }
+    bool fitsWindow() const { return m_fit; }
+    // Keeps the whole picture in the frame (never enlarged), also as the frame changes size.
+    void zoomToFit();
+    // A fixed scale; the picture point at anchor (frame pixels; the centre by default) stays put.
+    void zoomTo(double scale, std::optional<QPointF> anchor = std::nullopt);
+    // One step up (+1) or down (-1) the zoom ladder.
+    void zoomStep(int direction, std::optional<QPointF> anchor = std::nullopt);
     void AreaSet(int x, int y, int flg);
 
 Q_SIGNALS:
     // Something was dropped on the frame, the picture or an edge bar.
     void dropped(const QMimeData* data);
+    void scaleChanged(double scale);
     // The area may have changed: set, cleared, or an edge moved.
     void areaChanged();
 
@@ -84,6 +110,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent*) override;
     void dropEvent(QDropEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
 
 private:
     // The picture box and the bars hand their mouse and keys to the frame.
@@ -91,6 +118,11 @@ private:
     friend class EdgeBar;
 
     void AreaView();
+    // The scale that shows the whole picture in the frame, at most 1.
+    double fitScale() const;
+    void applyScale(double scale, QPointF anchor);
+    // A picture point from a position on the picture box or a bar.
+    QPointF toPicture(QPointF boxPos) const { return boxPos / scale(); }
     // Bars, their visibility and the blinking follow the model's AreaFlg.
     void syncArea();
     void DragScroll(int x, int y);
@@ -101,6 +133,13 @@ private:
     void picturePress(QMouseEvent* e);
     void pictureMove(QMouseEvent* e);
     void pictureRelease(QMouseEvent* e);
+    // A move with buttons code held at p on the picture box.
+    void pictureDrag(QPointF p, int code);
+    // Keeps the drag scrolling on a timer while the pointer (frame pixels) stays beyond the
+    // viewport; bar -1 for a drag on the picture.
+    void holdScroll(int bar, int code, QPointF framePos);
+    void holdScrollStep();
+    void barDragTo(int i, QPointF p);
     void barPress(int i, QMouseEvent* e);
     void barDrag(int i, QMouseEvent* e);
     void arrowKey(int key);
@@ -110,7 +149,12 @@ private:
     PictureBox* m_picture;
     EdgeBar* m_bars[4];
     QTimer* m_timer;
+    QTimer* m_holdScroll;
+    int m_holdBar = -1, m_holdCode = 0;
+    QPointF m_holdAt;
     command::AreaModel m_area;
+    bool m_fit = false;
+    int m_wheelDelta = 0; // eighths of a degree not yet taken as a step
 };
 
 } // namespace zumbrel::mainwindow

@@ -31,6 +31,8 @@ constexpr int kSmallStep = 16;
 constexpr int kLargeStep = 32;
 // A live rendering works this long between the window's events.
 constexpr qint64 kRenderStepMs = 8;
+// Changes this far apart count as a pause of the live conversion.
+constexpr int kSparePauseMs = 2000;
 
 QScrollBar* makeScrollBar(Qt::Orientation o, QWidget* parent) {
     auto* bar = new QScrollBar(o, parent);
@@ -57,6 +59,13 @@ fomTextView::fomTextView(settings::AppState& state, platform::Services& services
     createMenus();
     m_renderSteps = new QTimer(this);
     connect(m_renderSteps, &QTimer::timeout, this, &fomTextView::renderStep);
+    // The spare surface saves an allocation per change while the changes go on; once they pause
+    // it is memory the size of the whole rendering held for nothing.
+    m_freeSpare = new QTimer(this);
+    m_freeSpare->setObjectName(QStringLiteral("timFreeSpare"));
+    m_freeSpare->setSingleShot(true);
+    m_freeSpare->setInterval(kSparePauseMs);
+    connect(m_freeSpare, &QTimer::timeout, this, [this] { m_spare = QImage(); });
 }
 
 fomTextView::~fomTextView() = default;
@@ -235,6 +244,7 @@ void fomTextView::ViewInSteps(const QString& txt) {
         View(txt, false);
         return;
     }
+    m_freeSpare->stop();
     m_render = std::make_unique<platform::SteppedRender>(txt, m_style, std::move(m_spare));
     m_renderSteps->start();
 }
@@ -247,6 +257,7 @@ void fomTextView::renderStep() {
     m_spare = picCopyBuf->takePicture();
     picCopyBuf->setPicture(rendering);
     ScrSet();
+    m_freeSpare->start();
 }
 
 void fomTextView::TextDraw(bool reportFailure) {

@@ -52,6 +52,8 @@ public:
     // a failure is not reported.
     void ViewInSteps(const QString& txt);
     bool rendering() const { return m_render != nullptr; }
+    // A rendering's memory is kept for the next one while changes go on.
+    bool holdsSpare() const { return !m_spare.isNull(); }
     void Read(const QString& fnm);
     // The caption without a file name, after a new picture.
     void resetCaption();
@@ -133,6 +135,7 @@ private:
     bool m_unloaded = false;
     std::unique_ptr<platform::SteppedRender> m_render;
     QTimer* m_renderSteps = nullptr;
+    QTimer* m_freeSpare = nullptr;
     QImage m_spare; // the rendering before the shown one, drawn on again by the next
     platform::OuterPlacement m_placement; // placements are of the whole window, frame included
 };

@@ -10,8 +10,10 @@
 #include "support/scripted_file_dialog.h"
 #include "support/scripted_messenger.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -49,6 +51,12 @@ public:
 inline QImage large() {
     QImage img(9000, 7000, QImage::Format_RGB32);
     img.fill(qRgb(90, 140, 200));
+    return img;
+}
+
+inline QImage filled(int width, int height, QColor colour = Qt::gray) {
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(colour);
     return img;
 }
 
@@ -100,6 +108,12 @@ protected:
     }
 
     mainwindow::PictureBox* picture() const { return w->picBord->pictureBox(); }
+
+    // Pastes a picture as the user does: 貼り付け with it on the clipboard.
+    void paste(const QImage& picture) {
+        QGuiApplication::clipboard()->setImage(picture);
+        w->mnuEditPaste->trigger();
+    }
 
     // Opens a picture as the user does: "読む" and the file chosen in the dialog.
     void open(const QString& path) {

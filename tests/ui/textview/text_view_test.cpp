@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace zumbrel;
 using test::TextViewTest;
@@ -183,6 +184,26 @@ TEST_F(TextViewTest, FirstPlacementStandsBesideTheNeighbour) {
     launcher.closeWindow();
     launcher.View(QStringLiteral("x"));
     EXPECT_EQ(view()->frameGeometry(), stored);
+}
+
+// Renderings in steps draw on the former surface while changes go on; when they pause, that
+// spare surface is given back, and the shown rendering stays.
+TEST_F(TextViewTest, TheSpareSurfaceIsFreedWhenChangesPause) {
+    launcher.View(QStringLiteral("x"));
+    auto* v = view();
+    auto* pause = v->findChild<QTimer*>(QStringLiteral("timFreeSpare"));
+    ASSERT_NE(pause, nullptr);
+    for (const QString& text : {block(40, 20), block(40, 20, u'@')}) {
+        v->ViewInSteps(text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !v->rendering(); }));
+        EXPECT_TRUE(v->holdsSpare());
+        EXPECT_TRUE(pause->isActive());
+    }
+    const QImage shown = v->picCopyBuf->picture();
+    QMetaObject::invokeMethod(pause, "timeout");
+    EXPECT_FALSE(v->holdsSpare());
+    EXPECT_EQ(v->picCopyBuf->picture(), shown);
+    EXPECT_EQ(shown, *platform::renderText(block(40, 20, u'@'), state.settings, QImage()));
 }
 
 TEST_F(TextViewTest, ARenderingTooLargeSaysSoAndKeepsTheText) {
