@@ -1,6 +1,7 @@
 // Live conversion on a photograph: from a slider change to the updated text view drawn, and a
 // continuous five-second drag of a slider button: how long input events wait, how often the view
-// follows, and the memory before and after.
+// follows, and the memory before and after; at widths 200 and 999, in each mode (0 明暗,
+// 1 トレース, 2 混合).
 // Argument: a picture file (default: a 5640 x 3172 photograph if installed).
 #include "main_window_bench.h"
 
@@ -10,9 +11,12 @@
 #include "mainwindow/tone_slider.h"
 #include "platform/surface.h"
 #include "textview/fom_text_view.h"
+
 #include "textview/text_view_launcher.h"
+#include <QComboBox>
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -66,13 +70,14 @@ struct LiveWindow {
     QWidget* low = window.picSlider->button(command::SliderModel::LowBtn);
     bool ok = false;
 
-    explicit LiveWindow(int width) {
+    LiveWindow(int width, int mode) {
         window.show();
         const platform::PictureLoad picture = platform::loadPicture(bench::photoPath());
         if (!picture) return;
         window.picBord->setPicture(*picture);
         window.picBord->ScrSet();
         window.txtWidth->setText(QString::number(width));
+        window.cboMode->setCurrentIndex(mode);
         window.mnuEditLive->setChecked(true);
         settle();
         ok = port.updates == 1 && launcher.window();
@@ -94,7 +99,7 @@ struct LiveWindow {
 
 // A slider change by the mouse, the live run, the view's new rendering and its drawing.
 void BM_LiveSliderToView(benchmark::State& state) {
-    LiveWindow live(int(state.range(0)));
+    LiveWindow live(int(state.range(0)), int(state.range(1)));
     if (!live.ok) {
         state.SkipWithError("no photograph, or no live update");
         return;
@@ -120,8 +125,8 @@ void BM_LiveSliderToView(benchmark::State& state) {
     if (live.port.updates < int(samples.size())) state.SkipWithError("a change was not shown");
 }
 BENCHMARK(BM_LiveSliderToView)
-    ->Arg(200)
-    ->Arg(999)
+    ->ArgNames({"width", "mode"})
+    ->ArgsProduct({{200, 999}, {0, 1, 2}})
     ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -142,7 +147,7 @@ public:
 };
 
 void BM_LiveDrag5s(benchmark::State& state) {
-    LiveWindow live(int(state.range(0)));
+    LiveWindow live(int(state.range(0)), int(state.range(1)));
     if (!live.ok) {
         state.SkipWithError("no photograph, or no live update");
         return;
@@ -209,8 +214,8 @@ void BM_LiveDrag5s(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LiveDrag5s)
-    ->Arg(200)
-    ->Arg(999)
+    ->ArgNames({"width", "mode"})
+    ->ArgsProduct({{200, 999}, {0, 1, 2}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
