@@ -199,6 +199,11 @@ IniStatus IniRead(const QString& path, Settings& s) {
     if (file.status == text::SmallFile::Missing) return IniStatus::Missing;
     if (file.status != text::SmallFile::Read) return IniStatus::Unusable;
     iniApply(file.bytes, s);
+    // A palette longer than its box takes is no palette this program wrote.
+    if (s.TextTable.size() > kMaxPaletteLength || s.ZenTable.size() > kMaxPaletteLength) {
+        s = Settings();
+        return IniStatus::Unusable;
+    }
     return IniStatus::Read;
 }
 

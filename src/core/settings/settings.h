@@ -68,10 +68,13 @@ void iniApply(const QByteArray& bytes, Settings& s);
 enum class IniStatus {
     Read,
     Missing,  // no file: the defaults, silently
-    Unusable, // something that is not a readable regular file of at most 16 MB: left as it is,
-              // the user told, and not written at the close either
+    Unusable, // something that is not a readable regular file of at most 16 MB, or one holding a
+              // palette longer than kMaxPaletteLength: left as it is, the user told, and not
+              // written at the close either
 };
 constexpr qint64 kMaxIniSize = 16 * 1024 * 1024;
+// The most characters a palette holds, as its box takes them.
+constexpr qsizetype kMaxPaletteLength = 256;
 
 // Resets to the defaults, then applies the file at path if it can be read.
 IniStatus IniRead(const QString& path, Settings& s);

@@ -41,7 +41,7 @@ using text::isTextFileName;
 namespace {
 
 constexpr int kWidthLimit = 3;
-constexpr int kPaletteLimit = 256;
+constexpr int kPaletteLimit = int(settings::kMaxPaletteLength);
 
 // Places a child at a design rectangle given in twips.
 template <typename W> W* placed(W* w, const char* name, int l, int t, int wd, int ht) {

@@ -160,6 +160,45 @@ TEST(Settings, ReadResetsToDefaultsAndPlacementWidths) {
     EXPECT_EQ(missing, Settings());
 }
 
+TEST(Settings, APaletteLongerThanItsBoxMakesTheFileUnusable) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Zumbrel.ini");
+    struct Case {
+        const char* key;
+        qsizetype length;
+        IniStatus status;
+    } cases[] = {
+        {"TextTable", kMaxPaletteLength, IniStatus::Read},
+        {"ZenTable", kMaxPaletteLength, IniStatus::Read},
+        {"TextTable", kMaxPaletteLength + 1, IniStatus::Unusable},
+        {"ZenTable", kMaxPaletteLength + 1, IniStatus::Unusable},
+        {"TextTable", kMaxIniSize - 100, IniStatus::Unusable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.length));
+        const QByteArray bytes =
+            crlf("[MainWindow]\nTop=10\nWidth=900\n[Settings]\nTextWidth=12\n") + c.key + '=' +
+            QByteArray(c.length, 'a') + "\r\n";
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        }
+        Settings s;
+        s.TextWidth = 5;
+        ASSERT_EQ(IniRead(path, s), c.status);
+        if (c.status == IniStatus::Read) {
+            EXPECT_EQ(s.TextWidth, 12);
+            EXPECT_EQ((c.key[0] == 'T' ? s.TextTable : s.ZenTable), QString(c.length, u'a'));
+        } else {
+            EXPECT_EQ(s, Settings()); // nothing of the file is used
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes);
+    }
+}
+
 TEST(Settings, FailedWriteLeavesTheOldFileWhole) {
     QTemporaryDir dir;
     const QString path = dir.filePath("Zumbrel.ini");

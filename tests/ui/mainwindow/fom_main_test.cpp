@@ -201,15 +201,15 @@ TEST_F(MainFixture, ClosingWithAnEmptyWidthKeepsTheStoredWidthPalettesAndChannel
 TEST_F(MainFixture, StoredValuesLongerThanTheTypingLimitsStayWhole) {
     settings::Settings s;
     s.TextWidth = 1000;
-    s.TextTable = QString(300, u'a');
+    s.TextTable = QString(256, u'a');
     writeSettings(iniPath(), s);
     start();
     EXPECT_EQ(w->txtWidth->text(), "1000");
-    EXPECT_EQ(w->txtTxtTbl->text().size(), 300);
+    EXPECT_EQ(w->txtTxtTbl->text().size(), 256);
     w->cmdWrite->click(); // the stored width is refused, not silently cut to 100
     EXPECT_EQ(messenger.lastText(), "桁数は 999 以下でなければなりません");
 
-    // Typing is still held to the limits and cannot lengthen a longer text.
+    // Typing is still held to the limits and cannot lengthen a longer or full text.
     for (QLineEdit* box : {w->txtWidth, w->txtTxtTbl}) {
         const QString before = box->text();
         box->setFocus();
@@ -218,11 +218,11 @@ TEST_F(MainFixture, StoredValuesLongerThanTheTypingLimitsStayWhole) {
         EXPECT_EQ(box->text(), before);
     }
     w->close();
-    EXPECT_EQ(written().TextTable, QString(300, u'a'));
+    EXPECT_EQ(written().TextTable, QString(256, u'a'));
 
     start();
     QTest::keyClick(w->txtTxtTbl, Qt::Key_Backspace);
-    EXPECT_EQ(w->txtTxtTbl->text().size(), 299);
+    EXPECT_EQ(w->txtTxtTbl->text().size(), 255);
     // Once a short value is back, the width box takes three characters again.
     w->cmdSetInit->click();
     w->txtWidth->clear();
