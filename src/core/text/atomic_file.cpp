@@ -114,13 +114,16 @@ void unmarkPending(int& place) {
 }
 
 // Creates an empty temporary file beside target for its replacement (never through a link); -1
-// with errno set when the folder takes none.
-int createTempBeside(const QByteArray& target, const struct stat* old, QByteArray& temp) {
+// with errno set when the folder takes none. The name is marked for the signal handler before
+// the file exists, so a signal at any moment leaves no file behind.
+int createTempBeside(const QByteArray& target, const struct stat* old, QByteArray& temp,
+                     int& pending) {
     const QByteArray folder = folderOf(target);
     const QByteArray base = target.mid(target.lastIndexOf('/') + 1).left(200);
     for (int attempt = 0; attempt < 16; ++attempt) {
         temp = folder + "/." + base + '.' +
                QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        pending = markPending(temp);
         const int fd =
             ::open64(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      old ? 0600 : 0666);
@@ -130,6 +133,7 @@ int createTempBeside(const QByteArray& target, const struct stat* old, QByteArra
             if (old) ::fchmod(fd, old->st_mode & 07777);
             return fd;
         }
+        unmarkPending(pending);
         if (errno != EEXIST) break;
     }
     temp.clear();
@@ -141,13 +145,13 @@ int createTempBeside(const QByteArray& target, const struct stat* old, QByteArra
 bool replaceByRename(const QByteArray& target, const QByteArray& bytes, const struct stat* old,
                      ReadOnlyFolder readOnlyFolder) {
     QByteArray temp;
-    Fd f(createTempBeside(target, old, temp));
+    int pending = -1;
+    Fd f(createTempBeside(target, old, temp, pending));
     if (f.fd < 0) {
         const bool inPlace = readOnlyFolder == ReadOnlyFolder::WriteInPlace && old &&
                              errno == EACCES && !writableByUs(folderOf(target));
         return inPlace && writeInPlace(target, bytes, *old);
     }
-    int pending = markPending(temp);
     bool ok = writeAll(f.fd, bytes) && ::fsync(f.fd) == 0;
     ok = f.closeChecked() && ok;
     ok = ok && ::rename(temp.constData(), target.constData()) == 0;
@@ -285,8 +289,7 @@ bool FileWriter::open() {
         break;
     case SaveTarget::Replace:
         m_target = t.name;
-        m_fd = createTempBeside(m_target, t.exists ? &t.old : nullptr, m_temp);
-        if (m_fd >= 0) m_pending = markPending(m_temp);
+        m_fd = createTempBeside(m_target, t.exists ? &t.old : nullptr, m_temp, m_pending);
         break;
     case SaveTarget::Refused:
         break;
