@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <climits>
@@ -30,18 +31,30 @@ QStringList textLines(const QString& text) {
     return text.split(QStringLiteral("\r\n"));
 }
 
+namespace {
+// The lines of a text as strings over its own memory: a long text is not copied to be measured or
+// drawn. Valid while the text is.
+QStringList lineViews(const QString& text) {
+    QStringList lines;
+    for (QStringView line : QStringTokenizer(text, u"\r\n"))
+        lines.append(QString::fromRawData(line.data(), line.size()));
+    return lines;
+}
+} // namespace
+
 QSize measureText(const QFont& font, const QString& text) {
     const QFontMetrics fm(font);
-    const QStringList lines = textLines(text);
+    qint64 lines = 0;
     int width = 0;
-    for (const QString& line : lines)
-        width = qMax(width, fm.horizontalAdvance(line));
-    const qint64 height = qint64(lines.size()) * fm.height();
-    return {width, int(qMin<qint64>(height, INT_MAX))};
+    for (QStringView line : QStringTokenizer(text, u"\r\n")) {
+        ++lines;
+        width = qMax(width, fm.horizontalAdvance(QString::fromRawData(line.data(), line.size())));
+    }
+    return {width, int(qMin<qint64>(lines * fm.height(), INT_MAX))};
 }
 
 void drawText(QPainter& painter, const QFont& font, const QString& text, QPoint origin) {
-    const QStringList lines = textLines(text);
+    const QStringList lines = lineViews(text);
     drawLines(painter, font, lines, 0, lines.size(), origin);
 }
 
