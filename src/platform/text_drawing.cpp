@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <unordered_map>
@@ -14,7 +15,9 @@ namespace zumbrel::platform {
 QFont viewFont(const QString& family, int pointSize) {
     QFont f(family);
     // Points to pixels at the usual 96 dpi, independent of the device drawn on.
-    f.setPixelSize(qMax(1, qRound(pointSize * 96.0 / 72.0)));
+    // Larger glyphs take gigabytes to rasterise and show nothing but one stroke of a character.
+    const int points = std::clamp(pointSize, 1, kMaxViewFontPoints);
+    f.setPixelSize(qRound(points * 96.0 / 72.0));
     f.setBold(false);
     f.setItalic(false);
     f.setStyleStrategy(QFont::NoAntialias);
