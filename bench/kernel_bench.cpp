@@ -97,7 +97,7 @@ void BM_TextConvert(benchmark::State& state) {
 BENCHMARK(BM_TextConvert)
     ->ArgNames({"columns", "zenkaku", "mode"})
     ->ArgsProduct({{70, 200, 999}, {0, 1}, {0}})
-    ->ArgsProduct({{200}, {0, 1}, {1, 2}})
+    ->ArgsProduct({{200, 999}, {0, 1}, {1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -87,7 +87,8 @@ engine::RunParams ConvertSession::params() const {
 }
 
 Outcome<RunText> ConvertSession::run(const PixelView& picture, const AreaSelection& area,
-                                     const engine::RunHooks& hooks) const {
+                                     const engine::RunHooks& hooks, engine::CellCache* cache,
+                                     qint64 content) const {
     if (picture.isNull()) return RunText(QByteArray());
     const std::optional<QRect> r = engine::AreaRect(area, picture.W, picture.H);
     if (!r) return msg::areaOutOfRange();
@@ -96,6 +97,7 @@ Outcome<RunText> ConvertSession::run(const PixelView& picture, const AreaSelecti
     if (engine::textSize(r->width(), r->height(), p) > engine::kTextSizeLimit)
         return msg::textTooLong();
     // The run reads the area in place: a photograph is not copied.
+    if (cache) return cache->convert(picture.area(*r), content, p, hooks);
     return engine::TextConvert(picture.area(*r), p, hooks);
 }
 

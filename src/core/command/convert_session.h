@@ -71,9 +71,11 @@ public:
     ToneRange toneRange() const;
 
     // The run after the check and the copy: the area's and the size's refusals, then the text of
-    // the area. No picture gives the empty text.
+    // the area. No picture gives the empty text. With a cache, content names the picture's pixels
+    // and a run over the same cells only maps them again.
     Outcome<RunText> run(const engine::PixelView& picture, const engine::AreaSelection& area,
-                         const engine::RunHooks& hooks = {}) const;
+                         const engine::RunHooks& hooks = {}, engine::CellCache* cache = nullptr,
+                         qint64 content = 0) const;
     // The whole command: check, copy, run.
     Outcome<RunText> convert(const engine::PixelView& picture, const engine::AreaSelection& area,
                              const engine::RunHooks& hooks = {});

@@ -220,7 +220,7 @@ bool TextRun::addRow(const unsigned char* row) {
         if (!line.columnSums.empty()) m_spareSums.push_back(std::move(line.columnSums));
         if (!ok) return false;
     }
-    if (m_scanning && !scanRow(row)) return false;
+    if (m_scanning && !m_holding && !scanRow(row)) return false;
     ++m_row;
     return true;
 }
@@ -321,6 +321,33 @@ bool TextRun::sendLine(const unsigned char* averages, const unsigned char* block
     return true;
 }
 
+void TextRun::holdLevels() {
+    m_scanning = true;
+    m_holding = true;
+}
+
+CellLevels TextRun::takeLevels() {
+    CellLevels levels;
+    levels.columns = m_e;
+    levels.dims = m_shapes ? m_blocksX * m_blocksY : 0;
+    levels.averages = std::exchange(m_waiting, QByteArray());
+    levels.blocks = std::exchange(m_waitingBlocks, QByteArray());
+    return levels;
+}
+
+bool TextRun::sendLevels(const CellLevels& levels) {
+    if (m_empty) return true;
+    const auto* averages = reinterpret_cast<const unsigned char*>(levels.averages.constData());
+    const auto* blocks = reinterpret_cast<const unsigned char*>(levels.blocks.constData());
+    const qsizetype lineBlocks = qsizetype(m_e) * m_blocksX * m_blocksY;
+    for (qsizetype line = 0; line * m_e < levels.averages.size(); ++line) {
+        // A trace line at full width takes a while: a stop waits a line at most.
+        if (m_hooks.shouldStop && m_hooks.shouldStop()) return false;
+        if (!sendLine(averages + line * m_e, blocks + line * lineBlocks)) return false;
+    }
+    return true;
+}
+
 bool TextRun::scanRow(const unsigned char* row) {
     scanRowLevels(row, m_W, m_params.channels, m_m0, m_m1);
     if (m_m1 >= 255 && m_m0 <= 0) return chooseTone(m_m0, m_m1);
@@ -345,8 +372,61 @@ bool TextRun::chooseTone(int m0, int m1) {
 bool TextRun::finish() {
     if (m_stopped) return false;
     if (m_empty) return true;
+    if (m_holding) return true;
     if (m_scanning) return chooseTone(m_m0, m_m1);
     return true;
+}
+
+std::optional<QByteArray> CellCache::convert(const PixelView& view, qint64 content,
+                                             const RunParams& p, const RunHooks& hooks) {
+    const bool shaped = p.mode != ConvertMode::Tone && p.shapes;
+    const ChannelFlags ch = effectiveChannels(p.channels);
+    const Key key{content,
+                  view.data,
+                  view.W,
+                  view.H,
+                  view.stride,
+                  p.textWidth,
+                  p.zenFlg,
+                  (ch.Red ? 4 : 0) | (ch.Green ? 2 : 0) | (ch.Blue ? 1 : 0),
+                  shaped ? p.shapes->blocksX() * p.shapes->blocksY() : 0};
+    const qint64 size = textSize(view.W, view.H, p);
+    if (size > kTextSizeLimit) return std::nullopt;
+    // Levels take up to 37 bytes a cell: a text of many lines is converted straight from the
+    // pixels instead of keeping them.
+    const Grid g = gridOf(view.W, p);
+    const qint64 lines = g.e > 0 ? (size + 2) / (qint64(g.e) * g.u + 2) : 0;
+    if (lines * g.e * (1 + key.dims) > kCellCacheLimit) {
+        clear();
+        return TextConvert(view, p, hooks);
+    }
+    if (!m_levels || !(key == m_key)) {
+        m_levels.reset();
+        TextRun measure(view.W, view.H, p, hooks, [](QByteArrayView) { return true; });
+        if (measure.empty()) return QByteArray();
+        measure.holdLevels();
+        for (int y = 0; y < view.H; ++y)
+            if (!measure.addRow(view.row(y))) return std::nullopt;
+        if (!measure.finish()) return std::nullopt;
+        m_levels = measure.takeLevels();
+        m_key = key;
+    }
+    QByteArray text;
+    text.reserve(qsizetype(size));
+    bool first = true;
+    TextRun run(view.W, view.H, p, hooks, [&](QByteArrayView line) {
+        if (!first) text.append("\r\n", 2);
+        first = false;
+        text.append(line);
+        return true;
+    });
+    if (run.empty()) return QByteArray();
+    if (!run.sendLevels(*m_levels)) return std::nullopt;
+    return text;
+}
+
+void CellCache::clear() {
+    m_levels.reset();
 }
 
 } // namespace zumbrel::engine

@@ -52,6 +52,43 @@ qint64 textSize(int W, int H, const RunParams& p);
 std::optional<QByteArray> TextConvert(const PixelView& view, const RunParams& p,
                                       const RunHooks& hooks = {});
 
+// What a run reads from the pixels, before the tone range: each cell's mean level and, in the
+// shape modes, its sub-block levels, line by line.
+struct CellLevels {
+    int columns = 0;     // cells a line
+    int dims = 0;        // sub-blocks a cell; 0 in tone mode
+    QByteArray averages; // lines * columns
+    QByteArray blocks;   // lines * columns * dims
+};
+
+// Cell levels kept between runs over the same pixels: a new tone range, inversion or palette maps
+// them again without reading the picture. The text is TextConvert's, byte for byte.
+class CellCache {
+public:
+    // Levels beyond this many bytes are not kept.
+    static constexpr qint64 kCellCacheLimit = qint64(64) << 20;
+    // content names the pixels of view (the picture and its revision); the same content, view,
+    // width, width kind, channels and mode kind reuse the levels.
+    std::optional<QByteArray> convert(const PixelView& view, qint64 content, const RunParams& p,
+                                      const RunHooks& hooks = {});
+    void clear();
+
+private:
+    struct Key {
+        qint64 content = 0;
+        const unsigned char* data = nullptr;
+        int W = 0, H = 0;
+        qsizetype stride = 0;
+        int textWidth = 0;
+        bool zen = false;
+        int channels = 0;
+        int dims = 0;
+        bool operator==(const Key&) const = default;
+    };
+    Key m_key;
+    std::optional<CellLevels> m_levels;
+};
+
 // The run fed row by row, top row first: each line of text goes out as soon as its last row has
 // arrived. A row may belong to two lines, or to many when cells are less than a row high.
 class TextRun {
@@ -75,6 +112,14 @@ public:
     bool addRow(const unsigned char* row);
     // After the last row: sends what still waits. False when stopped.
     bool finish();
+
+    // Keeps every line's cell levels in place of sending it (call before the first row); after
+    // finish(), takeLevels() hands them out.
+    void holdLevels();
+    CellLevels takeLevels();
+    // Sends the lines of levels held by a run of the same grid, channels and mode kind, through
+    // this run's tone range, inversion and palette. False when stopped.
+    bool sendLevels(const CellLevels& levels);
 
 private:
     struct Line {
@@ -122,6 +167,7 @@ private:
     QByteArray m_waitingBlocks;
     // The automatic tone range: levels seen so far, and the cell averages of lines that wait.
     bool m_scanning = false;
+    bool m_holding = false;
     int m_m0 = 255, m_m1 = 0;
     QByteArray m_waiting;
     void (*m_addRow)(const unsigned char*, int, quint32*) = nullptr;

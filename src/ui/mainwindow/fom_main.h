@@ -173,6 +173,7 @@ private:
     MainOptions m_options;
     MainLayout m_layout;
     engine::GlyphShapes m_glyphs; // the view font's glyph shapes, for trace and mixed runs
+    engine::CellCache m_cells;    // the last run's cell levels: a tone change only maps them
     QImage picData;
     bool ConvertFlg = false;
     bool CancelFlg = false;

@@ -123,8 +123,8 @@ std::optional<QString> fomMain::TextConvert(bool report) {
     // The text's bytes and its decoded copy are allocated by size: a failure is the memory
     // message, and the window and its text view stay as they were.
     try {
-        const Outcome<command::RunText> out =
-            session().run(platform::pixelView(picture), selection(), hooks);
+        const Outcome<command::RunText> out = session().run(
+            platform::pixelView(picture), selection(), hooks, &m_cells, picture.cacheKey());
         if (!out) {
             if (report) m_msg.show(out.message());
             return std::nullopt;

@@ -209,3 +209,41 @@ TEST(ShapeModes, CharacterSetsEncodeInTheirWidthAndMissingCharactersAreSkipped) 
     shapes.choiceFor(QStringLiteral("Fake"), 9, false, "x#");
     EXPECT_EQ(drawn, first);
 }
+
+TEST(ShapeModes, KeptCellLevelsMapToTheTextOfAFreshRunInEveryMode) {
+    GlyphShapes shapes(fakeGlyph);
+    const Picture a = zumbrel::testing::noise(97, 61, 7);
+    const Picture b = greyPicture(97, 61, [](int x, int y) { return (x * 5 + y * 3) % 256; });
+    for (const bool zen : {false, true})
+        for (const ConvertMode mode : {ConvertMode::Tone, ConvertMode::Trace, ConvertMode::Mix})
+            // 300 columns: cells less than a pixel, lines that repeat a row.
+            for (const int width : {9, 40, 300}) {
+                SCOPED_TRACE(testing::Message() << width << " mode " << int(mode) << zen);
+                const QString palette = zen ? "■－　" : "#x. ";
+                const QString other = zen ? "■｜／　" : "#|-. ";
+                CellCache cache;
+                struct Step {
+                    const Picture* picture;
+                    qint64 content;
+                    int lo, hi;
+                    bool rv;
+                    const QString* palette;
+                };
+                // The same pixels with new tone ranges, inversion and palette, then a new
+                // picture: each text is the fresh run's.
+                const Step steps[] = {{&a, 1, 0, 255, false, &palette},
+                                      {&a, 1, 30, 200, false, &palette},
+                                      {&a, 1, 30, 200, true, &other},
+                                      {&b, 2, 10, 90, false, &palette},
+                                      {&b, 2, 10, 91, false, &palette}};
+                for (const Step& s : steps) {
+                    RunParams p = shapeParams(mode, zen, *s.palette, shapes);
+                    p.textWidth = width;
+                    p.lo = s.lo;
+                    p.hi = s.hi;
+                    p.rvFlg = s.rv;
+                    EXPECT_EQ(cache.convert(s.picture->view(), s.content, p),
+                              TextConvert(s.picture->view(), p));
+                }
+            }
+}
