@@ -7,6 +7,7 @@
 #include "settings/settings.h"
 #include "support/convert_tool.h"
 #include "support/fault_injection.h"
+#include "support/progressive_jpeg.h"
 #include "support/sanitizer.h"
 #include "ui/textview/text_view_fixture.h"
 
@@ -214,4 +215,23 @@ TEST_F(HostileInputs, PicturesOverTheMemoryLimitGetTheMemoryMessage) {
     if (!test::sanitized()) {
         EXPECT_LE(toolPeakMiB, kToolBoundMiB);
     }
+}
+
+TEST_F(HostileInputs, PicturesOfABatchShareOneMemoryBudget) {
+    if (test::sanitized()) GTEST_SKIP() << "the sanitizers change what memory is resident";
+    // Three progressive JPEGs whose coefficients take 726 MB each: two fit the 2 GiB budget, the
+    // third waits for one of them (each took the whole limit before: 2.1 GB at once).
+    const QByteArray jpeg = test::progressiveJpeg(11000, 11000, 3, 1);
+    QStringList args{"-j", "3", "-w", "4", "--utf8"};
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        writeBytes(path(name), jpeg);
+        args.append(path(name));
+    }
+    const ToolRun r = convert(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The same text three times, in order.
+    const QByteArray one = r.out.left(r.out.size() / 3);
+    EXPECT_TRUE(one.endsWith('\n') && one.size() > 4);
+    EXPECT_EQ(r.out, one.repeated(3));
+    EXPECT_LE(toolPeakMiB, 1700);
 }
