@@ -235,3 +235,60 @@ TEST_F(HostileInputs, PicturesOfABatchShareOneMemoryBudget) {
     EXPECT_EQ(r.out, one.repeated(3));
     EXPECT_LE(toolPeakMiB, 1700);
 }
+
+namespace {
+QByteArray littleEndian(quint32 v, int bytes) {
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(char(v >> (8 * i)));
+    return out;
+}
+} // namespace
+
+// Headers whose pictures are within the limit as one buffer, while Qt's reader of the format holds
+// more: refused before Qt allocates anything.
+TEST_F(HostileInputs, QtReadersBuffersCountAgainstTheMemoryLimit) {
+    // An icon whose one image is a PNG of 23170 x 23171: as a PNG file alone, it is too large.
+    QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x5A\x82\0\0\x5A\x83\x08\x06\0\0\0", 29);
+    png += QByteArray(4, '\0') + QByteArray("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    const QByteArray ico = QByteArray("\0\0\x01\0\x01\0\0\0\0\0\x01\0\x20\0", 14) +
+                           littleEndian(quint32(png.size()), 4) + littleEndian(22, 4) + png;
+    // An 8-bit grey TIFF of 23170 x 23170, its one deflated strip inside the file.
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    tiff += littleEndian(9, 2);
+    const auto entry = [&tiff](int tag, int type, quint32 value) {
+        tiff += littleEndian(quint32(tag), 2) + littleEndian(quint32(type), 2) +
+                littleEndian(1, 4) + littleEndian(value, 4);
+    };
+    entry(256, 4, 23170);
+    entry(257, 4, 23170);
+    entry(258, 3, 8);
+    entry(259, 3, 8);
+    entry(262, 3, 1);
+    entry(273, 4, 8 + 2 + 9 * 12 + 4);
+    entry(277, 3, 1);
+    entry(278, 4, 23170);
+    entry(279, 4, 16);
+    tiff += littleEndian(0, 4) + QByteArray(16, '\0');
+    // An animation on a canvas of 20000 x 20000, drawn beside its frame.
+    QByteArray webp = QByteArray("WEBPVP8X", 8) + littleEndian(10, 4) +
+                      QByteArray("\x02\0\0\0", 4) + littleEndian(19999, 3) +
+                      littleEndian(19999, 3) + QByteArray("ANIM", 4) + littleEndian(6, 4) +
+                      QByteArray(6, '\0');
+    webp = "RIFF" + littleEndian(quint32(webp.size()), 4) + webp;
+
+    for (const auto& [name, bytes] :
+         {std::pair{"icon.ico", ico}, {"grey.tif", tiff}, {"canvas.webp", webp}}) {
+        SCOPED_TRACE(name);
+        const QString p = path(name);
+        writeBytes(p, bytes);
+        EXPECT_EQ(platform::loadPicture(p).status, platform::DecodeStatus::TooLarge);
+        const ToolRun r = convert({p});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err,
+                  "zumbrel-convert: " + p + ": too large: it would need more than 2048 MiB\n");
+    }
+    if (!test::sanitized()) {
+        EXPECT_LE(toolPeakMiB, kToolBoundMiB);
+    }
+}
