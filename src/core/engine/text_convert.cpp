@@ -341,8 +341,9 @@ bool TextRun::sendLevels(const CellLevels& levels) {
     const auto* blocks = reinterpret_cast<const unsigned char*>(levels.blocks.constData());
     const qsizetype lineBlocks = qsizetype(m_e) * m_blocksX * m_blocksY;
     for (qsizetype line = 0; line * m_e < levels.averages.size(); ++line) {
-        // A trace line at full width takes a while: a stop waits a line at most.
-        if (m_hooks.shouldStop && m_hooks.shouldStop()) return false;
+        if (m_hooks.shouldStop)
+            for (int col = 0; col < m_e; ++col)
+                if (m_hooks.shouldStop()) return false;
         if (!sendLine(averages + line * m_e, blocks + line * lineBlocks)) return false;
     }
     return true;

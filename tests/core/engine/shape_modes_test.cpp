@@ -281,8 +281,8 @@ TEST(ShapeModes, TheShapeSearchFindsTheNearestCandidateAndTiesGoToTheFirst) {
         return d;
     };
     // The first nearest of a set and whether it is clearly nearer than every other shape.
-    const auto nearest = [&](const std::vector<ShapeChoice::Shape>& set, const float* t,
-                             int stride, int at) {
+    const auto nearest = [&](const std::vector<ShapeChoice::Shape>& set, const float* t, int stride,
+                             int at) {
         size_t best = 0;
         double d = 1e30, second = 1e30;
         for (size_t k = 0; k < set.size(); ++k) {
