@@ -4,6 +4,8 @@
 #include "engine/code_page.h"
 #include "text/margin_removal.h"
 
+#include <QStringTokenizer>
+
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -25,31 +27,40 @@ QByteArray lineBytes(QByteArrayView line, bool utf8) {
     return text.toUtf8();
 }
 
-} // namespace
-
-QByteArray outputBytes(QString text, const Options& o) {
-    if (!o.utf8.value_or(false)) return engine::toCodePage(text);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    // Every line ends in a line break, so "wc -l" and "while read" see the last one.
-    if (!text.isEmpty()) text += u'\n';
-    return text.toUtf8();
+// Calls line(index, bytes) for each piece between CR LF until it returns false; false then.
+template <typename LineFunction> bool forEachLine(QByteArrayView text, LineFunction line) {
+    qsizetype start = 0;
+    for (qsizetype index = 0;; ++index) {
+        const qsizetype end = text.indexOf("\r\n", start);
+        if (!line(index, text.sliced(start, (end < 0 ? text.size() : end) - start))) return false;
+        if (end < 0) return true;
+        start = end + 2;
+    }
 }
 
+} // namespace
+
 TextOutput::TextOutput(const Options& o, bool asciiPalette, bool stdoutOpen, QByteArray* memory)
-    : m_o(o), m_whole(o.trim || !o.render.isEmpty()), m_utf8(o.utf8.value_or(false)),
+    : m_o(o), m_trim(o.trim), m_drawn(!o.render.isEmpty()), m_utf8(o.utf8.value_or(false)),
       m_identity(asciiPalette), m_stdoutOpen(stdoutOpen), m_memory(memory) {}
 
 bool TextOutput::addLine(QByteArrayView line) {
     if (m_failed) return false;
     const bool first = std::exchange(m_first, false);
-    if (m_whole) {
+    if (wantsWholeText()) {
         // Called from inside the decoders: a failed allocation stops the run here instead of
         // unwinding through them.
         try {
-            if (!first) m_text.append("\r\n", 2);
-            m_text.append(line);
+            if (m_drawn) {
+                if (!first) m_shown += QStringLiteral("\r\n");
+                m_shown += engine::fromCodePage(line);
+            } else {
+                if (!first) m_text.append("\r\n", 2);
+                m_text.append(line);
+            }
         } catch (const std::bad_alloc&) {
             m_text = QByteArray();
+            m_shown = QString();
             m_failed = true;
             m_errno = ENOMEM;
             return false;
@@ -113,18 +124,51 @@ bool TextOutput::write(const char* data, qsizetype size) {
 }
 
 const QString& TextOutput::shownText() {
-    if (!m_shown) {
-        m_shown = engine::fromCodePage(std::exchange(m_text, QByteArray()));
-        if (m_o.trim) m_shown = text::MarginRemove(*m_shown);
-    }
-    return *m_shown;
+    if (m_trim && !std::exchange(m_trimmed, true)) text::marginRemoveInPlace(m_shown);
+    return m_shown;
+}
+
+bool TextOutput::putLine(QStringView line, bool first) {
+    if (!first) m_pending.append(m_utf8 ? "\n" : "\r\n");
+    m_pending.append(m_utf8 ? line.toUtf8() : engine::toCodePage(line));
+    return m_pending.size() < kChunk || flush();
+}
+
+// The margins are found in a first pass over the lines, then each line is cut as it is written:
+// the text stays in its code-page bytes, held once.
+bool TextOutput::putTrimmedBytes() {
+    QByteArrayView bytes(m_text);
+    // Code-page bytes of the end-of-file mark: a trail byte is never below 0x40.
+    while (bytes.endsWith('\x1A'))
+        bytes.chop(1);
+    text::MarginScan scan;
+    forEachLine(bytes, [&scan](qsizetype, QByteArrayView line) {
+        scan.addLine(engine::fromCodePage(line));
+        return true;
+    });
+    // Stops past the last line kept, or when writing fails.
+    forEachLine(bytes, [&](qsizetype index, QByteArrayView line) {
+        if (index < scan.first()) return true;
+        if (index >= scan.end()) return false;
+        return putLine(text::marginCutLine(engine::fromCodePage(line), scan.margin()),
+                       index == scan.first());
+    });
+    if (m_failed) return false;
+    m_text = QByteArray();
+    if (m_utf8 && scan.first() < scan.end()) m_pending.append('\n');
+    return true;
 }
 
 bool TextOutput::finish() {
     if (m_failed) return false;
-    if (m_whole) {
-        shownText();
-        m_pending = outputBytes(std::exchange(*m_shown, QString()), m_o);
+    if (m_drawn) {
+        bool first = true;
+        for (QStringView line : QStringTokenizer(shownText(), u"\r\n"))
+            if (!putLine(line, std::exchange(first, false))) return false;
+        // Every line ends in a line break, so "wc -l" and "while read" see the last one.
+        if (m_utf8 && !m_shown.isEmpty()) m_pending.append('\n');
+    } else if (m_trim) {
+        if (!putTrimmedBytes()) return false;
     } else if (m_utf8 && !m_first)
         m_pending.append('\n');
     if (!write(m_pending.constData(), m_pending.size())) return false;

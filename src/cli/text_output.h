@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 namespace zumbrel::cli {
 
@@ -26,11 +25,11 @@ public:
     TextOutput(const Options& o, bool asciiPalette, bool stdoutOpen, QByteArray* memory = nullptr);
 
     // True when the text is wanted whole before anything is written (margin removal, rendering).
-    bool wantsWholeText() const { return m_whole; }
+    bool wantsWholeText() const { return m_trim || m_drawn; }
     // One converted line (code-page bytes, no line break); false once writing has failed.
     bool addLine(QByteArrayView line);
-    // When the text is wanted whole, after the last line: the text as the view shows it, margins
-    // removed with --trim. Decoded once; the output is made from it too.
+    // With --render, after the last line: the text as the view shows it, margins removed with
+    // --trim. Held once, as it was decoded line by line; the output is made from it too.
     const QString& shownText();
     // Writes what is left and completes the file. False on failure.
     bool finish();
@@ -41,9 +40,13 @@ public:
 private:
     bool write(const char* data, qsizetype size);
     bool flush();
+    // Adds one line of a text wanted whole in the output form, written in pieces as it goes.
+    bool putLine(QStringView line, bool first);
+    bool putTrimmedBytes();
 
     const Options& m_o;
-    bool m_whole;
+    bool m_trim;
+    bool m_drawn; // --render: the text is kept decoded, as the drawing takes it
     bool m_utf8;
     bool m_identity;
     bool m_stdoutOpen;
@@ -52,14 +55,11 @@ private:
     bool m_streaming = false; // past the hold-back: written as it comes
     bool m_failed = false;
     int m_errno = 0;
-    QByteArray m_text; // the whole text, when wanted whole
-    std::optional<QString> m_shown;
+    QByteArray m_text; // --trim alone: the whole text in code-page bytes, a byte a half-width
+    QString m_shown;   // --render: the whole text
+    bool m_trimmed = false;
     QByteArray m_pending; // output bytes not yet written
     std::unique_ptr<text::FileWriter> m_file;
 };
-
-// The shown text in the output form: Shift-JIS with CR LF (as the text view saves it), or UTF-8
-// with LF and a final line break.
-QByteArray outputBytes(QString shown, const Options& o);
 
 } // namespace zumbrel::cli

@@ -42,8 +42,10 @@ QRect availableFor(const QRect& outer) {
 
 QRect clampOnScreen(const QRect& outer, const QRect& available) {
     if (available.isEmpty()) return outer;
-    const int w = std::clamp(outer.width(), 1, available.width());
-    const int h = std::clamp(outer.height(), 1, available.height());
+    const int w = std::clamp(outer.width(), std::min(kMinOuterSize.width(), available.width()),
+                             available.width());
+    const int h = std::clamp(outer.height(), std::min(kMinOuterSize.height(), available.height()),
+                             available.height());
     const int x = std::clamp(outer.x(), available.left(), available.left() + available.width() - w);
     const int y = std::clamp(outer.y(), available.top(), available.top() + available.height() - h);
     return {x, y, w, h};

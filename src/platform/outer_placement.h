@@ -17,7 +17,9 @@ struct Placement;
 namespace zumbrel::platform {
 
 // A stored outer rectangle moved and shrunk so that it lies on the available area: a placement
-// from another screen layout must not leave the title bar out of reach.
+// from another screen layout must not leave the title bar out of reach, nor a size next to
+// nothing leave the window empty (at least kMinOuterSize, as far as the area allows).
+inline constexpr QSize kMinOuterSize(200, 150);
 QRect clampOnScreen(const QRect& outer, const QRect& available);
 
 // Where a window of outer size goes so that it stands beside the neighbour's outer rectangle

@@ -3,7 +3,9 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QStringTokenizer>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <unordered_map>
@@ -14,7 +16,9 @@ namespace zumbrel::platform {
 QFont viewFont(const QString& family, int pointSize) {
     QFont f(family);
     // Points to pixels at the usual 96 dpi, independent of the device drawn on.
-    f.setPixelSize(qMax(1, qRound(pointSize * 96.0 / 72.0)));
+    // Larger glyphs take gigabytes to rasterise and show nothing but one stroke of a character.
+    const int points = std::clamp(pointSize, 1, kMaxViewFontPoints);
+    f.setPixelSize(qRound(points * 96.0 / 72.0));
     f.setBold(false);
     f.setItalic(false);
     f.setStyleStrategy(QFont::NoAntialias);
@@ -27,18 +31,30 @@ QStringList textLines(const QString& text) {
     return text.split(QStringLiteral("\r\n"));
 }
 
+namespace {
+// The lines of a text as strings over its own memory: a long text is not copied to be measured or
+// drawn. Valid while the text is.
+QStringList lineViews(const QString& text) {
+    QStringList lines;
+    for (QStringView line : QStringTokenizer(text, u"\r\n"))
+        lines.append(QString::fromRawData(line.data(), line.size()));
+    return lines;
+}
+} // namespace
+
 QSize measureText(const QFont& font, const QString& text) {
     const QFontMetrics fm(font);
-    const QStringList lines = textLines(text);
+    qint64 lines = 0;
     int width = 0;
-    for (const QString& line : lines)
-        width = qMax(width, fm.horizontalAdvance(line));
-    const qint64 height = qint64(lines.size()) * fm.height();
-    return {width, int(qMin<qint64>(height, INT_MAX))};
+    for (QStringView line : QStringTokenizer(text, u"\r\n")) {
+        ++lines;
+        width = qMax(width, fm.horizontalAdvance(QString::fromRawData(line.data(), line.size())));
+    }
+    return {width, int(qMin<qint64>(lines * fm.height(), INT_MAX))};
 }
 
 void drawText(QPainter& painter, const QFont& font, const QString& text, QPoint origin) {
-    const QStringList lines = textLines(text);
+    const QStringList lines = lineViews(text);
     drawLines(painter, font, lines, 0, lines.size(), origin);
 }
 

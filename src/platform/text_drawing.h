@@ -13,7 +13,9 @@ class QPainter;
 namespace zumbrel::platform {
 
 // The view font: a face and a size in points at 96 dots per inch, never bold or italic,
-// rasterised without smoothing so that measuring and counting pixels are repeatable.
+// rasterised without smoothing so that measuring and counting pixels are repeatable. The size is
+// held to [1, kMaxViewFontPoints]: a stored size is applied within it, never rewritten.
+inline constexpr int kMaxViewFontPoints = 1638;
 QFont viewFont(const QString& family, int pointSize);
 
 // Widest line's advance and lines times line height, in pixels.

@@ -61,12 +61,13 @@ void stretchOnto(QImage& dst, const QImage& picture, QPainter::CompositionMode m
 bool mayFit(const QString& text, const QFont& font) {
     const QFontMetrics fm(font);
     const qint64 lines = qint64(text.count(QStringLiteral("\r\n"))) + 1;
-    if (lines * qMax(1, fm.height()) > kMaxSurfaceSide) return false;
-    qsizetype start = 0;
+    const qint64 height = lines * qMax(1, fm.height());
+    if (height > kMaxSurfaceSide) return false;
+    qsizetype start = 0, longest = 0;
     for (;;) {
         const qsizetype end = text.indexOf(QStringLiteral("\r\n"), start);
-        const qsizetype length = (end < 0 ? text.size() : end) - start;
-        if (length > kMaxSurfaceSide) return false;
+        longest = qMax(longest, (end < 0 ? text.size() : end) - start);
+        if (longest > kMaxSurfaceSide || height * longest * 4 > kMaxSurfaceBytes) return false;
         if (end < 0) return true;
         start = end + 2;
     }

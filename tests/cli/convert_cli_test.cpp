@@ -8,6 +8,7 @@
 #include "support/convert_tool.h"
 #include "support/other_user.h"
 #include "support/sanitizer.h"
+#include "text/margin_removal.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -265,6 +266,37 @@ TEST_F(ConvertTool, WorkedExamplesAndOutputForms) {
     EXPECT_EQ(f.readAll(), QByteArray("#####\r\n     "));
     EXPECT_EQ(convert({"--width", "5", "--output", dir.filePath("no/such/dir.txt"), lines}).err,
               dir.filePath("no/such/dir.txt") + u8("に保存できません。\n"));
+}
+
+// --trim cuts what the text view's trim cuts, in either output form, and --render draws that.
+TEST_F(ConvertTool, TrimCutsAsTheTextViewDoesInEveryForm) {
+    // A dark ring with a light hole on white: blank margins on every side, blanks inside kept.
+    const QString pic = picture("ring.png", 48, 32, [](int x, int y) {
+        const bool ring = x >= 10 && x < 36 && y >= 8 && y < 26;
+        const bool hole = x >= 18 && x < 28 && y >= 13 && y < 19;
+        return ring && !hole ? (x * 7 + y) % 200 : 255;
+    });
+    const QString png = dir.filePath("trimmed.png");
+    for (const QStringList& options : {QStringList{"-w", "12"}, QStringList{"-w", "12", "-z"}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const QString shown = text::MarginRemove(
+            engine::fromCodePage(convert(options + QStringList{"--sjis", pic}).out));
+        ASSERT_TRUE(shown.contains(u'\n') && !shown.startsWith(u' ') &&
+                    !shown.startsWith(u'\u3000'));
+        QString lf = shown;
+        const QByteArray utf8 =
+            lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8() + '\n';
+        EXPECT_EQ(convert(options + QStringList{"--trim", "--sjis", pic}).out,
+                  engine::toCodePage(shown));
+        EXPECT_EQ(convert(options + QStringList{"--trim", "--utf8", pic}).out, utf8);
+        const Result drawn =
+            convert(options + QStringList{"--trim", "--utf8", "--render", png, pic});
+        EXPECT_EQ(drawn.out, utf8);
+        const auto expected = platform::renderText(shown, settings::Settings(), QImage());
+        ASSERT_TRUE(expected && !expected->isNull());
+        EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32),
+                  expected->convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 TEST_F(ConvertTool, SettingsFileAndSliderPositions) {

@@ -16,10 +16,15 @@ TEST(OuterPlacement, ClampOnScreenKeepsTheWholeWindowInReach) {
         {{-5000, -40, 600, 500}, {0, 30, 600, 500}},    // left of the screen, under the panel
         {{-10, 10, 3000, 2000}, {0, 30, 1280, 994}},    // larger than the screen: shrunk
         {{1270, 1020, 425, 313}, {855, 711, 425, 313}}, // only a corner was visible
+        {{100, 80, 1, 1}, {100, 80, 200, 150}},         // a size of next to nothing: grown
+        {{100, 80, 600, -300}, {100, 80, 600, 150}},    // a height below zero
+        {{1200, 1000, 0, 0}, {1080, 874, 200, 150}},    // grown, then kept on the area
     };
     for (const Case& c : cases)
         EXPECT_EQ(clampOnScreen(c.stored, available), c.shown)
             << c.stored.x() << "," << c.stored.y();
+    // An area smaller than the least size: the whole area.
+    EXPECT_EQ(clampOnScreen({5, 5, 1, 1}, {0, 0, 120, 90}), QRect(0, 0, 120, 90));
 }
 
 TEST(OuterPlacement, BesideNeighbourTakesTheRightElseTheBottomSide) {

@@ -26,6 +26,19 @@ TEST(TextDrawing, DefaultFontIsJapaneseMonospaceTwoToOne) {
     EXPECT_EQ(fm.horizontalAdvance(QStringLiteral("ab")), 2 * half);
 }
 
+// A stored size outside what can be drawn is applied within bounds (a huge one used to give an
+// empty view after gigabytes of glyph rasterising).
+TEST(TextDrawing, ViewFontSizeIsHeldWithinDrawableBounds) {
+    struct Case {
+        int points, pixels;
+    };
+    const Case cases[] = {{9, 12},      {1, 1},       {0, 1},        {-300, 1},
+                          {1638, 2184}, {1639, 2184}, {16001, 2184}, {32767, 2184}};
+    for (const Case& c : cases)
+        EXPECT_EQ(viewFont(QString::fromUtf8("ＭＳ ゴシック"), c.points).pixelSize(), c.pixels)
+            << c.points;
+}
+
 TEST(TextDrawing, MeasuresLinesAtCrLf) {
     const QFont f = viewFont(QString::fromUtf8("ＭＳ ゴシック"), 9);
     const QFontMetrics fm(f);

@@ -1,12 +1,16 @@
 #include "text/margin_removal.h"
 
-#include <QStringList>
+#include <QStringTokenizer>
+
+#include <algorithm>
+#include <cstring>
 
 namespace zumbrel::text {
 namespace {
 
 constexpr QChar kHalfSpace = u' ';
 constexpr QChar kFullSpace = u'\u3000';
+constexpr QChar kEndMark = QChar(0x1A);
 
 bool isBlank(QChar c) {
     return c == kHalfSpace || c == kFullSpace;
@@ -24,9 +28,16 @@ int leadingBlankWidth(QStringView line, int limit) {
     return width;
 }
 
-// Cuts margin columns of leading blanks. When the margin ends inside a full-width space, the
-// column left over stays as a half-width space so the line keeps its shape.
-QString cutLeft(QStringView line, int margin) {
+// Where a line stays after the cut: skip characters of leading blanks, then the kept part ends
+// at end; halfSpace when the margin ends inside a full-width space, whose column left over stays
+// as a half-width space so the line keeps its shape.
+struct LineCut {
+    qsizetype skip = 0;
+    qsizetype end = 0;
+    bool halfSpace = false;
+};
+
+LineCut cutOf(QStringView line, int margin) {
     int width = 0;
     qsizetype i = 0;
     while (i < line.size() && width < margin) {
@@ -35,48 +46,73 @@ QString cutLeft(QStringView line, int margin) {
         ++i;
     }
     if (width < margin) return {}; // the line is narrower than the margin
-    QString rest = line.mid(i).toString();
-    if (width > margin) rest.prepend(kHalfSpace);
-    return rest;
+    qsizetype end = line.size();
+    while (end > i && isBlank(line[end - 1]))
+        --end;
+    // A blank line keeps nothing, not even the half-width space.
+    return {i, end, width > margin && end > i};
+}
+
+auto linesOf(QStringView text) {
+    return QStringTokenizer(text, u"\r\n");
 }
 
 } // namespace
 
+void MarginScan::addLine(QStringView line) {
+    const qsizetype index = m_lines++;
+    if (line.isEmpty()) return;
+    m_margin = qMin(m_margin, leadingBlankWidth(line, m_margin));
+    if (std::any_of(line.begin(), line.end(), [](QChar c) { return !isBlank(c); })) {
+        if (m_last < 0) m_first = index;
+        m_last = index;
+    }
+}
+
+QString marginCutLine(QStringView line, int margin) {
+    const LineCut cut = cutOf(line, margin);
+    QString kept;
+    kept.reserve(cut.end - cut.skip + 1);
+    if (cut.halfSpace) kept += kHalfSpace;
+    kept += line.sliced(cut.skip, cut.end - cut.skip);
+    return kept;
+}
+
+QStringView withoutEndMarks(QStringView text) {
+    while (text.endsWith(kEndMark))
+        text.chop(1);
+    return text;
+}
+
+void marginRemoveInPlace(QString& text) {
+    text.truncate(withoutEndMarks(text).size());
+    MarginScan scan;
+    for (QStringView line : linesOf(text))
+        scan.addLine(line);
+    // Every line kept is no longer than it was: it moves down to where the last one ended.
+    QChar* const data = text.data();
+    qsizetype written = 0, index = 0;
+    for (QStringView line : linesOf(text)) {
+        const qsizetype i = index++;
+        if (i < scan.first()) continue;
+        if (i >= scan.end()) break;
+        if (i > scan.first()) {
+            data[written++] = u'\r';
+            data[written++] = u'\n';
+        }
+        const LineCut cut = cutOf(line, scan.margin());
+        if (cut.halfSpace) data[written++] = kHalfSpace;
+        const qsizetype length = cut.end - cut.skip;
+        std::memmove(data + written, line.data() + cut.skip, size_t(length) * sizeof(QChar));
+        written += length;
+    }
+    text.truncate(written);
+}
+
 QString MarginRemove(const QString& input) {
     QString text = input;
-    while (text.endsWith(QChar(0x1A)))
-        text.chop(1);
-
-    const QStringList lines = text.split(QStringLiteral("\r\n"));
-    constexpr int kStart = 10000;
-    int margin = kStart;
-    for (const QString& line : lines) {
-        if (line.isEmpty()) continue;
-        margin = qMin(margin, leadingBlankWidth(line, margin));
-        if (margin == 0) break;
-    }
-
-    QString result;
-    result.reserve(text.size());
-    for (const QString& line : lines) {
-        QString cut = cutLeft(line, margin);
-        qsizetype end = cut.size();
-        while (end > 0 && isBlank(cut[end - 1]))
-            --end;
-        cut.truncate(end);
-        result += cut;
-        result += QStringLiteral("\r\n");
-    }
-
-    // Blank lines at the top, then at the bottom.
-    qsizetype begin = 0;
-    while (result.mid(begin, 2) == QStringLiteral("\r\n"))
-        begin += 2;
-    qsizetype stop = result.size();
-    while (stop - begin >= 4 && QStringView(result).sliced(stop - 4, 4) == u"\r\n\r\n")
-        stop -= 2;
-    if (stop - begin >= 2 && QStringView(result).sliced(stop - 2, 2) == u"\r\n") stop -= 2;
-    return result.mid(begin, stop - begin);
+    marginRemoveInPlace(text);
+    return text;
 }
 
 } // namespace zumbrel::text

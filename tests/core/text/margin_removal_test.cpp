@@ -1,8 +1,9 @@
 #include "text/margin_removal.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
-using zumbrel::text::MarginRemove;
+using namespace zumbrel::text;
 
 namespace {
 // ␣ stands for a half-width space, □ for a full-width one, | for CR LF.
@@ -11,6 +12,17 @@ QString t(const char* s) {
         .replace(QString::fromUtf8("␣"), QStringLiteral(" "))
         .replace(QString::fromUtf8("□"), QString(QChar(0x3000)))
         .replace(u'|', QStringLiteral("\r\n"));
+}
+// The cut made line by line, as a text kept in another form is cut.
+QString byLines(const QString& text) {
+    const QStringList lines = withoutEndMarks(text).toString().split(QStringLiteral("\r\n"));
+    MarginScan scan;
+    for (const QString& line : lines)
+        scan.addLine(line);
+    QStringList kept;
+    for (qsizetype i = scan.first(); i < scan.end(); ++i)
+        kept.append(marginCutLine(lines[i], scan.margin()));
+    return kept.join(QStringLiteral("\r\n"));
 }
 } // namespace
 
@@ -30,13 +42,20 @@ TEST(MarginRemoval, Examples) {
         {"␣␣|□|||", ""},
         {"", ""},
         {"x\x1A\x1A", "x"},
-        {"␣a\tb|\t␣c", "␣a\tb|\t␣c"}, // a tab is not blank
-        {"␣a\rb|␣c\n", "a\rb|c\n"},   // lone CR and LF are ordinary characters
-        {"␣x|□y", "x|␣y"},            // margin 1 inside a full-width space: one column stays
+        {"␣a\tb|\t␣c", "␣a\tb|\t␣c"},  // a tab is not blank
+        {"␣a\rb|␣c\n", "a\rb|c\n"},    // lone CR and LF are ordinary characters
+        {"␣x|□y", "x|␣y"},             // margin 1 inside a full-width space: one column stays
+        {"|␣□|␣□z□|␣□y␣|□□|", "z|y"},  // blank lines count for the margin, then go
+        {"␣x|□□□|␣□y", "x||□y"},       // a blank line inside stays, emptied
+        {"□x\x1A|␣y\x1A", "␣x\x1A|y"}, // only the end of the text loses its marks
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(MarginRemove(t(c.in)), t(c.out));
+        EXPECT_EQ(byLines(t(c.in)), t(c.out));
+        QString inPlace = t(c.in);
+        marginRemoveInPlace(inPlace);
+        EXPECT_EQ(inPlace, t(c.out));
     }
 }
 
