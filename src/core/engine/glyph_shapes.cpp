@@ -113,35 +113,47 @@ void ShapeChoice::Table::seal() {
 }
 
 using Lane = float __attribute__((vector_size(ShapeChoice::kLanes * sizeof(float))));
+using LaneIndex = int __attribute__((vector_size(ShapeChoice::kLanes * sizeof(int))));
 
-// |v - t|^2 - |t|^2 for a lane of candidates at once, the lane kept in registers; only a lane
-// that beats the best so far is searched for its winner. Eight lanes where the processor has
-// them (the sums are the same in either build).
+// |v - t|^2 - |t|^2 for a lane of candidates at once, the lane kept in registers; each place of
+// the lane keeps its own best, and the places are compared once at the end. Eight lanes where
+// the processor has them (the sums are the same in either build).
 __attribute__((target_clones("avx2", "default"))) std::pair<int, float>
 ShapeChoice::Table::nearest(const float* t, float tNorm) const {
     const int n = int(norm.size());
-    int best = -1;
-    float bestScore = std::numeric_limits<float>::max();
-    for (int base = 0; base < n; base += kLanes) {
+    if (n == 0) return {-1, std::numeric_limits<float>::max()};
+    float twice[kFullBlocksX * kBlocksY];
+    for (int i = 0; i < dims; ++i)
+        twice[i] = 2 * t[i];
+    Lane bestScore;
+    LaneIndex bestIndex, index;
+    for (int k = 0; k < kLanes; ++k) {
+        bestScore[k] = std::numeric_limits<float>::max();
+        bestIndex[k] = -1;
+        index[k] = k;
+    }
+    for (int base = 0; base < n; base += kLanes, index += kLanes) {
         Lane score;
         std::memcpy(&score, norm.data() + base, sizeof score);
+        const float* v = ink.data() + size_t(base);
         for (int i = 0; i < dims; ++i) {
-            Lane v;
-            std::memcpy(&v, ink.data() + size_t(i) * size_t(n) + size_t(base), sizeof v);
-            score -= 2 * t[i] * v;
+            Lane x;
+            std::memcpy(&x, v + size_t(i) * size_t(n), sizeof x);
+            score -= twice[i] * x;
         }
-        float low = score[0];
-        for (int k = 1; k < kLanes; ++k)
-            low = std::min(low, score[k]);
-        if (low >= bestScore) continue;
-        bestScore = low;
-        for (int k = 0; k < kLanes; ++k)
-            if (score[k] == low) {
-                best = base + k;
-                break;
-            }
+        // Strictly less: a place keeps its first candidate of equal score.
+        const LaneIndex better = score < bestScore;
+        bestScore = better ? score : bestScore;
+        bestIndex = better ? index : bestIndex;
     }
-    return {best, bestScore + tNorm};
+    int best = bestIndex[0];
+    float low = bestScore[0];
+    for (int k = 1; k < kLanes; ++k)
+        if (bestScore[k] < low || (bestScore[k] == low && bestIndex[k] < best)) {
+            low = bestScore[k];
+            best = bestIndex[k];
+        }
+    return {best, low + tNorm};
 }
 
 ShapeChoice::ShapeChoice(bool zen, std::vector<Shape> whole, std::vector<Shape> halves,

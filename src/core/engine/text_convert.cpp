@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -84,10 +85,18 @@ qint64 textSize(int W, int H, const RunParams& p) {
     return lines * (qint64(g.e) * g.u + 2) - 2;
 }
 
-std::optional<QByteArray> TextConvert(const PixelView& view, const RunParams& p,
-                                      const RunHooks& hooks) {
-    const qint64 size = textSize(view.W, view.H, p);
-    if (size > kTextSizeLimit) return std::nullopt;
+namespace {
+
+bool feedRows(TextRun& run, const PixelView& view) {
+    for (int y = 0; y < view.H; ++y)
+        if (!run.addRow(view.row(y))) return false;
+    return run.finish();
+}
+
+// The text of a run of size bytes, lines joined by CR LF; feed gives the run its rows or levels.
+std::optional<QByteArray> joinedText(const PixelView& view, const RunParams& p,
+                                     const RunHooks& hooks, qint64 size,
+                                     const std::function<bool(TextRun&)>& feed) {
     QByteArray text;
     // The exact length, known and bounded: no regrowth copies of a large text.
     text.reserve(qsizetype(size));
@@ -99,10 +108,17 @@ std::optional<QByteArray> TextConvert(const PixelView& view, const RunParams& p,
         return true;
     });
     if (run.empty()) return QByteArray();
-    for (int y = 0; y < view.H; ++y)
-        if (!run.addRow(view.row(y))) return std::nullopt;
-    if (!run.finish()) return std::nullopt;
+    if (!feed(run)) return std::nullopt;
     return text;
+}
+
+} // namespace
+
+std::optional<QByteArray> TextConvert(const PixelView& view, const RunParams& p,
+                                      const RunHooks& hooks) {
+    const qint64 size = textSize(view.W, view.H, p);
+    if (size > kTextSizeLimit) return std::nullopt;
+    return joinedText(view, p, hooks, size, [&](TextRun& run) { return feedRows(run, view); });
 }
 
 TextRun::TextRun(int W, int H, const RunParams& p, RunHooks hooks, LineSink sink, ToneChoice tone)
@@ -341,8 +357,9 @@ bool TextRun::sendLevels(const CellLevels& levels) {
     const auto* blocks = reinterpret_cast<const unsigned char*>(levels.blocks.constData());
     const qsizetype lineBlocks = qsizetype(m_e) * m_blocksX * m_blocksY;
     for (qsizetype line = 0; line * m_e < levels.averages.size(); ++line) {
-        // A trace line at full width takes a while: a stop waits a line at most.
-        if (m_hooks.shouldStop && m_hooks.shouldStop()) return false;
+        if (m_hooks.shouldStop)
+            for (int col = 0; col < m_e; ++col)
+                if (m_hooks.shouldStop()) return false;
         if (!sendLine(averages + line * m_e, blocks + line * lineBlocks)) return false;
     }
     return true;
@@ -405,24 +422,12 @@ std::optional<QByteArray> CellCache::convert(const PixelView& view, qint64 conte
         TextRun measure(view.W, view.H, p, hooks, [](QByteArrayView) { return true; });
         if (measure.empty()) return QByteArray();
         measure.holdLevels();
-        for (int y = 0; y < view.H; ++y)
-            if (!measure.addRow(view.row(y))) return std::nullopt;
-        if (!measure.finish()) return std::nullopt;
+        if (!feedRows(measure, view)) return std::nullopt;
         m_levels = measure.takeLevels();
         m_key = key;
     }
-    QByteArray text;
-    text.reserve(qsizetype(size));
-    bool first = true;
-    TextRun run(view.W, view.H, p, hooks, [&](QByteArrayView line) {
-        if (!first) text.append("\r\n", 2);
-        first = false;
-        text.append(line);
-        return true;
-    });
-    if (run.empty()) return QByteArray();
-    if (!run.sendLevels(*m_levels)) return std::nullopt;
-    return text;
+    return joinedText(view, p, hooks, size,
+                      [&](TextRun& run) { return run.sendLevels(*m_levels); });
 }
 
 void CellCache::clear() {

@@ -45,7 +45,7 @@ LiveConvert::LiveConvert(fomMain& window)
     for (QCheckBox* b :
          {window.chkReverce, window.chkZenkaku, window.chkRed, window.chkGreen, window.chkBlue})
         connect(b, &QCheckBox::toggled, this, &LiveConvert::request);
-    connect(window.picSlider, &ToneSlider::viewed, this, &LiveConvert::request);
+    connect(window.picSlider, &ToneSlider::viewed, this, &LiveConvert::requestToneChange);
     connect(window.picBord, &PictureFrame::areaChanged, this, &LiveConvert::request);
 }
 
@@ -77,10 +77,21 @@ void LiveConvert::switched(bool on) {
 }
 
 void LiveConvert::request() {
+    requestRun(true);
+}
+
+void LiveConvert::requestToneChange() {
+    requestRun(false);
+}
+
+void LiveConvert::requestRun(bool stopRunning) {
     if (!isOn()) return;
     if (m_running) {
         m_stale = true;
-        m_window.CancelFlg = true; // its text would be dropped: stop at the next cell
+        if (stopRunning) {
+            m_dropped = true;
+            m_window.CancelFlg = true; // its text would be dropped: stop at the next cell
+        }
         return;
     }
     if (!m_due.isActive()) m_due.start(0);
@@ -100,13 +111,12 @@ void LiveConvert::run() {
     }
     m_running = true;
     m_stale = false;
+    m_dropped = false;
     const std::optional<QString> text = w.convertText(fomMain::ConvertMode::Live);
     m_running = false;
-    if (m_stale) {
-        m_due.start(0);
-        return;
-    }
-    if (text && isOn() && !w.m_closed && w.m_textView) w.m_textView->ViewInPlace(*text);
+    if (text && !m_dropped && isOn() && !w.m_closed && w.m_textView)
+        w.m_textView->ViewInPlace(*text);
+    if (m_stale) m_due.start(0);
 }
 
 } // namespace zumbrel::mainwindow

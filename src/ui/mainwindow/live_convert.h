@@ -29,12 +29,17 @@ public:
     // done, however many changes it brings. A change during a run makes that run stale: it is
     // stopped, its text dropped, and the latest state runs instead.
     void request();
+    // The tone range has changed: as request(), but a run under way finishes and is shown before
+    // the latest state runs, so that a drag of the slider is followed rather than each run giving
+    // way to the next.
+    void requestToneChange();
 
 private:
     void switched(bool on);
     void save();
     void run();
     bool viewRendering() const;
+    void requestRun(bool stopRunning);
 
     fomMain& m_window;
     QAction* m_action = nullptr;
@@ -42,6 +47,7 @@ private:
     QTimer m_due;
     bool m_running = false;
     bool m_stale = false;
+    bool m_dropped = false; // the run under way was stopped: its text is not shown
 };
 
 } // namespace zumbrel::mainwindow

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <random>
+#include <tuple>
 
 using namespace zumbrel::engine;
 using zumbrel::testing::greyPicture;
@@ -246,4 +249,78 @@ TEST(ShapeModes, KeptCellLevelsMapToTheTextOfAFreshRunInEveryMode) {
                               TextConvert(s.picture->view(), p));
                 }
             }
+}
+
+TEST(ShapeModes, TheShapeSearchFindsTheNearestCandidateAndTiesGoToTheFirst) {
+    // Random ink for 150 half-width and 150 full-width candidates, some repeated: the search
+    // must pick what comparing every candidate picks, the first of equal ones.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> ink(0.f, 1.f);
+    const auto shape = [&](int dims) {
+        std::vector<float> v(static_cast<size_t>(dims));
+        for (float& x : v)
+            x = ink(rng) * ink(rng);
+        return v;
+    };
+    std::vector<ShapeChoice::Shape> halves, whole;
+    for (int k = 0; k < 150; ++k) {
+        halves.push_back({QByteArray(1, char(0x21 + k % 94 + (k >= 94 ? 0x80 : 0))),
+                          k % 17 == 16 ? halves[size_t(k - 5)].ink : shape(18)});
+        whole.push_back({QByteArray(1, char(0x90 + k / 100)) + char(0x40 + k % 100),
+                         k % 13 == 12 ? whole[size_t(k - 3)].ink : shape(36)});
+    }
+    const ShapeChoice half(false, halves, {}, QByteArray(" "), {std::nullopt});
+    const ShapeChoice full(true, whole, halves, toCodePage(QStringLiteral("　")), {std::nullopt});
+    const auto distance = [](const std::vector<float>& v, const float* t, int stride, int at) {
+        double d = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const int dims = int(v.size());
+            const int x = int(i) % (dims / kBlocksY), y = int(i) / (dims / kBlocksY);
+            d += std::pow(double(t[y * stride + at + x]) - v[i], 2);
+        }
+        return d;
+    };
+    // The first nearest of a set and whether it is clearly nearer than every other shape.
+    const auto nearest = [&](const std::vector<ShapeChoice::Shape>& set, const float* t, int stride,
+                             int at) {
+        size_t best = 0;
+        double d = 1e30, second = 1e30;
+        for (size_t k = 0; k < set.size(); ++k) {
+            const double dk = distance(set[k].ink, t, stride, at);
+            if (dk < d) {
+                if (set[k].ink != set[best].ink) second = d;
+                d = dk, best = k;
+            } else if (dk < second && set[k].ink != set[best].ink) {
+                second = dk;
+            }
+        }
+        return std::tuple(best, d, second - d > 1e-4);
+    };
+    int compared = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const bool zen = trial % 2;
+        const int dims = zen ? 36 : 18;
+        std::vector<float> target = shape(dims);
+        // Trace mode matches the strokes at 1.5 times the cell's ink.
+        std::vector<float> strokes(target);
+        for (float& x : strokes)
+            x *= 1.5f;
+        char out[2] = {};
+        (zen ? full : half).choose(ConvertMode::Trace, 0, target.data(), out);
+        if (!zen) {
+            const auto [k, d, clear] = nearest(halves, strokes.data(), 3, 0);
+            if (!clear) continue;
+            EXPECT_EQ(out[0], halves[k].bytes[0]) << trial;
+        } else {
+            const auto [w, dw, clearW] = nearest(whole, strokes.data(), 6, 0);
+            const auto [l, dl, clearL] = nearest(halves, strokes.data(), 6, 0);
+            const auto [r, dr, clearR] = nearest(halves, strokes.data(), 6, 3);
+            if (!clearW || !clearL || !clearR || std::abs(dw - (dl + dr)) < 1e-4) continue;
+            const QByteArray expected =
+                dw < dl + dr ? whole[w].bytes : halves[l].bytes + halves[r].bytes;
+            EXPECT_EQ(QByteArray(out, 2), expected) << trial;
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 300);
 }

@@ -206,6 +206,33 @@ TEST_F(MainFixture, ChangesFasterThanRunsAreCoalescedAndTheLastStateWins) {
     EXPECT_TRUE(messenger.shown.isEmpty());
 }
 
+TEST_F(MainFixture, ASliderMoveDuringARunLetsThatRunShowAndThenTheLatestRangeRuns) {
+    start();
+    w->mnuEditLive->trigger();
+    slowState(*w);
+    settle(*w);
+    const qsizetype before = textView.viewed.size();
+
+    // A drag: each run is shown, so the view follows however long a run takes. (A change of
+    // channels reads the picture again: a run long enough to let events through.)
+    w->chkRed->setChecked(false);
+    bool movedDuringRun = false;
+    duringTheRun(*w, [&] {
+        movedDuringRun = true;
+        w->picSlider->moveTo(SliderModel::LowBtn, 300);
+        w->picSlider->SliderView();
+    });
+    settle(*w);
+    ASSERT_TRUE(movedDuringRun);
+    ASSERT_EQ(textView.viewed.size(), before + 2);
+
+    w->mnuEditLive->setChecked(false);
+    w->cmdWrite->click();
+    ASSERT_EQ(textView.viewed.size(), before + 3);
+    EXPECT_EQ(textView.viewed[before + 2], textView.viewed[before + 1]);
+    EXPECT_TRUE(messenger.shown.isEmpty());
+}
+
 TEST_F(MainFixture, RefusedStatesShowNothingWhileLiveAndTheirMessageOnTheCommand) {
     start();
     open(test::dataFile("good/grad64x48.jpg"));
