@@ -15,9 +15,12 @@
 #include "settings/settings.h"
 #include "text/atomic_file.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <clocale>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
@@ -100,6 +103,10 @@ struct Tool {
     engine::GlyphShapes* glyphs = nullptr; // shared by a batch's pictures; else the tool's own
     QByteArray* text = nullptr;            // set: the text is kept here instead of written
     QByteArray* messages = nullptr;        // set: messages are kept here instead of written
+    // Set in a batch: the memory a picture takes is held from the batch's budget, and given back
+    // when the picture is done.
+    std::function<void(qint64)> reserve = {};
+    std::function<void(qint64)> giveBack = {};
 
     cli::GuiServices* drawing(QString* error) { return cli::drawingServices(argc, argv, error); }
     const QByteArray& picture() const { return o.pictures.front(); }
@@ -211,6 +218,7 @@ int Tool::convert() {
     plan.area = o.area.value_or(engine::AreaSelection{});
     plan.autoTone = o.autoTone;
     plan.keepArea = !o.render.isEmpty();
+    plan.reserve = reserve;
     if (o.sortPalette) {
         QString error;
         cli::GuiServices* services = drawing(&error);
@@ -231,6 +239,9 @@ int Tool::convert() {
     cli::TextOutput output(o, ascii, stdoutOpen, text);
     cli::ConversionRows rows(std::move(plan),
                              [&output](QByteArrayView line) { return output.addLine(line); });
+    const auto giveBackAtEnd = qScopeGuard([&] {
+        if (giveBack) giveBack(rows.reserved());
+    });
     if (QByteArray why; !decode(rows, &why)) return fail(why);
     if (const Status finished = rows.finish(); !finished) return fail(finished.message().text);
 
@@ -320,9 +331,12 @@ public:
                 break;
             }
             if (job.status != kDone) status = kFailed;
+            const qint64 written = job.text.size();
             job.text = QByteArray();
             std::lock_guard lock(m_mutex);
             m_reported = i + 1;
+            m_held -= written;
+            m_texts -= written;
             m_doneChanged.notify_all();
         }
         {
@@ -349,14 +363,21 @@ private:
             qsizetype i = 0;
             {
                 std::unique_lock lock(m_mutex);
-                m_doneChanged.wait(lock,
-                                   [this] { return m_stop || m_next < m_reported + m_ahead; });
+                // Texts waiting for standard output hold the budget too, and a slow reader
+                // holds the pictures back: none is begun beside them but the next to be written.
+                m_doneChanged.wait(lock, [this] {
+                    return m_stop ||
+                           (m_next < m_reported + m_ahead &&
+                            ((m_held < kBudget && m_texts < kTextsAhead) || m_next == m_reported));
+                });
                 if (m_stop) return;
                 i = m_next++;
             }
             if (i >= m_o.pictures.size()) return;
             convert(i);
             std::lock_guard lock(m_mutex);
+            m_held += m_jobs[size_t(i)].text.size();
+            m_texts += m_jobs[size_t(i)].text.size();
             m_jobs[size_t(i)].done = true;
             m_doneChanged.notify_all();
         }
@@ -377,7 +398,31 @@ private:
         tool.text = one.output.isEmpty() ? &job.text : nullptr;
         tool.glyphs = m_glyphs ? &*m_glyphs : nullptr;
         tool.messages = &job.messages;
+        qint64 taken = 0;
+        tool.reserve = [this, i, &taken](qint64 bytes) {
+            reserve(i, bytes, taken == 0);
+            taken += bytes;
+        };
+        tool.giveBack = [this](qint64 bytes) { giveBack(bytes); };
         job.status = tool.run();
+    }
+
+    // Picture i takes bytes from the budget. Its first share waits until it fits beside what the
+    // others hold; once a picture holds memory it never waits, so it ends and gives it back. The
+    // next picture to be written does not wait for the texts waiting behind it.
+    void reserve(qsizetype i, qint64 bytes, bool first) {
+        std::unique_lock lock(m_mutex);
+        if (first)
+            m_doneChanged.wait(lock, [&] {
+                const qint64 others = i == m_reported ? m_held - m_texts : m_held;
+                return m_stop || others == 0 || others + bytes <= kBudget;
+            });
+        m_held += bytes;
+    }
+    void giveBack(qint64 bytes) {
+        std::lock_guard lock(m_mutex);
+        m_held -= bytes;
+        m_doneChanged.notify_all();
     }
 
     // Writes a finished picture's messages and text; false once standard output has failed.
@@ -405,6 +450,11 @@ private:
         return true;
     }
 
+    // The memory the pictures of a batch share, as one picture may take it alone.
+    static constexpr qint64 kBudget = platform::kDecodeMemoryLimit;
+    // Finished texts that may wait for standard output before the workers wait with them.
+    static constexpr qint64 kTextsAhead = qint64(64) << 20;
+
     const cli::Options& m_o;
     int* m_argc;
     char** m_argv;
@@ -417,6 +467,8 @@ private:
     qsizetype m_next = 0;     // the next picture a worker takes
     qsizetype m_reported = 0; // pictures written so far
     qsizetype m_ahead = 0;
+    qint64 m_held = 0;  // bytes of the budget taken by pictures at work and texts not yet written
+    qint64 m_texts = 0; // of which the texts
     bool m_stop = false;
     std::condition_variable m_doneChanged;
     int m_written = 0;

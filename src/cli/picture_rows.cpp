@@ -9,6 +9,12 @@ namespace zumbrel::cli {
 ConversionRows::ConversionRows(ConversionPlan plan, engine::TextRun::LineSink lines)
     : m_plan(std::move(plan)), m_lines(std::move(lines)) {}
 
+void ConversionRows::reserve(qint64 decoderBytes) {
+    if (!m_plan.reserve) return;
+    m_plan.reserve(decoderBytes);
+    m_reserved += decoderBytes;
+}
+
 bool ConversionRows::start(int width, int height) {
     m_row.resize(size_t(width) * 4);
     // The rows still arrive and are dropped: a cut picture is reported before any refusal.
@@ -26,7 +32,11 @@ bool ConversionRows::start(int width, int height) {
     }
     m_rect = started->area;
     m_run = std::move(started->run);
-    if (m_plan.keepArea) m_area.resize(size_t(m_rect.width()) * size_t(m_rect.height()) * 4);
+    if (m_plan.keepArea) {
+        const qint64 bytes = qint64(m_rect.width()) * m_rect.height() * 4;
+        reserve(bytes);
+        m_area.resize(size_t(bytes));
+    }
     return true;
 }
 

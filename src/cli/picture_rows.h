@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,16 +26,22 @@ struct ConversionPlan {
     bool autoTone = false;              // the tone range comes from the picture
     engine::AreaSelection area;
     bool keepArea = false; // keep the area's pixels (for the rendering)
+    // Called with the bytes a picture is about to take (the decoder's buffers, the area kept):
+    // may wait until other pictures give memory back.
+    std::function<void(qint64)> reserve;
 };
 
 class ConversionRows final : public platform::RowSink {
 public:
     ConversionRows(ConversionPlan plan, engine::TextRun::LineSink lines);
 
+    void reserve(qint64 decoderBytes) override;
     bool start(int width, int height) override;
     std::uint8_t* rowBuffer(int y) override;
     void rowDone(int y) override;
 
+    // What reserve() and start() took through the plan's reserve, to be given back.
+    qint64 reserved() const { return m_reserved; }
     // True when start() refused the picture because its text would be too long.
     bool textTooLong() const { return m_tooLong; }
     // After every row was delivered: done when the text went out whole, else the refusal.
@@ -49,6 +56,7 @@ private:
     engine::TextRun::LineSink m_lines;
     QString m_refusal;
     bool m_tooLong = false;
+    qint64 m_reserved = 0;
     QRect m_rect;
     std::unique_ptr<engine::TextRun> m_run;
     std::vector<std::uint8_t> m_row, m_area;

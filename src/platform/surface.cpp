@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <dlfcn.h>
 #include <iterator>
@@ -158,6 +159,46 @@ void quietTiffLibrary() {
     ::dlclose(library);
 }
 
+// What Qt's reader of the format holds at once for a picture, known from the file's first bytes
+// before it reads: a TIFF is read and then copied; an icon's first image, when a PNG, has a size
+// of its own and is held as file bytes too; an animation is drawn on a canvas beside its frame.
+// 0 when not known.
+qint64 qtReaderBytes(const QByteArray& format, int fd, QSize size) {
+    uchar head[40] = {};
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    const auto little = [](const uchar* p, int bytes) {
+        qint64 v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v << 8 | p[i];
+        return v;
+    };
+    qint64 copies = 1, fileBytes = 0;
+    if (format == "tif" || format == "tiff") {
+        copies = 2;
+    } else if ((format == "ico" || format == "cur") && got >= 22) {
+        // The first image is the one read; its own size counts when it is a PNG.
+        uchar png[24] = {};
+        if (::pread(fd, png, sizeof png, off_t(little(head + 18, 4))) == sizeof png &&
+            std::memcmp(png, "\x89PNG\r\n\x1A\n", 8) == 0 &&
+            std::memcmp(png + 12, "IHDR", 4) == 0) {
+            const auto big = [](const uchar* p) {
+                return qint64(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+            };
+            size = QSize(int(std::min<qint64>(big(png + 16), INT_MAX)),
+                         int(std::min<qint64>(big(png + 20), INT_MAX)));
+            fileBytes = little(head + 14, 4);
+        }
+    } else if (format == "webp" && got >= 30 && std::memcmp(head + 12, "VP8X", 4) == 0 &&
+               (head[20] & 0x02)) {
+        size = QSize(int(little(head + 24, 3) + 1), int(little(head + 27, 3) + 1));
+        copies = 2;
+    }
+    // Sides beyond the range are the reader's to refuse, as for other pictures of its format.
+    if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
+        return 0;
+    return copies * size.width() * size.height() * 4 + fileBytes;
+}
+
 // Flattens a picture with 4 bytes a pixel onto white where it lies, with onWhite's arithmetic:
 // the load then holds one full picture, not two. False for the other layouts.
 bool flattenInPlace(QImage& img) {
@@ -209,6 +250,10 @@ PictureLoad loadWithQt(int fd) {
             result.status = DecodeStatus::TooLarge;
             return result;
         }
+    }
+    if (qtReaderBytes(format, fd, size) > kDecodeMemoryLimit) {
+        result.status = DecodeStatus::TooLarge;
+        return result;
     }
     QImage img;
     if (!reader.read(&img) || img.isNull()) return result;

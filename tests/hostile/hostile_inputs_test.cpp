@@ -7,6 +7,7 @@
 #include "settings/settings.h"
 #include "support/convert_tool.h"
 #include "support/fault_injection.h"
+#include "support/progressive_jpeg.h"
 #include "support/sanitizer.h"
 #include "ui/textview/text_view_fixture.h"
 
@@ -211,6 +212,82 @@ TEST_F(HostileInputs, PicturesOverTheMemoryLimitGetTheMemoryMessage) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err,
               "zumbrel-convert: " + jpeg + ": too large: it would need more than 2048 MiB\n");
+    if (!test::sanitized()) {
+        EXPECT_LE(toolPeakMiB, kToolBoundMiB);
+    }
+}
+
+TEST_F(HostileInputs, PicturesOfABatchShareOneMemoryBudget) {
+    if (test::sanitized()) GTEST_SKIP() << "the sanitizers change what memory is resident";
+    // Three progressive JPEGs whose coefficients take 726 MB each: two fit the 2 GiB budget, the
+    // third waits for one of them (each took the whole limit before: 2.1 GB at once).
+    const QByteArray jpeg = test::progressiveJpeg(11000, 11000, 3, 1);
+    QStringList args{"-j", "3", "-w", "4", "--utf8"};
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        writeBytes(path(name), jpeg);
+        args.append(path(name));
+    }
+    const ToolRun r = convert(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The same text three times, in order.
+    const QByteArray one = r.out.left(r.out.size() / 3);
+    EXPECT_TRUE(one.endsWith('\n') && one.size() > 4);
+    EXPECT_EQ(r.out, one.repeated(3));
+    EXPECT_LE(toolPeakMiB, 1700);
+}
+
+namespace {
+QByteArray littleEndian(quint32 v, int bytes) {
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(char(v >> (8 * i)));
+    return out;
+}
+} // namespace
+
+// Headers whose pictures are within the limit as one buffer, while Qt's reader of the format holds
+// more: refused before Qt allocates anything.
+TEST_F(HostileInputs, QtReadersBuffersCountAgainstTheMemoryLimit) {
+    // An icon whose one image is a PNG of 23170 x 23171: as a PNG file alone, it is too large.
+    QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x5A\x82\0\0\x5A\x83\x08\x06\0\0\0", 29);
+    png += QByteArray(4, '\0') + QByteArray("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    const QByteArray ico = QByteArray("\0\0\x01\0\x01\0\0\0\0\0\x01\0\x20\0", 14) +
+                           littleEndian(quint32(png.size()), 4) + littleEndian(22, 4) + png;
+    // An 8-bit grey TIFF of 23170 x 23170, its one deflated strip inside the file.
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    tiff += littleEndian(9, 2);
+    const auto entry = [&tiff](int tag, int type, quint32 value) {
+        tiff += littleEndian(quint32(tag), 2) + littleEndian(quint32(type), 2) +
+                littleEndian(1, 4) + littleEndian(value, 4);
+    };
+    entry(256, 4, 23170);
+    entry(257, 4, 23170);
+    entry(258, 3, 8);
+    entry(259, 3, 8);
+    entry(262, 3, 1);
+    entry(273, 4, 8 + 2 + 9 * 12 + 4);
+    entry(277, 3, 1);
+    entry(278, 4, 23170);
+    entry(279, 4, 16);
+    tiff += littleEndian(0, 4) + QByteArray(16, '\0');
+    // An animation on a canvas of 20000 x 20000, drawn beside its frame.
+    QByteArray webp = QByteArray("WEBPVP8X", 8) + littleEndian(10, 4) +
+                      QByteArray("\x02\0\0\0", 4) + littleEndian(19999, 3) +
+                      littleEndian(19999, 3) + QByteArray("ANIM", 4) + littleEndian(6, 4) +
+                      QByteArray(6, '\0');
+    webp = "RIFF" + littleEndian(quint32(webp.size()), 4) + webp;
+
+    for (const auto& [name, bytes] :
+         {std::pair{"icon.ico", ico}, {"grey.tif", tiff}, {"canvas.webp", webp}}) {
+        SCOPED_TRACE(name);
+        const QString p = path(name);
+        writeBytes(p, bytes);
+        EXPECT_EQ(platform::loadPicture(p).status, platform::DecodeStatus::TooLarge);
+        const ToolRun r = convert({p});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err,
+                  "zumbrel-convert: " + p + ": too large: it would need more than 2048 MiB\n");
+    }
     if (!test::sanitized()) {
         EXPECT_LE(toolPeakMiB, kToolBoundMiB);
     }

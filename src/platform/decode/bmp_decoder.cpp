@@ -144,6 +144,7 @@ DecodeStatus decodeBmp(ByteSource& in, RowSink& sink) {
     if (size != DecodeStatus::Done) return size;
     const int w = int(width);
     const int h = int(height);
+    sink.reserve(stride * blockRows);
     if (!sink.start(w, h)) return DecodeStatus::TooLarge;
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow)
                                               std::uint8_t[size_t(stride * blockRows)]);

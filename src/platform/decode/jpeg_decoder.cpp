@@ -159,6 +159,7 @@ DecodeStatus run(jpeg_decompress_struct& cinfo, ErrorManager& err, Source& src, 
     if (size != DecodeStatus::Done) return size;
     const int width = int(cinfo.image_width);
     const int height = int(cinfo.image_height);
+    sink.reserve(coefficientBytes(cinfo));
     if (!sink.start(width, height)) return DecodeStatus::TooLarge;
     jpeg_start_decompress(&cinfo);
     if (int(cinfo.output_width) != width || int(cinfo.output_height) != height)

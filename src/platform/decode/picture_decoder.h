@@ -31,6 +31,9 @@ public:
     virtual ~RowSink() = default;
     // The picture's size, before any row; false refuses the picture as TooLarge.
     virtual bool start(int width, int height) = 0;
+    // Right before start(): the bytes the decoder is about to allocate for itself (within the
+    // memory limit). A sink that shares memory with other decodes may wait here for its share.
+    virtual void reserve(qint64 decoderBytes) { (void)decoderBytes; }
     // Where row y is to be written (width * 4 bytes); valid until rowDone(y).
     virtual std::uint8_t* rowBuffer(int y) = 0;
     virtual void rowDone(int y) = 0;

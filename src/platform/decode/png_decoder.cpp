@@ -237,6 +237,7 @@ struct Buffers {
     if (size != DecodeStatus::Done) return size;
     const int width = int(w);
     const int height = int(h);
+    sink.reserve(own);
     if (!sink.start(width, height)) return DecodeStatus::TooLarge;
     buf.rows.reset(new (std::nothrow) std::uint8_t[size_t(own)]);
     if (!buf.rows) return DecodeStatus::OutOfMemory;
