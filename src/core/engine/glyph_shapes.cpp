@@ -3,6 +3,8 @@
 #include "engine/code_page.h"
 #include "engine/palette.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -93,67 +95,125 @@ QStringList fullWidthLineSet() {
 void ShapeChoice::Table::add(const QByteArray& b, const std::vector<float>& v) {
     dims = int(v.size());
     rows.insert(rows.end(), v.begin(), v.end());
-    float sq = 0;
-    for (float x : v)
-        sq += x * x;
-    norm.push_back(sq);
     ++size;
     bytes.insert(bytes.end(), b.begin(), b.end());
 }
 
+namespace {
+
+// Ink and targets are matched in whole steps: integer sums are the same on every processor, and
+// twice as many fit a vector. A target reaches at most kMaxInk (strokes weigh 1.5 times a cell's
+// ink), so a squared length of 36 sub-blocks stays well inside 32 bits.
+constexpr int kInkScale = 2048;
+constexpr float kMaxInk = 2.f;
+// Pads the last lane: never the nearest.
+constexpr std::int32_t kNeverNearest = std::numeric_limits<std::int32_t>::max() / 2;
+
+std::int16_t inkSteps(float ink) {
+    return std::int16_t(std::clamp(ink, 0.f, kMaxInk) * kInkScale + 0.5f);
+}
+
+// Each place of a lane keeps its best score and candidate; score = |v|^2 - 2 v.t, which orders
+// candidates as |v - t|^2 does. SSE2 takes a lane as two halves of four.
+void searchLanesSse2(const std::int16_t* ink, const std::int32_t* norm, int lanes, int pairs,
+                     const std::int32_t* target, std::int32_t* bestScore, std::int32_t* bestIndex) {
+    for (int half = 0; half < 2; ++half) {
+        __m128i best = _mm_set1_epi32(std::numeric_limits<std::int32_t>::max());
+        __m128i bestAt = _mm_set1_epi32(-1);
+        __m128i at = _mm_setr_epi32(4 * half, 4 * half + 1, 4 * half + 2, 4 * half + 3);
+        const __m128i step = _mm_set1_epi32(ShapeChoice::kLanes);
+        for (int lane = 0; lane < lanes; ++lane, at = _mm_add_epi32(at, step)) {
+            const std::int16_t* v = ink + size_t(lane) * size_t(pairs) * 16 + 8 * half;
+            __m128i dot = _mm_setzero_si128();
+            for (int p = 0; p < pairs; ++p)
+                dot = _mm_add_epi32(
+                    dot,
+                    _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * p)),
+                                   _mm_set1_epi32(target[p])));
+            const __m128i score = _mm_sub_epi32(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(norm + lane * 8 + 4 * half)),
+                _mm_slli_epi32(dot, 1));
+            const __m128i better = _mm_cmplt_epi32(score, best);
+            best = _mm_or_si128(_mm_and_si128(better, score), _mm_andnot_si128(better, best));
+            bestAt = _mm_or_si128(_mm_and_si128(better, at), _mm_andnot_si128(better, bestAt));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bestScore + 4 * half), best);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bestIndex + 4 * half), bestAt);
+    }
+}
+
+__attribute__((target("avx2"))) void
+searchLanesAvx2(const std::int16_t* ink, const std::int32_t* norm, int lanes, int pairs,
+                const std::int32_t* target, std::int32_t* bestScore, std::int32_t* bestIndex) {
+    __m256i best = _mm256_set1_epi32(std::numeric_limits<std::int32_t>::max());
+    __m256i bestAt = _mm256_set1_epi32(-1);
+    __m256i at = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i step = _mm256_set1_epi32(ShapeChoice::kLanes);
+    for (int lane = 0; lane < lanes; ++lane, at = _mm256_add_epi32(at, step)) {
+        const std::int16_t* v = ink + size_t(lane) * size_t(pairs) * 16;
+        __m256i dot = _mm256_setzero_si256();
+        for (int p = 0; p < pairs; ++p)
+            dot = _mm256_add_epi32(
+                dot,
+                _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 16 * p)),
+                                  _mm256_set1_epi32(target[p])));
+        const __m256i score =
+            _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(norm + lane * 8)),
+                             _mm256_slli_epi32(dot, 1));
+        const __m256i better = _mm256_cmpgt_epi32(best, score);
+        best = _mm256_blendv_epi8(best, score, better);
+        bestAt = _mm256_blendv_epi8(bestAt, at, better);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bestScore), best);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bestIndex), bestAt);
+}
+
+} // namespace
+
 void ShapeChoice::Table::seal() {
     // Padded to whole lanes with candidates that never win.
-    const size_t n = norm.size(), padded = (n + kLanes - 1) / kLanes * kLanes;
-    ink.assign(size_t(dims) * padded, 0.f);
-    for (size_t k = 0; k < n; ++k)
-        for (size_t i = 0; i < size_t(dims); ++i)
-            ink[i * padded + k] = rows[k * size_t(dims) + i];
-    norm.resize(padded, 1e30f);
+    const int n = size, lanes = (n + kLanes - 1) / kLanes, pairs = dims / 2;
+    ink.assign(size_t(lanes) * size_t(pairs) * 2 * kLanes, 0);
+    norm.assign(size_t(lanes) * kLanes, kNeverNearest);
+    for (int k = 0; k < n; ++k) {
+        std::int32_t sq = 0;
+        for (int i = 0; i < dims; ++i) {
+            const std::int16_t q = inkSteps(rows[size_t(k) * size_t(dims) + size_t(i)]);
+            sq += std::int32_t(q) * q;
+            const size_t lane = size_t(k / kLanes), place = size_t(k % kLanes);
+            ink[(lane * size_t(pairs) + size_t(i / 2)) * 2 * kLanes + place * 2 + size_t(i % 2)] =
+                q;
+        }
+        norm[size_t(k)] = sq;
+    }
     rows = {};
 }
 
-using Lane = float __attribute__((vector_size(ShapeChoice::kLanes * sizeof(float))));
-using LaneIndex = int __attribute__((vector_size(ShapeChoice::kLanes * sizeof(int))));
-
-// |v - t|^2 - |t|^2 for a lane of candidates at once, the lane kept in registers; each place of
-// the lane keeps its own best, and the places are compared once at the end. Eight lanes where
-// the processor has them (the sums are the same in either build).
-__attribute__((target_clones("avx2", "default"))) std::pair<int, float>
-ShapeChoice::Table::nearest(const float* t, float tNorm) const {
-    const int n = int(norm.size());
-    if (n == 0) return {-1, std::numeric_limits<float>::max()};
-    float twice[kFullBlocksX * kBlocksY];
-    for (int i = 0; i < dims; ++i)
-        twice[i] = 2 * t[i];
-    Lane bestScore;
-    LaneIndex bestIndex, index;
-    for (int k = 0; k < kLanes; ++k) {
-        bestScore[k] = std::numeric_limits<float>::max();
-        bestIndex[k] = -1;
-        index[k] = k;
+std::pair<int, float> ShapeChoice::Table::nearest(const float* t) const {
+    const int lanes = int(norm.size()) / kLanes, pairs = dims / 2;
+    if (lanes == 0) return {-1, std::numeric_limits<float>::max()};
+    // Each pair of target values packed as the two halves of one 32-bit word.
+    std::int32_t target[kFullBlocksX * kBlocksY / 2];
+    std::int64_t tNorm = 0;
+    for (int p = 0; p < pairs; ++p) {
+        const std::int16_t a = inkSteps(t[2 * p]), b = inkSteps(t[2 * p + 1]);
+        target[p] =
+            std::int32_t(std::uint32_t(std::uint16_t(a)) | std::uint32_t(std::uint16_t(b)) << 16);
+        tNorm += std::int64_t(a) * a + std::int64_t(b) * b;
     }
-    for (int base = 0; base < n; base += kLanes, index += kLanes) {
-        Lane score;
-        std::memcpy(&score, norm.data() + base, sizeof score);
-        const float* v = ink.data() + size_t(base);
-        for (int i = 0; i < dims; ++i) {
-            Lane x;
-            std::memcpy(&x, v + size_t(i) * size_t(n), sizeof x);
-            score -= twice[i] * x;
-        }
-        // Strictly less: a place keeps its first candidate of equal score.
-        const LaneIndex better = score < bestScore;
-        bestScore = better ? score : bestScore;
-        bestIndex = better ? index : bestIndex;
-    }
+    std::int32_t bestScore[kLanes], bestIndex[kLanes];
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    (avx2 ? searchLanesAvx2 : searchLanesSse2)(ink.data(), norm.data(), lanes, pairs, target,
+                                               bestScore, bestIndex);
     int best = bestIndex[0];
-    float low = bestScore[0];
+    std::int32_t low = bestScore[0];
     for (int k = 1; k < kLanes; ++k)
         if (bestScore[k] < low || (bestScore[k] == low && bestIndex[k] < best)) {
             low = bestScore[k];
             best = bestIndex[k];
         }
-    return {best, low + tNorm};
+    const double steps = double(kInkScale) * kInkScale;
+    return {best, float((double(low) + double(tNorm)) / steps)};
 }
 
 ShapeChoice::ShapeChoice(bool zen, std::vector<Shape> whole, std::vector<Shape> halves,
@@ -200,23 +260,19 @@ ShapeChoice::ShapeChoice(bool zen, std::vector<Shape> whole, std::vector<Shape> 
     m_fullInk = darkest > 0 ? darkest : 1.f;
 }
 
-float ShapeChoice::bestShape(const float* target, float tNorm, char* out) const {
-    const auto [k, dist] = m_whole.nearest(target, tNorm);
+float ShapeChoice::bestShape(const float* target, char* out) const {
+    const auto [k, dist] = m_whole.nearest(target);
     float best = k >= 0 ? dist : std::numeric_limits<float>::max();
     if (k >= 0) std::memcpy(out, m_whole.bytes.data() + size_t(k) * size_t(m_u), size_t(m_u));
     if (!m_zen || m_halves.count() == 0) return best;
     // A pair's error is its halves' errors: each half is matched on its own.
     float side[2][kHalfBlocksX * kBlocksY];
-    float sideNorm[2] = {0, 0};
     for (int y = 0; y < kBlocksY; ++y)
-        for (int x = 0; x < kFullBlocksX; ++x) {
-            const float v = target[y * kFullBlocksX + x];
-            const int s = x / kHalfBlocksX;
-            side[s][y * kHalfBlocksX + x % kHalfBlocksX] = v;
-            sideNorm[s] += v * v;
-        }
-    const auto [left, dl] = m_halves.nearest(side[0], sideNorm[0]);
-    const auto [right, dr] = m_halves.nearest(side[1], sideNorm[1]);
+        for (int x = 0; x < kFullBlocksX; ++x)
+            side[x / kHalfBlocksX][y * kHalfBlocksX + x % kHalfBlocksX] =
+                target[y * kFullBlocksX + x];
+    const auto [left, dl] = m_halves.nearest(side[0]);
+    const auto [right, dr] = m_halves.nearest(side[1]);
     if (dl + dr < best) {
         best = dl + dr;
         out[0] = m_halves.bytes[size_t(left)];
@@ -238,12 +294,9 @@ void ShapeChoice::choose(ConvertMode mode, int toneUnit, const float* target, ch
     if (mode == ConvertMode::Trace) {
         if (spread > kTraceFlat * m_fullInk || m_paletteInk.empty()) {
             float strokes[kFullBlocksX * kBlocksY];
-            float sNorm = 0;
-            for (int i = 0; i < dims; ++i) {
+            for (int i = 0; i < dims; ++i)
                 strokes[i] = target[i] * kTraceGain;
-                sNorm += strokes[i] * strokes[i];
-            }
-            if (bestShape(strokes, sNorm, out) < std::numeric_limits<float>::max()) return;
+            if (bestShape(strokes, out) < std::numeric_limits<float>::max()) return;
         } else {
             // Nearest measured darkness among the palette units the font has.
             int nearest = -1;
@@ -257,7 +310,7 @@ void ShapeChoice::choose(ConvertMode mode, int toneUnit, const float* target, ch
                 std::memcpy(out, m_palette.constData() + qsizetype(nearest) * m_u, size_t(m_u));
                 return;
             }
-            if (bestShape(target, tNorm, out) < std::numeric_limits<float>::max()) return;
+            if (bestShape(target, out) < std::numeric_limits<float>::max()) return;
         }
     }
     if (!m_byDarkness.empty()) toneUnit = m_byDarkness[size_t(toneUnit)];
@@ -272,8 +325,7 @@ void ShapeChoice::choose(ConvertMode mode, int toneUnit, const float* target, ch
             toneError += (p[size_t(i)] - target[i]) * (p[size_t(i)] - target[i]);
     }
     char shape[2];
-    if (bestShape(target, tNorm, shape) < kMixKeep * toneError)
-        std::memcpy(out, shape, size_t(m_u));
+    if (bestShape(target, shape) < kMixKeep * toneError) std::memcpy(out, shape, size_t(m_u));
 }
 
 GlyphShapes::GlyphShapes(GlyphPort port) : m_port(std::move(port)) {}

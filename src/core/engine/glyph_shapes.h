@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,17 +78,20 @@ private:
     struct Table {
         int dims = 0;
         std::vector<float> rows; // count * dims, candidate by candidate, until sealed
-        std::vector<float> ink;  // dims * padded count, dimension by dimension, once sealed
-        std::vector<float> norm; // sum of squares of each
-        std::vector<char> bytes; // count * unit bytes
+        // Once sealed: ink in steps of 1/kInkScale, lanes of kLanes candidates, each lane
+        // dimension pair by pair, a pair's two values side by side for each candidate.
+        std::vector<std::int16_t> ink;
+        std::vector<std::int32_t> norm; // squared length of each, in steps squared
+        std::vector<char> bytes;        // count * unit bytes
         int size = 0;
         int count() const { return size; }
         void add(const QByteArray& b, const std::vector<float>& v);
         void seal();
-        // The index with the least squared distance to t, and that distance.
-        std::pair<int, float> nearest(const float* t, float tNorm) const;
+        // The index with the least squared distance to t, and that distance; the first of
+        // equal ones.
+        std::pair<int, float> nearest(const float* t) const;
     };
-    float bestShape(const float* target, float tNorm, char* out) const;
+    float bestShape(const float* target, char* out) const;
 
     bool m_zen;
     int m_nx, m_u;

@@ -155,8 +155,12 @@ TextRun::TextRun(int W, int H, const RunParams& p, RunHooks hooks, LineSink sink
         // Where each sub-block column of a cell starts among its columns: as many parts as the
         // cell has columns at most, each an equal share as far as whole pixels allow.
         m_partStart.assign(size_t(m_e) * (kFullBlocksX + 1), 0);
+        m_runOfColumns.assign(size_t(m_e), 1);
         for (int col = 0; col < m_e; ++col) {
             const int C = m_cellStart[size_t(col) + 1] - m_cellStart[size_t(col)];
+            const int* column = m_cellColumns.data() + m_cellStart[size_t(col)];
+            for (int i = 1; i < C; ++i)
+                if (column[i] != column[0] + i) m_runOfColumns[size_t(col)] = 0;
             const int parts = std::min(m_blocksX, C);
             int* start = m_partStart.data() + size_t(col) * (kFullBlocksX + 1);
             for (int part = 0; part <= parts; ++part)
@@ -290,12 +294,20 @@ void TextRun::averageBlocks(const Line& line) {
         const int* column = m_cellColumns.data() + first;
         std::array<std::array<qint64, kFullBlocksX>, kBlocksY> sums{};
         qint64 total = 0;
+        const bool run = m_runOfColumns[size_t(col)];
         for (int b = 0; b < line.bands; ++b) {
             const quint32* s = line.columnSums.data() + size_t(b) * size_t(m_W);
             for (int p = 0; p < parts; ++p) {
                 qint64 sum = 0;
-                for (int i = start[p]; i < start[p + 1]; ++i)
-                    sum += s[column[i]];
+                if (run) {
+                    // Columns side by side: a plain sum the compiler vectorises.
+                    const quint32* from = s + column[0];
+                    for (int i = start[p]; i < start[p + 1]; ++i)
+                        sum += from[i];
+                } else {
+                    for (int i = start[p]; i < start[p + 1]; ++i)
+                        sum += s[column[i]];
+                }
                 sums[size_t(b)][size_t(p)] = sum;
                 total += sum;
             }

@@ -151,8 +151,9 @@ private:
     double m_yNext = 0; // where the next line starts
     int m_lastPercent = -1;
     std::vector<int> m_cellColumns, m_cellStart;
-    std::vector<int> m_partStart; // shape modes: kFullBlocksX + 1 a cell, see the constructor
-    std::deque<Line> m_open;      // lines that started, in order
+    std::vector<int> m_partStart;     // shape modes: kFullBlocksX + 1 a cell, see the constructor
+    std::vector<char> m_runOfColumns; // shape modes: whether a cell's columns follow each other
+    std::deque<Line> m_open;          // lines that started, in order
     std::vector<std::vector<quint32>> m_spareSums;
     std::vector<unsigned char> m_averages; // one line's cell averages
     int m_singleRow = -1;                  // the row of the last line opened, if it has one row
