@@ -12,6 +12,9 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <iterator>
+#include <memory>
+#include <new>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,15 +85,20 @@ bool formatAllowed(const QByteArray& fmt) {
            fmt == "tiff";
 }
 
+// The decoding buffer Qt's TIFF reader takes beside the picture: one strip or tile, decoded.
+struct TiffBlock {
+    quint64 bytes = 0;
+};
+
 // Whether every block a TIFF file's first directory points at (its tag values and its strips
 // or tiles) lies inside the file. Qt's reader shows a file cut after its pixels as far as they
 // go, or without the tags it lost; such a file is refused instead.
-bool tiffWhole(int fd) {
+std::optional<TiffBlock> tiffWhole(int fd) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return false;
+    if (::fstat(fd, &st) != 0) return std::nullopt;
     const quint64 size = quint64(st.st_size);
     uchar head[16] = {};
-    if (::pread(fd, head, sizeof head, 0) < 8) return false;
+    if (::pread(fd, head, sizeof head, 0) < 8) return std::nullopt;
     const bool little = head[0] == 'I';
     const auto number = [little](const uchar* p, int bytes) {
         quint64 v = 0;
@@ -103,14 +111,15 @@ bool tiffWhole(int fd) {
     const quint64 ifd = number(head + (big ? 8 : 4), word);
     uchar countBytes[8] = {};
     if (ifd >= size || ::pread(fd, countBytes, size_t(big ? 8 : 2), off_t(ifd)) != (big ? 8 : 2))
-        return false;
+        return std::nullopt;
     const quint64 count = number(countBytes, big ? 8 : 2);
     const int entrySize = big ? 20 : 12;
     const quint64 entriesAt = ifd + (big ? 8 : 2);
-    if (count == 0 || count > 4096 || entriesAt + count * quint64(entrySize) > size) return false;
+    if (count == 0 || count > 4096 || entriesAt + count * quint64(entrySize) > size)
+        return std::nullopt;
     QByteArray entries(qsizetype(count) * entrySize, Qt::Uninitialized);
     if (::pread(fd, entries.data(), size_t(entries.size()), off_t(entriesAt)) != entries.size())
-        return false;
+        return std::nullopt;
     static constexpr int typeSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
     // The values of a tag as numbers: inline or read from their place in the file.
     const auto values = [&](const uchar* e, QList<quint64>* out) {
@@ -130,21 +139,59 @@ bool tiffWhole(int fd) {
             out->append(number(reinterpret_cast<const uchar*>(bytes.constData()) + i, unit));
         return true;
     };
-    QList<quint64> offsets, lengths;
+    QList<quint64> offsets, lengths, width, height, rows, tileWidth, tileHeight, bits, samples;
     for (quint64 i = 0; i < count; ++i) {
         const uchar* e =
             reinterpret_cast<const uchar*>(entries.constData()) + i * quint64(entrySize);
-        const quint64 tag = number(e, 2);
-        // Strip or tile offsets, and their byte counts: read; the other tags' values checked.
-        QList<quint64>* v = tag == 273 || tag == 324   ? &offsets
-                            : tag == 279 || tag == 325 ? &lengths
-                                                       : nullptr;
-        if (!values(e, v)) return false;
+        // Strip or tile offsets and byte counts, and the block's layout: read; the other tags'
+        // values checked.
+        QList<quint64>* v = nullptr;
+        switch (number(e, 2)) {
+        case 256:
+            v = &width;
+            break;
+        case 257:
+            v = &height;
+            break;
+        case 258:
+            v = &bits;
+            break;
+        case 273:
+        case 324:
+            v = &offsets;
+            break;
+        case 277:
+            v = &samples;
+            break;
+        case 278:
+            v = &rows;
+            break;
+        case 279:
+        case 325:
+            v = &lengths;
+            break;
+        case 322:
+            v = &tileWidth;
+            break;
+        case 323:
+            v = &tileHeight;
+            break;
+        }
+        if (!values(e, v)) return std::nullopt;
     }
-    if (offsets.isEmpty() || offsets.size() != lengths.size()) return false;
+    if (offsets.isEmpty() || offsets.size() != lengths.size()) return std::nullopt;
     for (qsizetype i = 0; i < offsets.size(); ++i)
-        if (offsets[i] > size || lengths[i] > size - offsets[i]) return false;
-    return true;
+        if (offsets[i] > size || lengths[i] > size - offsets[i]) return std::nullopt;
+    // Sides beyond the range are refused before this counts; the defaults are the TIFF's own.
+    const auto first = [](const QList<quint64>& v, quint64 otherwise) {
+        return std::min<quint64>(v.value(0, otherwise), quint64(kMaxPictureSide) + 1);
+    };
+    const quint64 h = first(height, 0);
+    const quint64 pixels = tileWidth.isEmpty() ? first(width, 0) * std::min(first(rows, h), h)
+                                               : first(tileWidth, 0) * first(tileHeight, 0);
+    const quint64 bitsPerPixel =
+        std::min<quint64>(bits.value(0, 1), 64) * std::min<quint64>(samples.value(0, 1), 16);
+    return TiffBlock{pixels * ((bitsPerPixel + 7) / 8)};
 }
 
 // Qt's TIFF plugin leaves libtiff's notes ("Bogus StripByteCounts", unknown tags) to be printed
@@ -160,10 +207,10 @@ void quietTiffLibrary() {
 }
 
 // What Qt's reader of the format holds at once for a picture, known from the file's first bytes
-// before it reads: a TIFF is read and then copied; an icon's first image, when a PNG, has a size
-// of its own and is held as file bytes too; an animation is drawn on a canvas beside its frame.
-// 0 when not known.
-qint64 qtReaderBytes(const QByteArray& format, int fd, QSize size) {
+// before it reads: a TIFF's one decoded block (tiffBlock) beside the picture; an icon's first
+// image, when a PNG, has a size of its own and is held as file bytes too; an animation is drawn
+// on a canvas beside its frame. 0 when not known.
+qint64 qtReaderBytes(const QByteArray& format, int fd, QSize size, quint64 tiffBlock) {
     uchar head[40] = {};
     const ssize_t got = ::pread(fd, head, sizeof head, 0);
     const auto little = [](const uchar* p, int bytes) {
@@ -172,9 +219,9 @@ qint64 qtReaderBytes(const QByteArray& format, int fd, QSize size) {
             v = v << 8 | p[i];
         return v;
     };
-    qint64 copies = 1, fileBytes = 0;
+    qint64 copies = 1, besides = 0;
     if (format == "tif" || format == "tiff") {
-        copies = 2;
+        besides = qint64(std::min<quint64>(tiffBlock, quint64(kDecodeMemoryLimit) + 1));
     } else if ((format == "ico" || format == "cur") && got >= 22) {
         // The first image is the one read; its own size counts when it is a PNG.
         uchar png[24] = {};
@@ -186,7 +233,7 @@ qint64 qtReaderBytes(const QByteArray& format, int fd, QSize size) {
             };
             size = QSize(int(std::min<qint64>(big(png + 16), INT_MAX)),
                          int(std::min<qint64>(big(png + 20), INT_MAX)));
-            fileBytes = little(head + 14, 4);
+            besides = little(head + 14, 4);
         }
     } else if (format == "webp" && got >= 30 && std::memcmp(head + 12, "VP8X", 4) == 0 &&
                (head[20] & 0x02)) {
@@ -196,7 +243,7 @@ qint64 qtReaderBytes(const QByteArray& format, int fd, QSize size) {
     // Sides beyond the range are the reader's to refuse, as for other pictures of its format.
     if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
         return 0;
-    return copies * size.width() * size.height() * 4 + fileBytes;
+    return copies * size.width() * size.height() * 4 + besides;
 }
 
 // Flattens a picture with 4 bytes a pixel onto white where it lies, with onWhite's arithmetic:
@@ -236,8 +283,11 @@ PictureLoad loadWithQt(int fd) {
     if (!formatAllowed(format)) return result;
     // A format Qt reads: what fails from here on is the picture's own fault.
     result.status = DecodeStatus::Damaged;
+    quint64 tiffBlock = 0;
     if (format == "tif" || format == "tiff") {
-        if (!tiffWhole(fd)) return result;
+        const std::optional<TiffBlock> whole = tiffWhole(fd);
+        if (!whole) return result;
+        tiffBlock = whole->bytes;
         quietTiffLibrary();
     }
     const QSize size = reader.size();
@@ -251,12 +301,22 @@ PictureLoad loadWithQt(int fd) {
             return result;
         }
     }
-    if (qtReaderBytes(format, fd, size) > kDecodeMemoryLimit) {
+    const qint64 readerBytes =
+        std::max(qtReaderBytes(format, fd, size, tiffBlock),
+                 size.isValid() ? qint64(size.width()) * size.height() * 4 : qint64(0));
+    if (readerBytes > kDecodeMemoryLimit) {
         result.status = DecodeStatus::TooLarge;
         return result;
     }
     QImage img;
-    if (!reader.read(&img) || img.isNull()) return result;
+    if (!reader.read(&img) || img.isNull()) {
+        // Qt tells a failed allocation from damage by no error of its own: a picture whose
+        // buffers cannot be had now is out of memory, not damaged.
+        if (readerBytes > 0 &&
+            !std::unique_ptr<char[]>(new (std::nothrow) char[size_t(readerBytes)]))
+            result.status = DecodeStatus::OutOfMemory;
+        return result;
+    }
     if (img.width() > kMaxPictureSide || img.height() > kMaxPictureSide) {
         result.status = DecodeStatus::SideTooLarge;
         return result;

@@ -757,6 +757,59 @@ TEST_F(ConvertTool, RunningOutOfMemoryIsTheMemoryMessage) {
     EXPECT_FALSE(QFile::exists(dir.filePath("art.txt")));
 }
 
+// A deflated RGBA TIFF of side x side whose strips of 100 rows all share one block of data.
+QByteArray sharedStripTiff(int side) {
+    const QByteArray raw(qsizetype(side) * 100 * 4, '\x40');
+    const QByteArray zlib = qCompress(raw, 9).mid(4); // without Qt's length in front
+    const int strips = side / 100;
+    const auto le = [](quint32 v, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out.append(char(v >> (8 * i)));
+        return out;
+    };
+    const int entries = 10;
+    const quint32 bitsAt = 8 + 2 + entries * 12 + 4;
+    const quint32 offsetsAt = bitsAt + 8, countsAt = offsetsAt + 4 * strips;
+    const quint32 dataAt = countsAt + 4 * strips;
+    QByteArray tiff = QByteArray("II*\0", 4) + le(8, 4) + le(entries, 2);
+    const auto entry = [&](int tag, int type, quint32 count, quint32 value) {
+        tiff += le(quint32(tag), 2) + le(quint32(type), 2) + le(count, 4) + le(value, 4);
+    };
+    entry(256, 4, 1, quint32(side));
+    entry(257, 4, 1, quint32(side));
+    entry(258, 3, 4, bitsAt);
+    entry(259, 3, 1, 8);
+    entry(262, 3, 1, 2);
+    entry(273, 4, quint32(strips), offsetsAt);
+    entry(277, 3, 1, 4);
+    entry(278, 4, 1, 100);
+    entry(279, 4, quint32(strips), countsAt);
+    entry(338, 3, 1, 2);
+    tiff += le(0, 4) + le(8, 2).repeated(4);
+    tiff += le(dataAt, 4).repeated(strips) + le(quint32(zlib.size()), 4).repeated(strips);
+    return tiff + zlib;
+}
+
+// Qt's reader failing for want of memory is the memory message, not the format's.
+TEST_F(ConvertTool, APictureQtCannotHoldNowIsOutOfMemory) {
+    if (test::sanitized()) GTEST_SKIP() << "the sanitizers reserve the address space";
+    const QString small = file("small.tif", sharedStripTiff(200));
+    const QString big = file("big.tif", sharedStripTiff(14000)); // 784 MB
+    const auto limited = [](const QString& picture) {
+        QProcess p;
+        p.setProcessEnvironment(test::toolEnvironment());
+        p.start(QStringLiteral("prlimit"),
+                {"--as=629145600", "--", ZUMBREL_BIN_DIR "/zumbrel-convert", "-w", "4", "--utf8",
+                 picture});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return std::pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+    };
+    const auto control = limited(small);
+    EXPECT_EQ(control, std::pair(0, QString())) << control.second.toStdString();
+    EXPECT_EQ(limited(big), std::pair(1, "zumbrel-convert: " + big + ": out of memory\n"));
+}
+
 TEST_F(ConvertTool, ASignalRemovesTheTemporaryFileAndEndsTheToolByIt) {
     // 100,000 lines of 999 characters: the file is begun past the first 64 MiB.
     const QString tall = picture("tall.png", 1, 200, [](int, int y) { return y % 256; });
