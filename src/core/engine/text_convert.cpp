@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -327,8 +330,7 @@ void TextRun::averageBlocks(const Line& line) {
     }
 }
 
-bool TextRun::sendLine(const unsigned char* averages, const unsigned char* blocks) {
-    char* out = m_lineBytes.data();
+void TextRun::mapLine(const unsigned char* averages, const unsigned char* blocks, char* out) const {
     const int dims = m_blocksX * m_blocksY;
     for (int col = 0; col < m_e; ++col, out += m_u) {
         const int k = m_unitOf[averages[col]];
@@ -342,6 +344,10 @@ bool TextRun::sendLine(const unsigned char* averages, const unsigned char* block
             target[size_t(i)] = m_inkOf[levels[i]];
         m_shapes->choose(m_params.mode, k, target.data(), out);
     }
+}
+
+bool TextRun::sendLine(const unsigned char* averages, const unsigned char* blocks) {
+    mapLine(averages, blocks, m_lineBytes.data());
     if (!m_sink(QByteArrayView(m_lineBytes))) {
         m_stopped = true;
         return false;
@@ -363,18 +369,48 @@ CellLevels TextRun::takeLevels() {
     return levels;
 }
 
-bool TextRun::sendLevels(const CellLevels& levels) {
+qint64 TextRun::levelsTextSize(const CellLevels& levels) const {
+    if (m_empty) return 0;
+    const qint64 lines = levels.averages.size() / m_e;
+    return lines * (qint64(m_e) * m_u + 2) - 2;
+}
+
+bool TextRun::mapLevels(const CellLevels& levels, char* text) {
     if (m_empty) return true;
     const auto* averages = reinterpret_cast<const unsigned char*>(levels.averages.constData());
     const auto* blocks = reinterpret_cast<const unsigned char*>(levels.blocks.constData());
     const qsizetype lineBlocks = qsizetype(m_e) * m_blocksX * m_blocksY;
-    for (qsizetype line = 0; line * m_e < levels.averages.size(); ++line) {
-        if (m_hooks.shouldStop)
-            for (int col = 0; col < m_e; ++col)
-                if (m_hooks.shouldStop()) return false;
-        if (!sendLine(averages + line * m_e, blocks + line * lineBlocks)) return false;
+    const qsizetype lines = levels.averages.size() / m_e;
+    const qsizetype stride = qsizetype(m_e) * m_u + 2;
+    std::atomic<bool> stopped = false;
+    const auto map = [&](qsizetype from, qsizetype to, bool checks) {
+        for (qsizetype line = from; line < to && !stopped; ++line) {
+            if (checks && m_hooks.shouldStop)
+                for (int col = 0; col < m_e; ++col)
+                    if (m_hooks.shouldStop()) {
+                        stopped = true;
+                        return;
+                    }
+            char* out = text + line * stride;
+            mapLine(averages + line * m_e, blocks + line * lineBlocks, out);
+            if (line + 1 < lines) std::memcpy(out + stride - 2, "\r\n", 2);
+        }
+    };
+    // Shape searches of a large text share the processors: the second half on a thread of its
+    // own, while this one keeps the hooks (they may run the event loop).
+    const qsizetype half = lines / 2;
+    std::optional<std::thread> helper;
+    if (m_shapes && qint64(lines) * m_e >= kCellsForTwoThreads &&
+        std::thread::hardware_concurrency() > 1) {
+        try {
+            helper.emplace(map, half, lines, false);
+        } catch (const std::system_error&) {
+            helper.reset();
+        }
     }
-    return true;
+    map(0, helper ? half : lines, true);
+    if (helper) helper->join();
+    return !stopped;
 }
 
 bool TextRun::scanRow(const unsigned char* row) {
@@ -438,8 +474,11 @@ std::optional<QByteArray> CellCache::convert(const PixelView& view, qint64 conte
         m_levels = measure.takeLevels();
         m_key = key;
     }
-    return joinedText(view, p, hooks, size,
-                      [&](TextRun& run) { return run.sendLevels(*m_levels); });
+    TextRun run(view.W, view.H, p, hooks, [](QByteArrayView) { return true; });
+    if (run.empty()) return QByteArray();
+    QByteArray text(qsizetype(run.levelsTextSize(*m_levels)), Qt::Uninitialized);
+    if (!run.mapLevels(*m_levels, text.data())) return std::nullopt;
+    return text;
 }
 
 void CellCache::clear() {

@@ -117,9 +117,13 @@ public:
     // finish(), takeLevels() hands them out.
     void holdLevels();
     CellLevels takeLevels();
-    // Sends the lines of levels held by a run of the same grid, channels and mode kind, through
-    // this run's tone range, inversion and palette. False when stopped.
-    bool sendLevels(const CellLevels& levels);
+    // The text of levels held by a run of the same grid, channels and mode kind, through this
+    // run's tone range, inversion and palette: its size, and the text written to text (that many
+    // bytes, lines joined by CR LF). False when stopped.
+    qint64 levelsTextSize(const CellLevels& levels) const;
+    bool mapLevels(const CellLevels& levels, char* text);
+    // From this many cells on, a shape run's mapping takes two threads.
+    static constexpr qint64 kCellsForTwoThreads = 20000;
 
 private:
     struct Line {
@@ -133,6 +137,7 @@ private:
     void openLines();
     bool completeLine(Line& line);
     void averageBlocks(const Line& line);
+    void mapLine(const unsigned char* averages, const unsigned char* blocks, char* out) const;
     bool sendLine(const unsigned char* averages, const unsigned char* blocks);
     bool scanRow(const unsigned char* row);
     bool chooseTone(int m0, int m1);
