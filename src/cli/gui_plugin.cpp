@@ -48,7 +48,8 @@ public:
     }
 
     platform::DecodeStatus decodeOther(const QString& path, platform::RowSink& sink) override {
-        const platform::PictureLoad load = platform::loadPicture(path);
+        const platform::PictureLoad load =
+            platform::loadPicture(path, nullptr, [&sink](qint64 bytes) { sink.reserve(bytes); });
         if (!load) return load.status;
         const QImage& img = *load;
         if (!sink.start(img.width(), img.height())) return platform::DecodeStatus::TooLarge;

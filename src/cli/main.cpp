@@ -431,11 +431,11 @@ private:
         cli::writeAll(STDERR_FILENO,
                       std::string_view(job.messages.constData(), size_t(job.messages.size())));
         if (job.status == kDone && m_o.outputDir.isEmpty()) {
-            QByteArray bytes = job.text;
-            if (m_written++ > 0 && !m_o.utf8.value_or(false)) bytes.prepend("\r\n");
-            if (!m_stdoutOpen ||
+            // The parting CR LF goes on its own: the text is not copied to be written.
+            const bool parted = m_written++ > 0 && !m_o.utf8.value_or(false);
+            if (!m_stdoutOpen || (parted && !cli::writeAll(STDOUT_FILENO, "\r\n")) ||
                 !cli::writeAll(STDOUT_FILENO,
-                               std::string_view(bytes.constData(), size_t(bytes.size())))) {
+                               std::string_view(job.text.constData(), size_t(job.text.size())))) {
                 if (errno != EPIPE)
                     fail(QByteArray("zumbrel-convert: cannot write to standard output: ") +
                          (m_stdoutOpen ? std::strerror(errno) : "it is closed"));

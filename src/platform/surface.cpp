@@ -271,7 +271,7 @@ bool flattenInPlace(QImage& img) {
 
 // The formats the decoders leave to Qt (GIF, ICO, compressed BMP, WebP, TIFF): read whole, then
 // flattened.
-PictureLoad loadWithQt(int fd) {
+PictureLoad loadWithQt(int fd, const std::function<void(qint64)>& reserve) {
     PictureLoad result;
     QFile file;
     if (::lseek(fd, 0, SEEK_SET) != 0 || !file.open(fd, QIODevice::ReadOnly)) return result;
@@ -308,6 +308,7 @@ PictureLoad loadWithQt(int fd) {
         result.status = DecodeStatus::TooLarge;
         return result;
     }
+    if (reserve) reserve(readerBytes);
     QImage img;
     if (!reader.read(&img) || img.isNull()) {
         // Qt tells a failed allocation from damage by no error of its own: a picture whose
@@ -351,7 +352,8 @@ QImage onWhite(const QImage& picture) {
     return flat;
 }
 
-PictureLoad loadPicture(const QString& path, const std::atomic_bool* cancel) {
+PictureLoad loadPicture(const QString& path, const std::atomic_bool* cancel,
+                        const std::function<void(qint64)>& reserve) {
     PictureLoad result;
     const int fd = openPictureFile(path);
     if (fd < 0) return result;
@@ -360,7 +362,7 @@ PictureLoad loadPicture(const QString& path, const std::atomic_bool* cancel) {
     if (result.status == DecodeStatus::Done)
         result.picture = sink.take();
     else if (result.status == DecodeStatus::OtherFormat)
-        result = loadWithQt(fd);
+        result = loadWithQt(fd, reserve);
     ::close(fd);
     return result;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 namespace zumbrel::platform {
@@ -29,8 +30,10 @@ struct PictureLoad {
 
 // Decodes a BMP/DIB, JPEG, GIF, ICO or PNG file, the format told by its content, straight into
 // the picture returned. Never returns a partly decoded picture. Setting *cancel from another thread
-// ends a long decode early, with no picture.
-PictureLoad loadPicture(const QString& path, const std::atomic_bool* cancel = nullptr);
+// ends a long decode early, with no picture. reserve, when set, is told the bytes Qt's reader
+// will hold before it reads (it may wait for them); the own decoders' sink counts theirs.
+PictureLoad loadPicture(const QString& path, const std::atomic_bool* cancel = nullptr,
+                        const std::function<void(qint64)>& reserve = {});
 
 // An RGB32 picture of that size, uninitialised; a large one lives in memory asking for huge
 // pages: first touching a photograph's or a rendering's many megabytes page by page costs more

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <new>
 #include <thread>
 
 namespace zumbrel::mainwindow {
@@ -69,7 +70,14 @@ platform::PictureLoad fomMain::loadPictureResponsively(const QString& path) {
     platform::PictureLoad picture;
     QEventLoop loop;
     std::thread worker([&] {
-        picture = platform::loadPicture(path, m_loadCancel);
+        // A buffer sized by the picture that cannot be had is the memory message, here as on the
+        // user-interface thread; an exception must not leave the thread.
+        try {
+            picture = platform::loadPicture(path, m_loadCancel);
+        } catch (const std::bad_alloc&) {
+            picture = platform::PictureLoad{};
+            picture.status = platform::DecodeStatus::OutOfMemory;
+        }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     // Returns early when the program is quitting; the decode then ends at its next check.

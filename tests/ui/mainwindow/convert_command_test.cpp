@@ -2,16 +2,21 @@
 
 #include "engine/code_page.h"
 #include "mainwindow/tone_slider.h"
+#include "support/sanitizer.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+
+#include <cstdlib>
+#include <sys/resource.h>
 
 using namespace zumbrel;
 using namespace zumbrel::mainwindow;
@@ -129,6 +134,42 @@ TEST_F(MainFixture, ATextTooLongToHoldIsRefusedBeforeTheRun) {
     EXPECT_TRUE(textView.viewed.isEmpty());
     EXPECT_EQ(w->cmdWrite->text(), "変換");
     EXPECT_TRUE(w->picCmdTray->isEnabled());
+}
+
+// The address space now in use, in bytes.
+rlim_t addressSpaceInUse() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return rlim_t(line.mid(7).trimmed().split(' ')[0].toULongLong()) << 10;
+    return 0;
+}
+
+TEST_F(MainFixture, RunningOutOfMemoryDuringARunIsTheMemoryMessage) {
+    if (test::sanitized()) GTEST_SKIP() << "the sanitizers reserve the address space";
+    // In a process of its own, whose address-space limit ends with it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            start();
+            // One pixel wide and 2,000 high at 999 columns: a text of 1 GB, allowed before the
+            // run, in 512 MiB more than the window has.
+            QGuiApplication::clipboard()->setImage(QImage(1, 2000, QImage::Format_RGB32));
+            w->mnuEditPaste->trigger();
+            w->txtWidth->setText("999");
+            rlimit limit{};
+            ::getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = addressSpaceInUse() + (rlim_t(512) << 20);
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+            w->cmdWrite->click();
+            const bool kept = messenger.shown.size() == 1 &&
+                              messenger.lastText() == "メモリ不足のため、変換できません。" &&
+                              textView.viewed.isEmpty() && w->cmdWrite->text() == "変換" &&
+                              w->picCmdTray->isEnabled();
+            std::_Exit(kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MainFixture, AClosePromptDuringARunStopsItOnOkAndGoesOnOnCancel) {
