@@ -93,6 +93,7 @@ public:
 
 private:
     bool add(const QFont& font, QChar c);
+    template <typename Use> void forEachGlyph(const QString& line, Use use) const;
     bool pairsExact(const QFont& font, const QString& chars) const;
 
     static constexpr size_t kMaxTiles = 400;
@@ -139,12 +140,8 @@ bool CellTiles::add(const QFont& font, QChar c) {
     return true;
 }
 
-void CellTiles::draw(QImage& image, QRgb colour, const QString& line, QPoint pen) const {
-    const int w = image.width(), h = image.height();
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    int x = pen.x();
-    // Text art repeats characters in runs: the last one found is looked up once.
+// Text art repeats characters in runs: each glyph of a line is looked up once a run.
+template <typename Use> void CellTiles::forEachGlyph(const QString& line, Use use) const {
     char16_t last = 0;
     const CellGlyph* found = nullptr;
     for (const QChar c : line) {
@@ -152,28 +149,32 @@ void CellTiles::draw(QImage& image, QRgb colour, const QString& line, QPoint pen
             last = c.unicode();
             found = &m_glyphs.at(last);
         }
-        const CellGlyph& g = *found;
+        if (!use(*found)) return;
+    }
+}
+
+void CellTiles::draw(QImage& image, QRgb colour, const QString& line, QPoint pen) const {
+    const int w = image.width(), h = image.height();
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    int x = pen.x();
+    forEachGlyph(line, [&](const CellGlyph& g) {
         for (const QPoint& d : g.ink) {
             const int px = x + d.x(), py = pen.y() + d.y();
             if (px >= 0 && px < w && py >= 0 && py < h)
                 reinterpret_cast<QRgb*>(bits + py * stride)[px] = colour;
         }
         x += g.advance;
-        if (x >= w) break;
-    }
+        return x < w;
+    });
 }
 
 int CellTiles::advanceOf(const QString& line) const {
     int x = 0;
-    char16_t last = 0;
-    const CellGlyph* found = nullptr;
-    for (const QChar c : line) {
-        if (!found || c.unicode() != last) {
-            last = c.unicode();
-            found = &m_glyphs.at(last);
-        }
-        x += found->advance;
-    }
+    forEachGlyph(line, [&](const CellGlyph& g) {
+        x += g.advance;
+        return true;
+    });
     return x;
 }
 
