@@ -44,13 +44,15 @@ QStringList lineViews(const QString& text) {
 
 QSize measureText(const QFont& font, const QString& text) {
     const QFontMetrics fm(font);
-    qint64 lines = 0;
+    const QStringList lines = lineViews(text);
     int width = 0;
-    for (QStringView line : QStringTokenizer(text, u"\r\n")) {
-        ++lines;
-        width = qMax(width, fm.horizontalAdvance(QString::fromRawData(line.data(), line.size())));
+    if (const std::optional<int> copied = widestCopiedLine(font, lines)) {
+        width = *copied;
+    } else {
+        for (const QString& line : lines)
+            width = qMax(width, fm.horizontalAdvance(line));
     }
-    return {width, int(qMin<qint64>(lines * fm.height(), INT_MAX))};
+    return {width, int(qMin<qint64>(qint64(lines.size()) * fm.height(), INT_MAX))};
 }
 
 void drawText(QPainter& painter, const QFont& font, const QString& text, QPoint origin) {
@@ -86,9 +88,12 @@ public:
     static const CellTiles* forLines(const QFont& font, const QStringList& lines, qsizetype first,
                                      qsizetype end);
     void draw(QImage& image, QRgb colour, const QString& line, QPoint pen) const;
+    // The pen's move over the line: its advances added up.
+    int advanceOf(const QString& line) const;
 
 private:
     bool add(const QFont& font, QChar c);
+    template <typename Use> void forEachGlyph(const QString& line, Use use) const;
     bool pairsExact(const QFont& font, const QString& chars) const;
 
     static constexpr size_t kMaxTiles = 400;
@@ -135,21 +140,42 @@ bool CellTiles::add(const QFont& font, QChar c) {
     return true;
 }
 
+// Text art repeats characters in runs: each glyph of a line is looked up once a run.
+template <typename Use> void CellTiles::forEachGlyph(const QString& line, Use use) const {
+    char16_t last = 0;
+    const CellGlyph* found = nullptr;
+    for (const QChar c : line) {
+        if (!found || c.unicode() != last) {
+            last = c.unicode();
+            found = &m_glyphs.at(last);
+        }
+        if (!use(*found)) return;
+    }
+}
+
 void CellTiles::draw(QImage& image, QRgb colour, const QString& line, QPoint pen) const {
     const int w = image.width(), h = image.height();
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     int x = pen.x();
-    for (const QChar c : line) {
-        const CellGlyph& g = m_glyphs.at(c.unicode());
+    forEachGlyph(line, [&](const CellGlyph& g) {
         for (const QPoint& d : g.ink) {
             const int px = x + d.x(), py = pen.y() + d.y();
             if (px >= 0 && px < w && py >= 0 && py < h)
                 reinterpret_cast<QRgb*>(bits + py * stride)[px] = colour;
         }
         x += g.advance;
-        if (x >= w) break;
-    }
+        return x < w;
+    });
+}
+
+int CellTiles::advanceOf(const QString& line) const {
+    int x = 0;
+    forEachGlyph(line, [&](const CellGlyph& g) {
+        x += g.advance;
+        return true;
+    });
+    return x;
 }
 
 bool CellTiles::pairsExact(const QFont& font, const QString& chars) const {
@@ -160,6 +186,8 @@ bool CellTiles::pairsExact(const QFont& font, const QString& chars) const {
         for (const QChar b : m_checked + chars)
             line += QString(b) + a;
         QSize size(fm.horizontalAdvance(line), fm.height());
+        // Lines of these characters are then measured by adding up their advances.
+        if (size.width() != advanceOf(line)) return false;
         QImage shaped = whiteImage(size), copied = whiteImage(size);
         {
             QPainter p(&shaped);
@@ -181,9 +209,16 @@ const CellTiles* CellTiles::forLines(const QFont& font, const QStringList& lines
     std::unique_ptr<CellTiles>& tiles = cache[font.key()];
     if (!tiles) tiles = std::make_unique<CellTiles>();
     QString added;
+    char16_t known = 0; // the last character found, for runs of one character
+    bool anyKnown = false;
     for (qsizetype i = first; i < end; ++i) {
         for (const QChar c : lines[i]) {
-            if (tiles->m_glyphs.count(c.unicode()) || added.contains(c)) continue;
+            if (anyKnown && c.unicode() == known) continue;
+            if (tiles->m_glyphs.count(c.unicode()) || added.contains(c)) {
+                known = c.unicode();
+                anyKnown = true;
+                continue;
+            }
             if (tiles->m_refused.contains(c)) return nullptr;
             added += c;
             // A text of many different characters (a text file) is drawn as it is: checking
@@ -224,6 +259,15 @@ QImage* plainImageOf(const QPainter& painter) {
 }
 
 } // namespace
+
+std::optional<int> widestCopiedLine(const QFont& font, const QStringList& lines) {
+    const CellTiles* tiles = CellTiles::forLines(font, lines, 0, lines.size());
+    if (!tiles) return std::nullopt;
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = qMax(widest, tiles->advanceOf(line));
+    return widest;
+}
 
 bool copiesCharacters(const QFont& font, const QString& text) {
     const QStringList lines = textLines(text);

@@ -32,6 +32,9 @@ void drawLines(QPainter& painter, const QFont& font, const QStringList& lines, q
                qsizetype end, QPoint origin = {});
 // Whether drawLines on a plain image copies this text's characters rather than shaping it.
 bool copiesCharacters(const QFont& font, const QString& text);
+// The widest line's advance, added up from the copied characters' advances without shaping;
+// nullopt where the characters are not copied.
+std::optional<int> widestCopiedLine(const QFont& font, const QStringList& lines);
 // drawLines shaping every line as it comes: what the copies must equal.
 void drawLinesShaped(QPainter& painter, const QFont& font, const QStringList& lines,
                      qsizetype first, qsizetype end, QPoint origin = {});

@@ -173,6 +173,13 @@ bool SteppedRender::step(qint64 budgetMs) {
     do {
         switch (m_phase) {
         case Phase::Measure: {
+            if (m_next == 0) {
+                // Lines of copied characters measure without shaping: only the last is shaped.
+                if (const std::optional<int> copied = platform::widestCopiedLine(m_font, m_lines)) {
+                    m_width = *copied;
+                    m_next = m_lines.size() - 1;
+                }
+            }
             m_width = qMax(m_width, fm.horizontalAdvance(m_lines[m_next]));
             if (++m_next < m_lines.size()) break;
             const QSize size(m_width,
