@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -96,10 +95,12 @@ bool feedRows(TextRun& run, const PixelView& view) {
     return run.finish();
 }
 
-// The text of a run of size bytes, lines joined by CR LF; feed gives the run its rows or levels.
-std::optional<QByteArray> joinedText(const PixelView& view, const RunParams& p,
-                                     const RunHooks& hooks, qint64 size,
-                                     const std::function<bool(TextRun&)>& feed) {
+} // namespace
+
+std::optional<QByteArray> TextConvert(const PixelView& view, const RunParams& p,
+                                      const RunHooks& hooks) {
+    const qint64 size = textSize(view.W, view.H, p);
+    if (size > kTextSizeLimit) return std::nullopt;
     QByteArray text;
     // The exact length, known and bounded: no regrowth copies of a large text.
     text.reserve(qsizetype(size));
@@ -111,17 +112,8 @@ std::optional<QByteArray> joinedText(const PixelView& view, const RunParams& p,
         return true;
     });
     if (run.empty()) return QByteArray();
-    if (!feed(run)) return std::nullopt;
+    if (!feedRows(run, view)) return std::nullopt;
     return text;
-}
-
-} // namespace
-
-std::optional<QByteArray> TextConvert(const PixelView& view, const RunParams& p,
-                                      const RunHooks& hooks) {
-    const qint64 size = textSize(view.W, view.H, p);
-    if (size > kTextSizeLimit) return std::nullopt;
-    return joinedText(view, p, hooks, size, [&](TextRun& run) { return feedRows(run, view); });
 }
 
 TextRun::TextRun(int W, int H, const RunParams& p, RunHooks hooks, LineSink sink, ToneChoice tone)
@@ -362,8 +354,6 @@ void TextRun::holdLevels() {
 
 CellLevels TextRun::takeLevels() {
     CellLevels levels;
-    levels.columns = m_e;
-    levels.dims = m_shapes ? m_blocksX * m_blocksY : 0;
     levels.averages = std::exchange(m_waiting, QByteArray());
     levels.blocks = std::exchange(m_waitingBlocks, QByteArray());
     return levels;

@@ -55,10 +55,8 @@ std::optional<QByteArray> TextConvert(const PixelView& view, const RunParams& p,
 // What a run reads from the pixels, before the tone range: each cell's mean level and, in the
 // shape modes, its sub-block levels, line by line.
 struct CellLevels {
-    int columns = 0;     // cells a line
-    int dims = 0;        // sub-blocks a cell; 0 in tone mode
-    QByteArray averages; // lines * columns
-    QByteArray blocks;   // lines * columns * dims
+    QByteArray averages; // a byte a cell, line by line
+    QByteArray blocks;   // the sub-blocks of each cell, cell by cell; empty in tone mode
 };
 
 // Cell levels kept between runs over the same pixels: a new tone range, inversion or palette maps
