@@ -64,6 +64,15 @@ protected:
         toolPeakMiB = std::max(toolPeakMiB, kib / 1024);
         return r;
     }
+
+    // The picture is refused before its buffers are allocated, by the loader and by the tool.
+    void expectTooLarge(const QString& picture) {
+        EXPECT_EQ(platform::loadPicture(picture).status, platform::DecodeStatus::TooLarge);
+        const ToolRun r = convert({picture});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "zumbrel-convert: " + picture +
+                             ": too large: it would need more than 2048 MiB\n");
+    }
 };
 
 } // namespace
@@ -205,13 +214,7 @@ TEST_F(HostileInputs, OnlyRegularFilesAreReadAsPicturesOrTexts) {
 TEST_F(HostileInputs, PicturesOverTheMemoryLimitGetTheMemoryMessage) {
     // 282 bytes declaring 23170 x 23170: a progressive JPEG's coefficients would need gigabytes
     // besides the picture.
-    const QString jpeg = data("bad/jpeg_progressive_23170_square.jpg");
-    const platform::PictureLoad load = platform::loadPicture(jpeg);
-    EXPECT_EQ(load.status, platform::DecodeStatus::TooLarge);
-    const ToolRun r = convert({jpeg});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err,
-              "zumbrel-convert: " + jpeg + ": too large: it would need more than 2048 MiB\n");
+    expectTooLarge(data("bad/jpeg_progressive_23170_square.jpg"));
     if (!test::sanitized()) {
         EXPECT_LE(toolPeakMiB, kToolBoundMiB);
     }
@@ -282,11 +285,7 @@ TEST_F(HostileInputs, QtReadersBuffersCountAgainstTheMemoryLimit) {
         SCOPED_TRACE(name);
         const QString p = path(name);
         writeBytes(p, bytes);
-        EXPECT_EQ(platform::loadPicture(p).status, platform::DecodeStatus::TooLarge);
-        const ToolRun r = convert({p});
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err,
-                  "zumbrel-convert: " + p + ": too large: it would need more than 2048 MiB\n");
+        expectTooLarge(p);
     }
     if (!test::sanitized()) {
         EXPECT_LE(toolPeakMiB, kToolBoundMiB);
