@@ -25,7 +25,7 @@ TEST(WriteFaults, SettingsFileSurvivesEveryFailedStep) {
         const QString path = dir.filePath("Zumbrel.ini");
         settings::Settings old;
         old.TextWidth = 123;
-        ASSERT_TRUE(settings::IniWrite(path, old));
+        ASSERT_TRUE(settings::writeSettingsFile(path, old));
         const QByteArray before = readAll(path);
 
         settings::Settings changed;
@@ -33,7 +33,7 @@ TEST(WriteFaults, SettingsFileSurvivesEveryFailedStep) {
         bool ok = true;
         {
             FaultScope fault(step, dir.path());
-            ok = settings::IniWrite(path, changed);
+            ok = settings::writeSettingsFile(path, changed);
             EXPECT_GT(FaultScope::failures(), 0);
         }
         EXPECT_FALSE(ok);
@@ -51,7 +51,7 @@ TEST_F(SaveFaults, SavedTextSurvivesEveryFailedStep) {
         const QString p = path("art.txt");
         const QByteArray before("old art\r\n#@%", 12);
         writeBytes(p, before);
-        launcher.View(QStringLiteral("new art that must not half-replace the old"));
+        launcher.showText(QStringLiteral("new art that must not half-replace the old"));
         messenger.shown.clear();
         messenger.answers = {platform::MsgAnswer::Yes}; // overwrite? yes
         {

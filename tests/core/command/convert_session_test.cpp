@@ -113,7 +113,7 @@ TEST(ConvertSession, RunRefusesOrConvertsTheAreaInPlace) {
     const engine::AreaSelection area{true, r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     const auto text = session.run(picture.view(), area);
     ASSERT_TRUE(text.ok());
-    EXPECT_EQ(**text, *engine::TextConvert(picture.copy(r).view(), runParams(settings, 0, 255)));
+    EXPECT_EQ(**text, *engine::convertText(picture.copy(r).view(), runParams(settings, 0, 255)));
     EXPECT_EQ(**session.run({}, area), QByteArray()); // no picture: the empty text
     EXPECT_EQ(session.run(picture.view(), {true, 60, 0, 70, 10}).message(), msg::areaOutOfRange());
     // 999 columns over a picture a pixel wide and 32767 high: beyond the size limit.

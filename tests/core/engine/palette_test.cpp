@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace zumbrel::engine;
-using zumbrel::command::TextToneSort;
+using zumbrel::command::sortPaletteByTone;
 using zumbrel::engine::toCodePage;
 
 namespace {
@@ -34,10 +34,10 @@ TEST(Palette, DefaultsAndUnits) {
 }
 
 TEST(Palette, ZenkakuCheckAndCheckHelpers) {
-    EXPECT_TRUE(ZenkakuCheck(u""));
-    EXPECT_FALSE(ZenkakuCheck(u"#"));
-    EXPECT_TRUE(ZenkakuCheck(u"圏"));
-    EXPECT_FALSE(ZenkakuCheck(u"ｱ")); // half-width katakana is one byte
+    EXPECT_TRUE(isFullWidth(u""));
+    EXPECT_FALSE(isFullWidth(u"#"));
+    EXPECT_TRUE(isFullWidth(u"圏"));
+    EXPECT_FALSE(isFullWidth(u"ｱ")); // half-width katakana is one byte
     EXPECT_EQ(unpairedHalfWidth(u"ab国c"), u8("c"));
     EXPECT_EQ(unpairedHalfWidth(u"a国bc"), u8("a"));
     EXPECT_EQ(unpairedHalfWidth(u"ab国cd"), QString());
@@ -47,23 +47,23 @@ TEST(Palette, ZenkakuCheckAndCheckHelpers) {
 
 TEST(Palette, SortOrdersByCountThenByTextDescending) {
     // A and B equally dark: B first. Identical units stay together.
-    const auto r = TextToneSort(QStringLiteral("AB.#A"), false,
-                                table({{"A", 5}, {"B", 5}, {"#", 9}, {".", 1}}));
+    const auto r = sortPaletteByTone(QStringLiteral("AB.#A"), false,
+                                     table({{"A", 5}, {"B", 5}, {"#", 9}, {".", 1}}));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(*r, QStringLiteral("#BAA."));
-    EXPECT_EQ(*TextToneSort(QStringLiteral("ba"), false, table({})), QStringLiteral("ba"));
-    EXPECT_EQ(*TextToneSort(QStringLiteral("   "), false, table({})), QStringLiteral("   "));
-    EXPECT_EQ(*TextToneSort(QStringLiteral("x"), false, table({})), QStringLiteral("x"));
+    EXPECT_EQ(*sortPaletteByTone(QStringLiteral("ba"), false, table({})), QStringLiteral("ba"));
+    EXPECT_EQ(*sortPaletteByTone(QStringLiteral("   "), false, table({})), QStringLiteral("   "));
+    EXPECT_EQ(*sortPaletteByTone(QStringLiteral("x"), false, table({})), QStringLiteral("x"));
 }
 
 TEST(Palette, SortRefusesFullWidthInHalfWidthPalette) {
-    const auto r = TextToneSort(u8("#国x"), false, table({}));
+    const auto r = sortPaletteByTone(u8("#国x"), false, table({}));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.message().text, u8("全角文字\"国\"が含まれています。"));
     EXPECT_EQ(r.message().kind, zumbrel::MessageKind::Warning);
 }
 
 TEST(Palette, FullWidthSortPairsAndDoubles) {
-    const auto r = TextToneSort(u8("ab国c"), true, table({{u8("ab"), 3}, {u8("国"), 50}}));
+    const auto r = sortPaletteByTone(u8("ab国c"), true, table({{u8("ab"), 3}, {u8("国"), 50}}));
     EXPECT_EQ(*r, u8("国abcc")); // one character longer than the input
 }

@@ -29,7 +29,7 @@ RunParams fullWidth(int width) {
 }
 
 QByteArray run(const Picture& picture, const RunParams& p) {
-    const auto out = TextConvert(picture.view(), p);
+    const auto out = convertText(picture.view(), p);
     EXPECT_TRUE(out.has_value());
     return out.value_or(QByteArray("<stopped>"));
 }
@@ -163,7 +163,7 @@ TEST(TextConvert, ProgressAndStop) {
     std::vector<int> shown;
     int cells = 0;
     RunHooks hooks{[&](int p) { shown.push_back(p); }, [&] { return ++cells < 0; }};
-    ASSERT_TRUE(TextConvert(b, halfWidth(20), hooks).has_value());
+    ASSERT_TRUE(convertText(b, halfWidth(20), hooks).has_value());
     EXPECT_EQ(cells, 20 * 250);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), 0);
@@ -174,6 +174,6 @@ TEST(TextConvert, ProgressAndStop) {
 
     cells = 0;
     hooks.shouldStop = [&] { return ++cells == 3; };
-    EXPECT_FALSE(TextConvert(b, halfWidth(20), hooks).has_value());
+    EXPECT_FALSE(convertText(b, halfWidth(20), hooks).has_value());
     EXPECT_EQ(cells, 3); // ends at the check, before the third cell
 }

@@ -109,7 +109,7 @@ TEST(TextRun, RowByRowEqualsTheRulesAndTheBlockRun) {
                                                 << (zen ? " zenkaku" : ""));
                 const QByteArray expected = referenceRun(block, p);
                 EXPECT_EQ(expected.size(), textSize(sz.w, sz.h, p));
-                EXPECT_EQ(TextConvert(block, p).value_or("<none>"), expected);
+                EXPECT_EQ(convertText(block, p).value_or("<none>"), expected);
                 EXPECT_EQ(rowByRow(block, p).value_or("<none>"), expected);
             }
     }
@@ -120,7 +120,7 @@ TEST(TextRun, RowsTakenAsTheDoubleSumFloorsThem) {
     // y + 1 rounds up to 17: that line reads rows 15 and 17, and no line reads row 16.
     const Picture b =
         zumbrel::testing::greyPicture(64, 48, [](int, int y) { return y == 16 ? 0 : 255; });
-    const QByteArray text = TextConvert(b.view(), params(80, false, false, {}, 0, 255)).value();
+    const QByteArray text = convertText(b.view(), params(80, false, false, {}, 0, 255)).value();
     EXPECT_EQ(text, QByteArray(80, ' ').append("\r\n").repeated(30).chopped(2));
 }
 
@@ -134,7 +134,7 @@ TEST(TextRun, AreasGiveTheTextOfTheCopiedArea) {
             // The area read in place out of the whole picture's rows, whole and row by row.
             const PixelView area = img.view().area(r);
             const QByteArray expected = referenceRun(copied.view(), p);
-            EXPECT_EQ(TextConvert(area, p).value_or("<none>"), expected) << r.x() << "," << r.y();
+            EXPECT_EQ(convertText(area, p).value_or("<none>"), expected) << r.x() << "," << r.y();
             EXPECT_EQ(rowByRow(area, p).value_or("<none>"), expected) << r.x() << "," << r.y();
         }
 }
@@ -169,7 +169,7 @@ TEST(TextRun, AutomaticToneInTheSamePass) {
                 };
                 std::tie(p.lo, p.hi) = choose(scan.m0, scan.m1);
                 EXPECT_EQ(rowByRow(img.view(), p, counted).value_or("<none>"),
-                          TextConvert(img.view(), p).value_or("<x>"))
+                          convertText(img.view(), p).value_or("<x>"))
                     << img.W << "x" << img.H << " " << width;
                 EXPECT_EQ(calls, 1);
             }
@@ -185,6 +185,6 @@ TEST(TextRun, TextSizeIsKnownBeforeTheRunAndBoundsIt) {
     EXPECT_LT(textSize(1, 2000, wide), kTextSizeLimit);
     EXPECT_GT(textSize(1, 32767, wide), kTextSizeLimit);
     // Refused at once, without producing anything.
-    EXPECT_FALSE(TextConvert(zumbrel::testing::flatPicture(1, 32767, 0).view(), wide).has_value());
+    EXPECT_FALSE(convertText(zumbrel::testing::flatPicture(1, 32767, 0).view(), wide).has_value());
     EXPECT_EQ(textSize(0, 5, wide), 0);
 }

@@ -30,7 +30,7 @@ using zumbrel::test::MainFixture;
 namespace {
 
 void writeSettings(const QString& path, const settings::Settings& s) {
-    ASSERT_TRUE(settings::IniWrite(path, s));
+    ASSERT_TRUE(settings::writeSettingsFile(path, s));
 }
 
 // As a real drag: entering picks the widget that accepts drops, then the drop goes there. The
@@ -245,7 +245,7 @@ TEST_F(MainFixture, DefaultsButtonResetsControlsAndSliderOnly) {
     w->txtWidth->setText("5");
     w->chkBlue->setChecked(false);
     w->picSlider->moveTo(0, 900);
-    w->picSlider->SliderView();
+    w->picSlider->showRange();
     w->cmdSetInit->click();
     EXPECT_EQ(w->txtWidth->text(), "70");
     EXPECT_TRUE(w->chkBlue->isChecked());
@@ -371,9 +371,9 @@ TEST_F(MainFixture, DropLoadsTheFirstFileAndTextReloadsTheCurrentOne) {
     EXPECT_EQ(textView.captionResets, 1);
 
     // A dropped piece of text carries no files: the current picture is read again.
-    w->picBord->AreaSet(0, 0, 0);
+    w->picBord->clearArea();
     w->picBord->area().AreaX1 = 1, w->picBord->area().AreaY1 = 1;
-    w->picBord->AreaSet(20, 20, 1);
+    w->picBord->setAreaEnd(20, 20);
     ASSERT_TRUE(w->picBord->area().AreaFlg);
     QMimeData text;
     text.setText("hello");
