@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Each folder with its place, the lowest first; a folder may include its own and lower ones.
-declare -A rank=([engine]=0 [text]=1 [settings]=2 [command]=3 [decode]=4 [platform]=5
-    [dialogs]=6 [textview]=7 [mainwindow]=8 [cli]=9 [app]=9)
+declare -A rank=([engine]=0 [messages]=1 [io]=2 [text]=3 [view]=4 [settings]=5 [command]=6
+    [decode]=7 [platform]=8 [dialogs]=9 [textview]=10 [mainwindow]=11 [cli]=12 [app]=12)
 edges=$(grep -rHoE '^#include "[a-z_]+(/decode)?/' src | sed -E \
     -e 's|^src/(core/\|ui/)?([a-z_]+)(/decode)?/[^:]*:#include "|\2\3 |' \
     -e 's|platform/decode|decode|g' -e 's|/$||' -e 's| platform/decode| decode|' \

@@ -1,6 +1,6 @@
 // The Qt Gui plugin of zumbrel-convert, loaded on demand: see gui_services.h.
 #include "cli/gui_services.h"
-#include "command/messages.h"
+#include "messages/messages.h"
 #include "platform/fonts.h"
 #include "platform/surface.h"
 #include "platform/text_drawing.h"
@@ -66,14 +66,14 @@ public:
         const QImage picData(pixels, w, h, qsizetype(w) * 4, QImage::Format_RGB32);
         const Outcome<QImage> image = platform::renderText(text, s, picData);
         if (!image) return image.message();
-        if (image->isNull()) return Message{command::msg::noPictureToSave};
+        if (image->isNull()) return Message{msg::noPictureToSave};
         QByteArray file;
         QBuffer buffer(&file);
         buffer.open(QIODevice::WriteOnly);
         // The BMP form is the text view's: 24 bits a pixel.
         const bool ok = png ? image->save(&buffer, "PNG")
                             : image->convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-        if (!ok) return Message{command::msg::previewOutOfMemory};
+        if (!ok) return Message{msg::previewOutOfMemory};
         return file;
     }
 

@@ -9,11 +9,11 @@
 #include "cli/standard_streams.h"
 #include "cli/text_output.h"
 #include "command/convert_session.h"
-#include "command/messages.h"
 #include "engine/code_page.h"
+#include "io/atomic_file.h"
+#include "messages/messages.h"
 #include "platform/decode/picture_decoder.h"
 #include "settings/settings.h"
-#include "text/atomic_file.h"
 
 #include <QScopeGuard>
 
@@ -40,7 +40,6 @@
 namespace {
 
 using namespace zumbrel;
-namespace msg = command::msg;
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
@@ -179,7 +178,7 @@ int Tool::render(const QString& shown, const settings::Settings& s,
         services->render(shown, s, rows.area().data(), rows.areaSize().width(),
                          rows.areaSize().height(), o.render.right(4).toLower() == ".png");
     if (!r) return fail(r.message().text);
-    text::FileWriter file(o.render);
+    io::FileWriter file(o.render);
     if (!file.open() || !file.write(r->constData(), r->size()) || !file.commit())
         return fail(msg::saveFailed(o.render));
     return kDone;
@@ -478,7 +477,7 @@ private:
 // tool ends by the signal, so its caller sees 128 + the signal's number (130, 143) as shells
 // expect. An output file is only ever renamed into place whole.
 void endBySignal(int sig) {
-    text::removePendingTempFiles();
+    io::removePendingTempFiles();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }

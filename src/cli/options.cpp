@@ -1,6 +1,6 @@
 #include "cli/options.h"
 
-#include "command/messages.h"
+#include "messages/messages.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -17,7 +17,7 @@
 namespace zumbrel::cli {
 namespace {
 
-namespace msg = command::msg::tool;
+namespace msg = zumbrel::msg::tool;
 
 // A handler takes the value into the options or refuses it.
 using Handler = std::function<Status(Options&, const QByteArray& value)>;

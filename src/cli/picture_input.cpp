@@ -1,7 +1,7 @@
 #include "cli/picture_input.h"
 
 #include "cli/standard_streams.h"
-#include "command/messages.h"
+#include "messages/messages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,7 +14,7 @@
 namespace zumbrel::cli {
 namespace {
 
-namespace msg = command::msg::tool;
+namespace msg = zumbrel::msg::tool;
 
 // Whether the first bytes can start a picture of a format the program reads (JPEG, PNG, BMP,
 // GIF, icon or cursor, WebP, TIFF).

@@ -1,6 +1,6 @@
 #include "cli/picture_rows.h"
 
-#include "command/messages.h"
+#include "messages/messages.h"
 
 #include <cstring>
 
@@ -26,7 +26,7 @@ bool ConversionRows::start(int width, int height) {
         m_plan.session->convertStream(width, height, m_plan.area, m_plan.autoTone, m_lines);
     if (!started) {
         // Too long a text is told at once: there is no point in decoding the rest.
-        m_tooLong = started.message() == command::msg::textTooLong();
+        m_tooLong = started.message() == msg::textTooLong();
         m_refusal = started.message().text;
         return !m_tooLong;
     }

@@ -1,7 +1,7 @@
 #include "cli/text_output.h"
 
-#include "command/messages.h"
 #include "engine/code_page.h"
+#include "messages/messages.h"
 #include "text/margin_removal.h"
 
 #include <QStringTokenizer>
@@ -91,7 +91,7 @@ bool TextOutput::write(const char* data, qsizetype size) {
     }
     if (!m_o.output.isEmpty()) {
         if (!m_file) {
-            m_file = std::make_unique<text::FileWriter>(m_o.output);
+            m_file = std::make_unique<io::FileWriter>(m_o.output);
             if (!m_file->open()) {
                 m_failed = true;
                 m_errno = m_file->error();
@@ -183,13 +183,11 @@ bool TextOutput::finish() {
 
 QByteArray TextOutput::message() const {
     if (m_errno == ENOMEM)
-        return command::msg::tool::pictureRefused(m_o.pictures.value(0),
-                                                  command::msg::tool::outOfMemory);
-    if (!m_o.output.isEmpty()) return command::msg::saveFailed(m_o.output);
+        return msg::tool::pictureRefused(m_o.pictures.value(0), msg::tool::outOfMemory);
+    if (!m_o.output.isEmpty()) return msg::saveFailed(m_o.output);
     if (m_errno == EPIPE) return {};
-    if (m_errno == EBADF) return command::msg::tool::stdoutClosed.toUtf8();
-    return command::msg::tool::stdoutWriteFailed(QString::fromLocal8Bit(std::strerror(m_errno)))
-        .toUtf8();
+    if (m_errno == EBADF) return msg::tool::stdoutClosed.toUtf8();
+    return msg::tool::stdoutWriteFailed(QString::fromLocal8Bit(std::strerror(m_errno))).toUtf8();
 }
 
 } // namespace zumbrel::cli

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/options.h"
-#include "text/atomic_file.h"
+#include "io/atomic_file.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -59,7 +59,7 @@ private:
     QString m_shown;   // --render: the whole text
     bool m_trimmed = false;
     QByteArray m_pending; // output bytes not yet written
-    std::unique_ptr<text::FileWriter> m_file;
+    std::unique_ptr<io::FileWriter> m_file;
 };
 
 } // namespace zumbrel::cli

@@ -1,6 +1,6 @@
 #include "platform/file_dialog.h"
 
-#include "command/messages.h"
+#include "messages/messages.h"
 #include "platform/messenger.h"
 
 #include <QCoreApplication>
@@ -75,7 +75,7 @@ Status FileDialog::folderExists(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || info.isDir() || QFileInfo(info.absolutePath()).isDir())
         return zumbrel::done();
-    return Message{command::msg::folderMissing(QDir::toNativeSeparators(info.absolutePath())),
+    return Message{msg::folderMissing(QDir::toNativeSeparators(info.absolutePath())),
                    MessageKind::Warning};
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/twips.h"
 #include "settings/settings.h"
-#include "text/twips.h"
+#include "view/twips.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -91,10 +91,10 @@ void OuterPlacement::record(const QWidget* window, settings::Placement& stored) 
     stored.State = storedState(window);
     if (unmoved(window)) return; // where it was put: the stored values stay
     const QRect r = outerNormal(window);
-    text::storeTwips(stored.Left, pixelsToTwipsX(r.left()));
-    text::storeTwips(stored.Top, pixelsToTwipsY(r.top()));
-    text::storeTwips(stored.Width, pixelsToTwipsX(r.width()));
-    text::storeTwips(stored.Height, pixelsToTwipsY(r.height()));
+    view::storeTwips(stored.Left, pixelsToTwipsX(r.left()));
+    view::storeTwips(stored.Top, pixelsToTwipsY(r.top()));
+    view::storeTwips(stored.Width, pixelsToTwipsX(r.width()));
+    view::storeTwips(stored.Height, pixelsToTwipsY(r.height()));
 }
 
 qint16 OuterPlacement::storedState(const QWidget* window) {

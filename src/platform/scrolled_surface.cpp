@@ -4,10 +4,10 @@
 
 namespace zumbrel::platform {
 
-using text::clampScroll;
-using text::dragStep;
-using text::ScrollFit;
-using text::scrollFit;
+using view::clampScroll;
+using view::dragStep;
+using view::ScrollFit;
+using view::scrollFit;
 
 void fitBar(QScrollBar* bar, int surfaceExtent, int viewportExtent) {
     const ScrollFit f = scrollFit(surfaceExtent, viewportExtent, bar->value());

@@ -1,7 +1,7 @@
 // A surface larger than its viewport, moved by two scroll bars that follow the shared rules.
 #pragma once
 
-#include "text/scroll_rules.h"
+#include "view/scroll_rules.h"
 
 class QScrollBar;
 

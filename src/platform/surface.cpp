@@ -1,6 +1,6 @@
 #include "platform/surface.h"
 
-#include "text/atomic_file.h"
+#include "io/atomic_file.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -416,7 +416,7 @@ bool saveBmp(const QImage& picture, const QString& path) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!picture.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP")) return false;
-    return text::writeFileAtomically(path, bytes);
+    return io::writeFileAtomically(path, bytes);
 }
 
 } // namespace zumbrel::platform

@@ -1,6 +1,6 @@
 #include "platform/text_renderer.h"
 
-#include "command/messages.h"
+#include "messages/messages.h"
 
 #include "platform/surface.h"
 #include "platform/system_colors.h"
@@ -88,7 +88,7 @@ SurfaceStyle styleOf(const settings::Settings& s) {
 
 namespace {
 Message outOfMemory() {
-    return {command::msg::previewOutOfMemory, MessageKind::Warning};
+    return {msg::previewOutOfMemory, MessageKind::Warning};
 }
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "platform/twips.h"
 
-#include "text/twips.h"
+#include "view/twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,10 +18,10 @@ double dpi(bool horizontal) {
 } // namespace
 
 int twipsToPixelsX(double twips) {
-    return text::twipsToPixels(twips, dpi(true));
+    return view::twipsToPixels(twips, dpi(true));
 }
 int twipsToPixelsY(double twips) {
-    return text::twipsToPixels(twips, dpi(false));
+    return view::twipsToPixels(twips, dpi(false));
 }
 
 QRect twipsToPixels(double left, double top, double width, double height) {
@@ -34,17 +34,17 @@ QRect twipsToPixels(const QRect& twips) {
 }
 
 double pixelsToTwipsX(double pixels) {
-    return text::pixelsToTwips(pixels, dpi(true));
+    return view::pixelsToTwips(pixels, dpi(true));
 }
 double pixelsToTwipsY(double pixels) {
-    return text::pixelsToTwips(pixels, dpi(false));
+    return view::pixelsToTwips(pixels, dpi(false));
 }
 
 int pixelsToWholeTwipsX(int pixels) {
-    return text::pixelsToWholeTwips(pixels, dpi(true));
+    return view::pixelsToWholeTwips(pixels, dpi(true));
 }
 int pixelsToWholeTwipsY(int pixels) {
-    return text::pixelsToWholeTwips(pixels, dpi(false));
+    return view::pixelsToWholeTwips(pixels, dpi(false));
 }
 
 } // namespace zumbrel::platform

@@ -1,8 +1,8 @@
 // Saves against other users: links planted in shared folders, and a read-only program folder.
-#include "command/messages.h"
+#include "io/atomic_file.h"
+#include "messages/messages.h"
 #include "settings/settings.h"
 #include "support/other_user.h"
-#include "text/atomic_file.h"
 #include "ui/textview/text_view_fixture.h"
 
 #include <QDir>
@@ -23,7 +23,7 @@ protected:
         messenger.shown.clear();
         messenger.answers = {platform::MsgAnswer::Yes};
         saveTo(p);
-        return messenger.shown.isEmpty() || messenger.lastText() != command::msg::saveFailed(p);
+        return messenger.shown.isEmpty() || messenger.lastText() != msg::saveFailed(p);
     }
     QString linkTarget(const QString& p) { return QFileInfo(p).symLinkTarget(); }
 
@@ -55,7 +55,7 @@ TEST_F(LinkSaves, AnOrdinaryLinkUpdatesTheFileItLeadsToAndStays) {
         ASSERT_TRUE(QFile::link(c.linkTo, link));
         ASSERT_TRUE(save(link, QString::fromLatin1(c.name)));
         EXPECT_EQ(readBytes(target), QByteArray(c.name));
-        text::FileWriter piecewise(QFile::encodeName(link)); // the tool's --output
+        io::FileWriter piecewise(QFile::encodeName(link)); // the tool's --output
         ASSERT_TRUE(piecewise.open() && piecewise.write("piece", 5) && piecewise.commit());
         EXPECT_EQ(readBytes(target), QByteArray("piece"));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
@@ -97,9 +97,9 @@ TEST_F(LinkSaves, ALinkPlantedByAnotherUserInASharedFolderIsNotFollowed) {
         EXPECT_FALSE(save(p, QStringLiteral("hijacked")));
         EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);
         EXPECT_EQ(readBytes(victim), QByteArray("mine"));
-        EXPECT_FALSE(text::writeFileAtomically(p, "hijacked"));
+        EXPECT_FALSE(io::writeFileAtomically(p, "hijacked"));
         EXPECT_FALSE(settings::IniWrite(p, settings::Settings()));
-        text::FileWriter piecewise(QFile::encodeName(p)); // the tool's --output
+        io::FileWriter piecewise(QFile::encodeName(p)); // the tool's --output
         EXPECT_FALSE(piecewise.open() && piecewise.write("hijacked", 8) && piecewise.commit());
         EXPECT_EQ(readBytes(victim), QByteArray("mine"));
     }
@@ -136,8 +136,8 @@ TEST_F(LinkSaves, AnotherUsersLinkInTheirFolderOrOneOthersCanWriteIsNotFollowed)
         ASSERT_EQ(::lchown(planted.constData(), test::kNobody, test::kNobody), 0);
         const QString p = folder + "/out.txt";
         EXPECT_FALSE(save(p, QStringLiteral("hijacked")));
-        EXPECT_FALSE(text::writeFileAtomically(p, "hijacked"));
-        text::FileWriter piecewise(planted); // the tool's --output and --output-dir
+        EXPECT_FALSE(io::writeFileAtomically(p, "hijacked"));
+        io::FileWriter piecewise(planted); // the tool's --output and --output-dir
         EXPECT_FALSE(piecewise.open() && piecewise.write("hijacked", 8) && piecewise.commit());
         EXPECT_EQ(readBytes(victim), QByteArray("mine"));
         EXPECT_TRUE(QFileInfo(p).isSymLink());
@@ -175,15 +175,15 @@ TEST_F(LinkSaves, ADeviceOrALinkToOneIsWrittenDirectly) {
         if (p != "/dev/null") {
             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), p));
         }
-        EXPECT_TRUE(text::writeFileAtomically(p, "bytes"));
+        EXPECT_TRUE(io::writeFileAtomically(p, "bytes"));
     }
     EXPECT_TRUE(QFileInfo(path("null")).isSymLink());
     // A link to nothing creates nothing, and a folder is no file.
     ASSERT_TRUE(QFile::link(path("nowhere.txt"), path("dangling.txt")));
-    EXPECT_FALSE(text::writeFileAtomically(path("dangling.txt"), "bytes"));
+    EXPECT_FALSE(io::writeFileAtomically(path("dangling.txt"), "bytes"));
     EXPECT_FALSE(QFile::exists(path("nowhere.txt")));
     ASSERT_TRUE(QFile::link(dir.path(), path("folder")));
-    EXPECT_FALSE(text::writeFileAtomically(path("folder"), "bytes"));
+    EXPECT_FALSE(io::writeFileAtomically(path("folder"), "bytes"));
 }
 
 TEST(ReadOnlyProgramFolder, AWritableSettingsFileThereIsStillSaved) {

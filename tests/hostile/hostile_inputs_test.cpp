@@ -1,8 +1,8 @@
 // Inputs that can really reach the program, through its real paths: the picture loader, the
 // command-line tool and the text view's reader. Each ends in a message or a result, never a
 // crash or a hang, within bounded memory.
-#include "command/messages.h"
 #include "engine/code_page.h"
+#include "messages/messages.h"
 #include "platform/surface.h"
 #include "settings/settings.h"
 #include "support/convert_tool.h"
@@ -113,7 +113,7 @@ TEST_F(HostileInputs, UnreadableFiles) {
     test::FaultScope noRead(test::FaultStep::Read, dir.path());
     EXPECT_FALSE(platform::loadPicture(pic).has_value());
     launcher.Read(path("secret.txt"));
-    EXPECT_EQ(messenger.lastText(), command::msg::readFailed(path("secret.txt")));
+    EXPECT_EQ(messenger.lastText(), msg::readFailed(path("secret.txt")));
     EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);
 }
 
@@ -200,7 +200,7 @@ TEST_F(HostileInputs, OnlyRegularFilesAreReadAsPicturesOrTexts) {
         messenger.shown.clear();
         launcher.Read(p);
         ASSERT_EQ(messenger.shown.size(), 1);
-        EXPECT_EQ(messenger.lastText(), command::msg::readFailed(p));
+        EXPECT_EQ(messenger.lastText(), msg::readFailed(p));
         EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);
 
         const platform::PictureLoad load = platform::loadPicture(p);

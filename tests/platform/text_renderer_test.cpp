@@ -1,4 +1,4 @@
-#include "command/messages.h"
+#include "messages/messages.h"
 #include "platform/system_colors.h"
 #include "platform/text_drawing.h"
 #include "platform/text_renderer.h"
@@ -128,7 +128,7 @@ TEST(TextRenderer, OversizedSurfacesAreRefusedNotAttempted) {
     const Outcome<QImage> wide = renderText(QString(400000, u'M'), big, QImage());
     ASSERT_FALSE(wide.ok());
     // The refusal carries the preview's memory warning, with the warning sign.
-    EXPECT_EQ(wide.message(), (Message{command::msg::previewOutOfMemory, MessageKind::Warning}));
+    EXPECT_EQ(wide.message(), (Message{msg::previewOutOfMemory, MessageKind::Warning}));
     QStringList lines(300, QString(400, u'M'));
     EXPECT_FALSE(renderText(lines.join(QStringLiteral("\r\n")), big, QImage()).ok());
     EXPECT_TRUE(renderText(QString(300, u'M'), big, QImage()).ok());

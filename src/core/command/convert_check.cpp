@@ -1,9 +1,9 @@
 #include "command/convert_check.h"
 
-#include "command/messages.h"
 #include "command/slider_model.h"
 #include "engine/palette.h"
 #include "engine/rounding.h"
+#include "messages/messages.h"
 #include "settings/settings.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "command/convert_session.h"
 
-#include "command/messages.h"
 #include "engine/code_page.h"
 #include "engine/tone_scan.h"
+#include "messages/messages.h"
 #include "settings/settings.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
 #include "settings/live_setting.h"
 
-#include "text/atomic_file.h"
-#include "text/small_file.h"
+#include "io/atomic_file.h"
+#include "io/small_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,8 +18,8 @@ constexpr QStringView kModeKey = u"Mode=";
 // no such line.
 std::optional<QString> lastValue(const QString& path, QStringView key) {
     // Only a regular file, without blocking on a pipe.
-    const text::SmallFile file = text::readSmallFile(path, kMaxSize);
-    if (file.status != text::SmallFile::Read) return std::nullopt;
+    const io::SmallFile file = io::readSmallFile(path, kMaxSize);
+    if (file.status != io::SmallFile::Read) return std::nullopt;
     std::optional<QString> value;
     for (const QByteArray& raw : file.bytes.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
@@ -53,8 +53,8 @@ engine::ConvertMode readConvertMode(const QString& path) {
 }
 
 bool writeLiveSetting(const QString& path, bool on, engine::ConvertMode mode) {
-    return text::writeFileAtomically(path, liveSettingBytes(on, mode),
-                                     text::ReadOnlyFolder::WriteInPlace);
+    return io::writeFileAtomically(path, liveSettingBytes(on, mode),
+                                   io::ReadOnlyFolder::WriteInPlace);
 }
 
 } // namespace zumbrel::settings

@@ -2,8 +2,8 @@
 
 #include "engine/code_page.h"
 #include "engine/palette.h"
-#include "text/atomic_file.h"
-#include "text/small_file.h"
+#include "io/atomic_file.h"
+#include "io/small_file.h"
 
 #include <optional>
 
@@ -195,9 +195,9 @@ IniStatus IniRead(const QString& path, Settings& s) {
     s.MainWindow.Width = 0;
     s.TextWindow.Width = 0;
     // A settings file is a few hundred bytes.
-    const text::SmallFile file = text::readSmallFile(path, kMaxIniSize);
-    if (file.status == text::SmallFile::Missing) return IniStatus::Missing;
-    if (file.status != text::SmallFile::Read) return IniStatus::Unusable;
+    const io::SmallFile file = io::readSmallFile(path, kMaxIniSize);
+    if (file.status == io::SmallFile::Missing) return IniStatus::Missing;
+    if (file.status != io::SmallFile::Read) return IniStatus::Unusable;
     iniApply(file.bytes, s);
     // A palette longer than its box takes is no palette this program wrote.
     if (s.TextTable.size() > kMaxPaletteLength || s.ZenTable.size() > kMaxPaletteLength) {
@@ -209,7 +209,7 @@ IniStatus IniRead(const QString& path, Settings& s) {
 
 bool IniWrite(const QString& path, const Settings& s) {
     // A portable install in a folder that became read-only still keeps its settings.
-    return text::writeFileAtomically(path, iniBytes(s), text::ReadOnlyFolder::WriteInPlace);
+    return io::writeFileAtomically(path, iniBytes(s), io::ReadOnlyFolder::WriteInPlace);
 }
 
 } // namespace zumbrel::settings

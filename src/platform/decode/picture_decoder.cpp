@@ -1,6 +1,6 @@
 #include "platform/decode/picture_decoder.h"
 
-#include "command/messages.h"
+#include "messages/messages.h"
 #include "platform/decode/decoders.h"
 
 #include <QFile>
@@ -96,8 +96,7 @@ DecodeStatus decodePicture(QByteArrayView bytes, RowSink& sink) {
 
 QString pictureRefusal(DecodeStatus status, const QString& fileName) {
     const bool memory = status == DecodeStatus::TooLarge || status == DecodeStatus::OutOfMemory;
-    return memory ? command::msg::pictureOutOfMemory(fileName)
-                  : command::msg::pictureFormatUnsupported(fileName);
+    return memory ? msg::pictureOutOfMemory(fileName) : msg::pictureFormatUnsupported(fileName);
 }
 
 } // namespace zumbrel::platform

@@ -1,6 +1,5 @@
 #include "mainwindow/fom_main.h"
 
-#include "command/messages.h"
 #include "dialogs/cls_com_dlg.h"
 #include "dialogs/fom_version.h"
 #include "engine/palette.h"
@@ -8,6 +7,7 @@
 #include "mainwindow/picture_frame.h"
 #include "mainwindow/text_view_port.h"
 #include "mainwindow/tone_slider.h"
+#include "messages/messages.h"
 #include "platform/messenger.h"
 #include "platform/services.h"
 #include "platform/text_drawing.h"
@@ -311,8 +311,7 @@ void fomMain::changeEvent(QEvent* event) {
 void fomMain::firstActivation() {
     if (m_firstActivated) return;
     m_firstActivated = true;
-    if (m_iniUnusable)
-        m_msg.show({command::msg::iniUnusable(m_state.IniPath), MessageKind::Warning});
+    if (m_iniUnusable) m_msg.show({msg::iniUnusable(m_state.IniPath), MessageKind::Warning});
     if (m_options.commandLine.isEmpty()) return;
     repaint();
     m_state.PicturePath = commandLinePath(m_options.commandLine);
@@ -377,7 +376,7 @@ void fomMain::helpTopic() {
     const QFileInfo manual(m_options.manualPath);
     const bool opened = !m_options.manualPath.isEmpty() && manual.isFile() && !manual.isHidden() &&
                         m_services.openUrl(QUrl::fromLocalFile(manual.absoluteFilePath()));
-    if (!opened) m_msg.show(Message{command::msg::manualMissing});
+    if (!opened) m_msg.show(Message{msg::manualMissing});
 }
 
 void fomMain::showVersion() {
@@ -389,8 +388,8 @@ void fomMain::closeEvent(QCloseEvent* event) {
     if (m_loadCancel && m_systemClose) {
         m_loadCancel->store(true); // the decode ends at its next check; the close goes on
     } else if (m_loadCancel) {
-        if (m_msg.show(Message{command::msg::stopConvertQuestion},
-                       platform::MsgButtons::OkCancel) == platform::MsgAnswer::Ok)
+        if (m_msg.show(Message{msg::stopConvertQuestion}, platform::MsgButtons::OkCancel) ==
+            platform::MsgAnswer::Ok)
             m_loadCancel->store(true);
         event->ignore();
         return;
@@ -400,8 +399,8 @@ void fomMain::closeEvent(QCloseEvent* event) {
         CancelFlg = true;
     } else if (ConvertFlg) {
         // A close by the user or the exit commands asks first and never goes on.
-        if (m_msg.show(Message{command::msg::stopConvertQuestion},
-                       platform::MsgButtons::OkCancel) == platform::MsgAnswer::Ok)
+        if (m_msg.show(Message{msg::stopConvertQuestion}, platform::MsgButtons::OkCancel) ==
+            platform::MsgAnswer::Ok)
             CancelFlg = true;
         event->ignore();
         return;

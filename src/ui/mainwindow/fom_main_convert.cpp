@@ -1,6 +1,5 @@
 // fomMain: the convert command with its progress and stop, and the automatic tone range.
 #include "command/convert_session.h"
-#include "command/messages.h"
 #include "engine/code_page.h"
 #include "mainwindow/busy_pointer.h"
 #include "mainwindow/fom_main.h"
@@ -8,6 +7,7 @@
 #include "mainwindow/picture_frame.h"
 #include "mainwindow/text_view_port.h"
 #include "mainwindow/tone_slider.h"
+#include "messages/messages.h"
 #include "platform/messenger.h"
 #include "platform/surface.h"
 #include "settings/settings.h"
@@ -132,7 +132,7 @@ std::optional<QString> fomMain::TextConvert(bool report) {
         if (!*out) return std::nullopt; // stopped: the text view keeps its text
         return engine::fromCodePage(**out);
     } catch (const std::bad_alloc&) {
-        if (report) m_msg.show(command::msg::textTooLong());
+        if (report) m_msg.show(msg::textTooLong());
         return std::nullopt;
     }
 }

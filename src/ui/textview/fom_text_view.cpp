@@ -5,9 +5,9 @@
 #include "platform/scrolled_surface.h"
 #include "platform/services.h"
 #include "platform/twips.h"
-#include "text/scroll_model.h"
 #include "text/text_file_rules.h"
 #include "textview/text_view_widgets.h"
+#include "view/scroll_keys.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -19,9 +19,9 @@
 namespace zumbrel::textview {
 
 using text::defaultCaption;
-using text::KeyScroll;
-using text::keyScroll;
-using text::ScrollBarId;
+using view::KeyScroll;
+using view::keyScroll;
+using view::ScrollBarId;
 namespace {
 
 constexpr double kDesignWidthTwips = 6390;

@@ -1,7 +1,7 @@
 // The text view's edit commands: clipboard, margin removal, font and colour, file drops.
-#include "command/messages.h"
 #include "dialogs/fom_color_set.h"
 #include "dialogs/fom_font_set.h"
+#include "messages/messages.h"
 #include "platform/messenger.h"
 #include "platform/services.h"
 #include "text/margin_removal.h"
@@ -17,7 +17,6 @@ namespace zumbrel::textview {
 
 using text::clipboardTextToView;
 using text::MarginRemove;
-namespace msg = command::msg;
 
 void fomTextView::mnuEditCut_Click() {
     QGuiApplication::clipboard()->setText(m_viewText);

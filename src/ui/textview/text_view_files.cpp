@@ -1,10 +1,10 @@
 // The text view's file commands: open, read, save, save as.
-#include "command/messages.h"
 #include "dialogs/cls_com_dlg.h"
 #include "engine/code_page.h"
+#include "io/atomic_file.h"
+#include "messages/messages.h"
 #include "platform/messenger.h"
 #include "platform/surface.h"
-#include "text/atomic_file.h"
 #include "text/text_file_rules.h"
 #include "textview/fom_text_view.h"
 
@@ -29,7 +29,6 @@ using text::withSaveExtension;
 
 using platform::MsgAnswer;
 using platform::MsgButtons;
-namespace msg = command::msg;
 
 void fomTextView::Read(const QString& fnm) {
     if (TextFileRead(fnm)) return;
@@ -127,7 +126,7 @@ void fomTextView::TextFileSave(const QString& fnm) {
     const bool readOnly = exists && !(info.permissions() & QFileDevice::WriteOwner);
     const bool ok =
         !readOnly && (bmp ? platform::saveBmp(picture(), fnm)
-                          : text::writeFileAtomically(fnm, engine::toCodePage(m_viewText)));
+                          : io::writeFileAtomically(fnm, engine::toCodePage(m_viewText)));
     if (!ok) {
         m_messenger.showFor(this, {msg::saveFailed(fnm), MessageKind::Error});
         return;

@@ -1,6 +1,6 @@
 #include "command/convert_session.h"
-#include "command/messages.h"
 #include "core/engine/block_fixtures.h"
+#include "messages/messages.h"
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "main_fixture.h"
 
-#include "command/messages.h"
 #include "mainwindow/app_start.h"
+#include "messages/messages.h"
 #include "platform/program_paths.h"
 #include "platform/single_instance.h"
 #include "platform/termination.h"
@@ -119,7 +119,7 @@ TEST_F(UnusableSettings, AreToldAtStartAndLeftAsTheyWere) {
         start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !messenger.shown.isEmpty(); }));
         ASSERT_EQ(messenger.shown.size(), 1);
-        EXPECT_EQ(messenger.lastText(), command::msg::iniUnusable(iniPath()));
+        EXPECT_EQ(messenger.lastText(), msg::iniUnusable(iniPath()));
         EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Warning);
         EXPECT_EQ(w->txtWidth->text(), QStringLiteral("70"));
         w->txtWidth->setText(QStringLiteral("33"));

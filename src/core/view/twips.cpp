@@ -1,8 +1,8 @@
-#include "text/twips.h"
+#include "view/twips.h"
 
 #include <cmath>
 
-namespace zumbrel::text {
+namespace zumbrel::view {
 
 double twipsPerPixel(double dpi) {
     return kTwipsPerInch / (dpi > 0 ? dpi : 96.0);
@@ -25,4 +25,4 @@ void storeTwips(qint16& field, double twips) {
     if (v >= -32768 && v <= 32767) field = qint16(v);
 }
 
-} // namespace zumbrel::text
+} // namespace zumbrel::view

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace zumbrel::text {
+namespace zumbrel::io {
 
 // What to do when the target's folder takes no temporary file but the file itself is writable.
 enum class ReadOnlyFolder { Fail, WriteInPlace };
@@ -44,4 +44,4 @@ private:
 // so that a program ended by a signal leaves none behind.
 void removePendingTempFiles();
 
-} // namespace zumbrel::text
+} // namespace zumbrel::io

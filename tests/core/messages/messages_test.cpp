@@ -1,8 +1,8 @@
-#include "command/messages.h"
+#include "messages/messages.h"
 
 #include <gtest/gtest.h>
 
-namespace msg = zumbrel::command::msg;
+namespace msg = zumbrel::msg;
 
 TEST(Messages, PathComesFirst) {
     EXPECT_EQ(msg::overwriteQuestion(QStringLiteral("/a.txt")),

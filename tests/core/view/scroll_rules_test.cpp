@@ -1,8 +1,8 @@
-#include "text/scroll_rules.h"
+#include "view/scroll_rules.h"
 
 #include <gtest/gtest.h>
 
-using namespace zumbrel::text;
+using namespace zumbrel::view;
 
 TEST(ScrollRules, FitLowersTheValueToTheNewMaximumAndDisablesWhatFits) {
     struct Case {

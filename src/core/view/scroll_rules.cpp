@@ -1,10 +1,10 @@
-#include "text/scroll_rules.h"
+#include "view/scroll_rules.h"
 
 #include "engine/rounding.h"
 
 #include <algorithm>
 
-namespace zumbrel::text {
+namespace zumbrel::view {
 namespace {
 // As far as a surface reaches (the largest widget is 16777215 pixels on a side): a long text
 // scrolls to its end.
@@ -28,4 +28,4 @@ int clampScroll(int value, int maximum) {
     return std::clamp(value, 0, std::max(0, maximum));
 }
 
-} // namespace zumbrel::text
+} // namespace zumbrel::view

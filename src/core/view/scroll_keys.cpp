@@ -1,11 +1,11 @@
-#include "text/scroll_model.h"
+#include "view/scroll_keys.h"
 
-#include "text/scroll_rules.h"
+#include "view/scroll_rules.h"
 
 #include <algorithm>
 #include <qnamespace.h>
 
-namespace zumbrel::text {
+namespace zumbrel::view {
 namespace {
 constexpr int kLargeStep = 32;
 } // namespace
@@ -30,11 +30,11 @@ bool keyScroll(int key, int hValue, int hMax, int vValue, int vMax, int viewport
         if (r.key != key) continue;
         const bool vertical = r.bar == ScrollBarId::Vertical;
         const int step = r.page ? viewportHeight : kLargeStep;
-        out = {r.bar, text::clampScroll((vertical ? vValue : hValue) + r.sign * step,
+        out = {r.bar, view::clampScroll((vertical ? vValue : hValue) + r.sign * step,
                                         vertical ? vMax : hMax)};
         return true;
     }
     return false;
 }
 
-} // namespace zumbrel::text
+} // namespace zumbrel::view

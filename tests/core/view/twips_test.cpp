@@ -1,8 +1,8 @@
-#include "text/twips.h"
+#include "view/twips.h"
 
 #include <gtest/gtest.h>
 
-using namespace zumbrel::text;
+using namespace zumbrel::view;
 
 // A stored field is rounded halves to even; a value beyond 16 bits leaves the field alone.
 TEST(Twips, StoreRoundsToEvenAndSkipsWhatDoesNotFit) {

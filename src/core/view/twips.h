@@ -3,7 +3,7 @@
 
 #include <QtGlobal>
 
-namespace zumbrel::text {
+namespace zumbrel::view {
 
 inline constexpr double kTwipsPerInch = 1440.0;
 
@@ -19,4 +19,4 @@ int pixelsToWholeTwips(int pixels, double dpi);
 // the 16-bit range is not stored: the field keeps what it held.
 void storeTwips(qint16& field, double twips);
 
-} // namespace zumbrel::text
+} // namespace zumbrel::view

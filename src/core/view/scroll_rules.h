@@ -1,7 +1,7 @@
 // The scroll rules both windows share: fitting a bar to a surface, drag scrolling.
 #pragma once
 
-namespace zumbrel::text {
+namespace zumbrel::view {
 
 // One bar fitted to a surface extent seen through a viewport extent (pixels).
 struct ScrollFit {
@@ -22,4 +22,4 @@ int dragStep(double pos, int extent);
 // A position kept within 0 and the maximum.
 int clampScroll(int value, int maximum);
 
-} // namespace zumbrel::text
+} // namespace zumbrel::view

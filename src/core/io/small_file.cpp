@@ -1,4 +1,4 @@
-#include "text/small_file.h"
+#include "io/small_file.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zumbrel::text {
+namespace zumbrel::io {
 
 SmallFile readSmallFile(const QString& path, qint64 maxSize) {
     const int fd =
@@ -38,4 +38,4 @@ SmallFile readSmallFile(const QString& path, qint64 maxSize) {
     return {SmallFile::Read, bytes};
 }
 
-} // namespace zumbrel::text
+} // namespace zumbrel::io

@@ -1,4 +1,4 @@
-#include "text/atomic_file.h"
+#include "io/atomic_file.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zumbrel::text {
+namespace zumbrel::io {
 
 namespace {
 
@@ -330,4 +330,4 @@ void removePendingTempFiles() {
         if (g_placeState[i].load() == kNamed) ::unlink(g_placeName[i]);
 }
 
-} // namespace zumbrel::text
+} // namespace zumbrel::io

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace zumbrel::text {
+namespace zumbrel::io {
 
 struct SmallFile {
     enum Status { Read, Missing, Unusable };
@@ -17,4 +17,4 @@ struct SmallFile {
 // no such file; Unusable for anything else, a file that grows past maxSize while read included.
 SmallFile readSmallFile(const QString& path, qint64 maxSize);
 
-} // namespace zumbrel::text
+} // namespace zumbrel::io

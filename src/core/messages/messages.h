@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace zumbrel::command::msg {
+namespace zumbrel::msg {
 
 using namespace Qt::StringLiterals;
 
@@ -148,4 +148,4 @@ inline QString outputIsPicture(const QString& name) {
 }
 } // namespace tool
 
-} // namespace zumbrel::command::msg
+} // namespace zumbrel::msg
