@@ -405,7 +405,7 @@ engine::PixelView pixelView(const QImage& picture) {
 }
 
 std::optional<QImage> pictureArea(const QImage& picture, const engine::AreaSelection& area) {
-    const std::optional<QRect> r = engine::AreaRect(area, picture.width(), picture.height());
+    const std::optional<QRect> r = engine::areaRect(area, picture.width(), picture.height());
     if (!r) return std::nullopt;
     if (*r == picture.rect()) return picture;
     return copyRect(picture, *r);

@@ -51,7 +51,7 @@ Outcome<TonePositions> ConvertSession::toneAuto(const PixelView& picture,
     if (picture.isNull()) {
         pos = autoToneWithoutPicture(m_slider.width());
     } else {
-        const std::optional<QRect> r = engine::AreaRect(area, picture.W, picture.H);
+        const std::optional<QRect> r = engine::areaRect(area, picture.W, picture.H);
         if (!r) return msg::areaOutOfRange();
         if (!s.Red && !s.Green && !s.Blue) s.Red = s.Green = s.Blue = true;
         pos = positionsFor(engine::scanToneLevels(picture.area(*r), {s.Red, s.Green, s.Blue}));
@@ -90,7 +90,7 @@ Outcome<RunText> ConvertSession::run(const PixelView& picture, const AreaSelecti
                                      const engine::RunHooks& hooks, engine::CellCache* cache,
                                      qint64 content) const {
     if (picture.isNull()) return RunText(QByteArray());
-    const std::optional<QRect> r = engine::AreaRect(area, picture.W, picture.H);
+    const std::optional<QRect> r = engine::areaRect(area, picture.W, picture.H);
     if (!r) return msg::areaOutOfRange();
     const engine::RunParams p = params();
     // Refused before the run: a text that long could not be held, let alone shown.
@@ -110,7 +110,7 @@ Outcome<RunText> ConvertSession::convert(const PixelView& picture, const AreaSel
 
 Outcome<StreamedRun> ConvertSession::convertStream(int width, int height, const AreaSelection& area,
                                                    bool autoTone, engine::TextRun::LineSink lines) {
-    const std::optional<QRect> r = engine::AreaRect(area, width, height);
+    const std::optional<QRect> r = engine::areaRect(area, width, height);
     if (autoTone && !r) return msg::areaOutOfRange();
     if (Status ok = check(); !ok) return ok.message();
     copySettings();
