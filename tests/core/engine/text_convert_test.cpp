@@ -8,9 +8,9 @@
 
 using namespace zumbrel::engine;
 using zumbrel::engine::fromCodePage;
-using zumbrel::testing::flatPicture;
-using zumbrel::testing::greyPicture;
-using zumbrel::testing::Picture;
+using zumbrel::test::flatPicture;
+using zumbrel::test::greyPicture;
+using zumbrel::test::Picture;
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cmath>
 
 using namespace zumbrel::engine;
-using zumbrel::testing::noise;
-using zumbrel::testing::Picture;
+using zumbrel::test::noise;
+using zumbrel::test::Picture;
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST(TextRun, RowsTakenAsTheDoubleSumFloorsThem) {
     // 64 x 48 at 80 columns: f = 1.6, and the eleventh line starts at y just below 16, where
     // y + 1 rounds up to 17: that line reads rows 15 and 17, and no line reads row 16.
     const Picture b =
-        zumbrel::testing::greyPicture(64, 48, [](int, int y) { return y == 16 ? 0 : 255; });
+        zumbrel::test::greyPicture(64, 48, [](int, int y) { return y == 16 ? 0 : 255; });
     const QByteArray text = TextConvert(b.view(), params(80, false, false, {}, 0, 255)).value();
     EXPECT_EQ(text, QByteArray(80, ' ').append("\r\n").repeated(30).chopped(2));
 }
@@ -149,7 +149,7 @@ TEST(TextRun, AutomaticToneInTheSamePass) {
         return img;
     }();
     const Picture narrow =
-        zumbrel::testing::greyPicture(60, 200, [](int x, int y) { return 90 + (x + y) % 41; });
+        zumbrel::test::greyPicture(60, 200, [](int x, int y) { return 90 + (x + y) % 41; });
     for (const Picture& img : {early, narrow, noise(33, 700, 9)})
         for (const int width : {1, 80, 999})
             for (const bool zen : {false, true}) {
@@ -185,6 +185,6 @@ TEST(TextRun, TextSizeIsKnownBeforeTheRunAndBoundsIt) {
     EXPECT_LT(textSize(1, 2000, wide), kTextSizeLimit);
     EXPECT_GT(textSize(1, 32767, wide), kTextSizeLimit);
     // Refused at once, without producing anything.
-    EXPECT_FALSE(TextConvert(zumbrel::testing::flatPicture(1, 32767, 0).view(), wide).has_value());
+    EXPECT_FALSE(TextConvert(zumbrel::test::flatPicture(1, 32767, 0).view(), wide).has_value());
     EXPECT_EQ(textSize(0, 5, wide), 0);
 }
