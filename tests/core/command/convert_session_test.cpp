@@ -201,7 +201,7 @@ TEST(ConvertSession, SortedPaletteReplacesTheControls) {
 TEST(Palette, SortOrdersByCountThenByTextDescending) {
     // A and B equally dark: B first. Identical units stay together.
     const auto r = sortPaletteByTone(QStringLiteral("AB.#A"), false,
-                                table({{"A", 5}, {"B", 5}, {"#", 9}, {".", 1}}));
+                                     table({{"A", 5}, {"B", 5}, {"#", 9}, {".", 1}}));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(*r, QStringLiteral("#BAA."));
     EXPECT_EQ(*sortPaletteByTone(QStringLiteral("ba"), false, table({})), QStringLiteral("ba"));
