@@ -1,4 +1,4 @@
-// zumbrel-convert: converts pictures into text art from the command line, step for step as the
+// zumbrel-convert converts pictures into text art from the command line, step for step as the
 // main window's convert command does. The plain conversion needs Qt Core only: the picture is
 // converted while it is decoded; the Qt Gui plugin is loaded only to draw text or for the formats
 // left to Qt's readers.
@@ -11,6 +11,7 @@
 #include "command/convert_session.h"
 #include "engine/code_page.h"
 #include "io/atomic_file.h"
+#include "io/posix_io.h"
 #include "messages/messages.h"
 #include "platform/decode/picture_decoder.h"
 #include "settings/settings.h"
@@ -46,9 +47,7 @@ constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
 int fail(const QByteArray& message) {
-    const QByteArray line = message + '\n';
-    if (!message.isEmpty())
-        cli::writeAll(STDERR_FILENO, std::string_view(line.constData(), size_t(line.size())));
+    if (!message.isEmpty()) io::writeAll(STDERR_FILENO, message + '\n');
     return kFailed;
 }
 int fail(const QString& message) {
@@ -75,7 +74,7 @@ command::ConvertControls controlsFor(const settings::Settings& s, const cli::Opt
 // Reads the settings file named by its bytes; a file that cannot be read is a mistake worth
 // saying, since it was named on purpose. Only a regular file is read, never waited on.
 bool readSettings(const QByteArray& path, settings::Settings& s) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = io::openFile(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st {};
     const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
@@ -173,7 +172,7 @@ int Tool::render(const QString& shown, const settings::Settings& s,
                  const cli::ConversionRows& rows) {
     QString error;
     cli::GuiServices* services = drawing(&error);
-    if (!services) return fail(QStringLiteral("zumbrel-convert: ") + error);
+    if (!services) return fail(msg::tool::prefixed(error));
     const Outcome<QByteArray> r =
         services->render(shown, s, rows.area().data(), rows.areaSize().width(),
                          rows.areaSize().height(), o.render.right(4).toLower() == ".png");
@@ -207,7 +206,7 @@ int Tool::convert() {
     if (o.mode != engine::ConvertMode::Tone) {
         QString error;
         cli::GuiServices* services = drawing(&error);
-        if (!services) return fail(QStringLiteral("zumbrel-convert: ") + error);
+        if (!services) return fail(msg::tool::prefixed(error));
         if (!glyphs) glyphs = &ownGlyphs.emplace(drawnGlyphs(services));
         session.setGlyphShapes(glyphs);
     }
@@ -221,7 +220,7 @@ int Tool::convert() {
     if (o.sortPalette) {
         QString error;
         cli::GuiServices* services = drawing(&error);
-        if (!services) return fail(QStringLiteral("zumbrel-convert: ") + error);
+        if (!services) return fail(msg::tool::prefixed(error));
         const Outcome<QString> sorted =
             session.sortPalette(session.controls().zenkaku, [&](const QString& unit) {
                 return services->darkness(s.FontName, s.FontSize, unit);
@@ -345,7 +344,7 @@ public:
         }
         for (std::thread& worker : workers)
             worker.join();
-        if (m_progress) cli::writeAll(STDERR_FILENO, "\r\033[K");
+        if (m_progress) io::writeAll(STDERR_FILENO, "\r\033[K");
         return status;
     }
 
@@ -426,25 +425,22 @@ private:
 
     // Writes a finished picture's messages and text; false once standard output has failed.
     bool report(qsizetype i, const Job& job) {
-        if (m_progress) cli::writeAll(STDERR_FILENO, "\r\033[K");
-        cli::writeAll(STDERR_FILENO,
-                      std::string_view(job.messages.constData(), size_t(job.messages.size())));
+        if (m_progress) io::writeAll(STDERR_FILENO, "\r\033[K");
+        io::writeAll(STDERR_FILENO, job.messages);
         if (job.status == kDone && m_o.outputDir.isEmpty()) {
             // The parting CR LF goes on its own: the text is not copied to be written.
             const bool parted = m_written++ > 0 && !m_o.utf8.value_or(false);
-            if (!m_stdoutOpen || (parted && !cli::writeAll(STDOUT_FILENO, "\r\n")) ||
-                !cli::writeAll(STDOUT_FILENO,
-                               std::string_view(job.text.constData(), size_t(job.text.size())))) {
+            if (!m_stdoutOpen || (parted && !io::writeAll(STDOUT_FILENO, "\r\n")) ||
+                !io::writeAll(STDOUT_FILENO, job.text)) {
                 if (errno != EPIPE)
-                    fail(QByteArray("zumbrel-convert: cannot write to standard output: ") +
-                         (m_stdoutOpen ? std::strerror(errno) : "it is closed"));
+                    fail(msg::tool::stdoutWriteFailed(m_stdoutOpen
+                                                          ? QByteArray(std::strerror(errno))
+                                                          : msg::tool::closedReason.toUtf8()));
                 return false;
             }
         }
         if (m_progress) {
-            const QByteArray line = QByteArray("zumbrel-convert: ") + QByteArray::number(i + 1) +
-                                    '/' + QByteArray::number(m_o.pictures.size());
-            cli::writeAll(STDERR_FILENO, std::string_view(line.constData(), size_t(line.size())));
+            io::writeAll(STDERR_FILENO, msg::tool::batchProgress(i + 1, m_o.pictures.size()));
         }
         return true;
     }

@@ -1,4 +1,4 @@
-// The command line of zumbrel-convert: one options struct and its parser.
+// The command line of zumbrel-convert, as one options struct and its parser.
 #pragma once
 
 #include "engine/area_rect.h"

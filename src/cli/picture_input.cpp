@@ -1,6 +1,6 @@
 #include "cli/picture_input.h"
 
-#include "cli/standard_streams.h"
+#include "io/posix_io.h"
 #include "messages/messages.h"
 
 #include <cerrno>
@@ -35,23 +35,21 @@ std::optional<QString> readStandardInput(QByteArray& bytes) {
     const std::lock_guard lock(reading);
     // A stream that cannot be a picture is refused at its first bytes rather than read to the
     // limit (/dev/zero).
-    bool headChecked = false;
+    constexpr qsizetype kHead = 4;
+    qsizetype step = kHead;
     for (;;) {
         if (bytes.size() >= platform::kDecodeMemoryLimit)
             return refusalReason(platform::DecodeStatus::TooLarge);
         const qsizetype old = bytes.size();
-        const qsizetype step =
-            qMin<qsizetype>(qMax<qsizetype>(old, 1 << 16), platform::kDecodeMemoryLimit - old);
         bytes.resize(old + step);
-        const ssize_t n = ::read(STDIN_FILENO, bytes.data() + old, size_t(step));
-        bytes.resize(old + qMax<ssize_t>(n, 0));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return QString::fromLocal8Bit(std::strerror(errno));
-        if (n == 0) break;
-        if (!headChecked && bytes.size() >= 4) {
-            headChecked = true;
-            if (!mayStartPicture(bytes)) return msg::unsupportedFormat;
-        }
+        const io::Transfer t = io::readAll(STDIN_FILENO, bytes.data() + old, size_t(step));
+        bytes.resize(old + qsizetype(t.bytes));
+        if (t.error) return QString::fromLocal8Bit(std::strerror(t.error));
+        if (old == 0 && bytes.size() == kHead && !mayStartPicture(bytes))
+            return msg::unsupportedFormat;
+        if (qsizetype(t.bytes) < step) break; // the end of the stream
+        step = qMin<qsizetype>(qMax<qsizetype>(bytes.size(), 1 << 16),
+                               platform::kDecodeMemoryLimit - bytes.size());
     }
     if (bytes.isEmpty()) return msg::emptyFile;
     return std::nullopt;
@@ -59,7 +57,7 @@ std::optional<QString> readStandardInput(QByteArray& bytes) {
 
 int memoryFile(const QByteArray& bytes) {
     const int fd = ::memfd_create("zumbrel-picture", MFD_CLOEXEC);
-    if (fd >= 0 && !writeAll(fd, std::string_view(bytes.constData(), size_t(bytes.size())))) {
+    if (fd >= 0 && !io::writeAll(fd, bytes)) {
         ::close(fd);
         return -1;
     }

@@ -1,6 +1,7 @@
 #include "cli/text_output.h"
 
 #include "engine/code_page.h"
+#include "io/posix_io.h"
 #include "messages/messages.h"
 #include "text/margin_removal.h"
 
@@ -109,18 +110,11 @@ bool TextOutput::write(const char* data, qsizetype size) {
         m_errno = EBADF;
         return false;
     }
-    while (size > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, data, size_t(qMin<qsizetype>(size, kChunk)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            m_failed = true;
-            m_errno = n < 0 ? errno : EIO;
-            return false;
-        }
-        data += n;
-        size -= n;
+    if (!io::writeAll(STDOUT_FILENO, QByteArrayView(data, size))) {
+        m_failed = true;
+        m_errno = errno;
     }
-    return true;
+    return !m_failed;
 }
 
 const QString& TextOutput::shownText() {
@@ -187,7 +181,7 @@ QByteArray TextOutput::message() const {
     if (!m_o.output.isEmpty()) return msg::saveFailed(m_o.output);
     if (m_errno == EPIPE) return {};
     if (m_errno == EBADF) return msg::tool::stdoutClosed.toUtf8();
-    return msg::tool::stdoutWriteFailed(QString::fromLocal8Bit(std::strerror(m_errno))).toUtf8();
+    return msg::tool::stdoutWriteFailed(QString::fromLocal8Bit(std::strerror(m_errno)).toUtf8());
 }
 
 } // namespace zumbrel::cli

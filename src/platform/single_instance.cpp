@@ -1,5 +1,7 @@
 #include "platform/single_instance.h"
 
+#include "io/posix_io.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -63,7 +65,8 @@ bool peerIsThisUser(const QLocalSocket& socket) {
 
 // True when path is a real folder (not a link) of this user that no one else may enter.
 bool isPrivateFolder(const QString& path) {
-    const int fd = ::open(local(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        io::openFile(local(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     const bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&

@@ -1,6 +1,7 @@
 #include "platform/surface.h"
 
 #include "io/atomic_file.h"
+#include "io/posix_io.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -98,7 +99,7 @@ std::optional<TiffBlock> tiffWhole(int fd) {
     if (::fstat(fd, &st) != 0) return std::nullopt;
     const quint64 size = quint64(st.st_size);
     uchar head[16] = {};
-    if (::pread(fd, head, sizeof head, 0) < 8) return std::nullopt;
+    if (io::readAllAt(fd, head, sizeof head, 0).bytes < 8) return std::nullopt;
     const bool little = head[0] == 'I';
     const auto number = [little](const uchar* p, int bytes) {
         quint64 v = 0;
@@ -110,7 +111,8 @@ std::optional<TiffBlock> tiffWhole(int fd) {
     const int word = big ? 8 : 4;
     const quint64 ifd = number(head + (big ? 8 : 4), word);
     uchar countBytes[8] = {};
-    if (ifd >= size || ::pread(fd, countBytes, size_t(big ? 8 : 2), off_t(ifd)) != (big ? 8 : 2))
+    if (ifd >= size ||
+        io::readAllAt(fd, countBytes, size_t(big ? 8 : 2), qint64(ifd)).bytes != (big ? 8u : 2u))
         return std::nullopt;
     const quint64 count = number(countBytes, big ? 8 : 2);
     const int entrySize = big ? 20 : 12;
@@ -118,7 +120,8 @@ std::optional<TiffBlock> tiffWhole(int fd) {
     if (count == 0 || count > 4096 || entriesAt + count * quint64(entrySize) > size)
         return std::nullopt;
     QByteArray entries(qsizetype(count) * entrySize, Qt::Uninitialized);
-    if (::pread(fd, entries.data(), size_t(entries.size()), off_t(entriesAt)) != entries.size())
+    if (io::readAllAt(fd, entries.data(), size_t(entries.size()), qint64(entriesAt)).bytes !=
+        size_t(entries.size()))
         return std::nullopt;
     static constexpr int typeSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
     // The values of a tag as numbers: inline or read from their place in the file.
@@ -133,7 +136,7 @@ std::optional<TiffBlock> tiffWhole(int fd) {
         QByteArray bytes(qsizetype(length), Qt::Uninitialized);
         if (length <= quint64(word))
             std::memcpy(bytes.data(), e + 4 + word, size_t(length));
-        else if (::pread(fd, bytes.data(), size_t(length), off_t(at)) != qsizetype(length))
+        else if (io::readAllAt(fd, bytes.data(), size_t(length), qint64(at)).bytes != length)
             return false;
         for (qsizetype i = 0; i < bytes.size(); i += unit)
             out->append(number(reinterpret_cast<const uchar*>(bytes.constData()) + i, unit));
@@ -212,7 +215,7 @@ void quietTiffLibrary() {
 // on a canvas beside its frame. 0 when not known.
 qint64 qtReaderBytes(const QByteArray& format, int fd, QSize size, quint64 tiffBlock) {
     uchar head[40] = {};
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    const std::size_t got = io::readAllAt(fd, head, sizeof head, 0).bytes;
     const auto little = [](const uchar* p, int bytes) {
         qint64 v = 0;
         for (int i = bytes - 1; i >= 0; --i)
@@ -225,7 +228,7 @@ qint64 qtReaderBytes(const QByteArray& format, int fd, QSize size, quint64 tiffB
     } else if ((format == "ico" || format == "cur") && got >= 22) {
         // The first image is the one read; its own size counts when it is a PNG.
         uchar png[24] = {};
-        if (::pread(fd, png, sizeof png, off_t(little(head + 18, 4))) == sizeof png &&
+        if (io::readAllAt(fd, png, sizeof png, little(head + 18, 4)).bytes == sizeof png &&
             std::memcmp(png, "\x89PNG\r\n\x1A\n", 8) == 0 &&
             std::memcmp(png + 12, "IHDR", 4) == 0) {
             const auto big = [](const uchar* p) {

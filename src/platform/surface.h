@@ -28,10 +28,11 @@ struct PictureLoad {
     const QImage* operator->() const { return &*picture; }
 };
 
-// Decodes a BMP/DIB, JPEG, GIF, ICO or PNG file, the format told by its content, straight into
-// the picture returned. Never returns a partly decoded picture. Setting *cancel from another thread
-// ends a long decode early, with no picture. reserve, when set, is told the bytes Qt's reader
-// will hold before it reads (it may wait for them); the own decoders' sink counts theirs.
+// Decodes a BMP/DIB, JPEG, GIF, ICO, PNG, WebP or TIFF file, the format told by its content,
+// straight into the picture returned. Never returns a partly decoded picture. Setting *cancel
+// from another thread ends a long decode early, with no picture. reserve, when set, is told the
+// bytes Qt's reader will hold before it reads (it may wait for them); the own decoders' sink
+// counts theirs.
 PictureLoad loadPicture(const QString& path, const std::atomic_bool* cancel = nullptr,
                         const std::function<void(qint64)>& reserve = {});
 

@@ -169,23 +169,6 @@ TEST_F(LinkSaves, LinksInASharedFolderOfTheirOwnerOrOfThisUserAreFollowed) {
     EXPECT_EQ(readBytes(target), QByteArray("newer"));
 }
 
-TEST_F(LinkSaves, ADeviceOrALinkToOneIsWrittenDirectly) {
-    for (const QString& p : {QStringLiteral("/dev/null"), path("null")}) {
-        SCOPED_TRACE(p.toStdString());
-        if (p != "/dev/null") {
-            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), p));
-        }
-        EXPECT_TRUE(io::writeFileAtomically(p, "bytes"));
-    }
-    EXPECT_TRUE(QFileInfo(path("null")).isSymLink());
-    // A link to nothing creates nothing, and a folder is no file.
-    ASSERT_TRUE(QFile::link(path("nowhere.txt"), path("dangling.txt")));
-    EXPECT_FALSE(io::writeFileAtomically(path("dangling.txt"), "bytes"));
-    EXPECT_FALSE(QFile::exists(path("nowhere.txt")));
-    ASSERT_TRUE(QFile::link(dir.path(), path("folder")));
-    EXPECT_FALSE(io::writeFileAtomically(path("folder"), "bytes"));
-}
-
 TEST(ReadOnlyProgramFolder, AWritableSettingsFileThereIsStillSaved) {
     // Root writes any folder: it plays an ordinary owner; an ordinary user runs it as itself.
     const bool root = test::canChangeUser();

@@ -1,5 +1,6 @@
 #include "support/fault_injection.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -39,6 +40,24 @@ int fail(int err) {
     return -1;
 }
 
+std::atomic<int> g_interruptFd{-1};
+std::atomic<std::size_t> g_most{0};
+std::atomic<bool> g_interruptNext{true};
+std::atomic<int> g_interruptions{0};
+
+// True when this call on fd is to fail with EINTR; otherwise n is cut to what it may move.
+bool interrupted(int fd, std::size_t& n) {
+    if (fd < 0 || fd != g_interruptFd.load()) return false;
+    if (g_interruptNext.exchange(false)) {
+        ++g_interruptions;
+        errno = EINTR;
+        return true;
+    }
+    g_interruptNext = true;
+    n = std::min(n, g_most.load());
+    return false;
+}
+
 } // namespace
 
 namespace zumbrel::test {
@@ -59,6 +78,21 @@ FaultScope::~FaultScope() {
 
 int FaultScope::failures() {
     return g_failures.load();
+}
+
+InterruptScope::InterruptScope(int fd, std::size_t most) {
+    g_most = most;
+    g_interruptNext = true;
+    g_interruptions = 0;
+    g_interruptFd = fd;
+}
+
+InterruptScope::~InterruptScope() {
+    g_interruptFd = -1;
+}
+
+int InterruptScope::interruptions() {
+    return g_interruptions.load();
 }
 
 } // namespace zumbrel::test
@@ -87,6 +121,7 @@ extern "C" int open64(const char* path, int flags, ...) {
 }
 
 extern "C" ssize_t write(int fd, const void* buf, size_t n) {
+    if (interrupted(fd, n)) return -1;
     if (armed(FaultStep::Write)) {
         std::lock_guard lock(g_mutex);
         if (g_fds.count(fd)) {
@@ -97,6 +132,18 @@ extern "C" ssize_t write(int fd, const void* buf, size_t n) {
     }
     static auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
     return next(fd, buf, n);
+}
+
+extern "C" ssize_t read(int fd, void* buf, size_t n) {
+    if (interrupted(fd, n)) return -1;
+    static auto next = real<ssize_t (*)(int, void*, size_t)>("read");
+    return next(fd, buf, n);
+}
+
+extern "C" ssize_t pread64(int fd, void* buf, size_t n, off64_t offset) {
+    if (interrupted(fd, n)) return -1;
+    static auto next = real<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
+    return next(fd, buf, n, offset);
 }
 
 extern "C" int rename(const char* from, const char* to) {

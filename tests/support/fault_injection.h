@@ -1,8 +1,11 @@
-// Makes file creation, writing or renaming fail inside one folder, by interposing the C library
-// calls that Qt's file classes make, so tests drive the real write paths into each failure.
+// Makes file creation, writing or renaming fail inside one folder, or interrupts the reads and
+// writes on a descriptor, by interposing the C library calls that Qt's file classes and the
+// program make, so tests drive the real paths into each failure.
 #pragma once
 
 #include <QString>
+
+#include <cstddef>
 
 namespace zumbrel::test {
 
@@ -19,6 +22,20 @@ public:
 
     // How many operations were made to fail.
     static int failures();
+};
+
+// While alive, the reads and writes on one descriptor go as a signal and a slow device make
+// them: every other call fails with EINTR before moving anything, the others move at most
+// `most` bytes.
+class InterruptScope {
+public:
+    InterruptScope(int fd, std::size_t most);
+    ~InterruptScope();
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+    // How many calls were interrupted.
+    static int interruptions();
 };
 
 } // namespace zumbrel::test

@@ -1,5 +1,7 @@
 #include "io/atomic_file.h"
 
+#include "io/posix_io.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -17,8 +19,6 @@ namespace zumbrel::io {
 
 namespace {
 
-// The calls below are the 64-bit ones Qt's own file classes make, so the fault-injection tests
-// reach them too.
 struct Fd {
     int fd = -1;
     explicit Fd(int f) : fd(f) {}
@@ -34,17 +34,6 @@ struct Fd {
     }
 };
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
 QByteArray folderOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0) return ".";
@@ -57,26 +46,21 @@ bool writableByUs(const QByteArray& path) {
 
 // A device or a pipe is written directly: renaming a file over it would replace the node itself.
 bool writeDirectly(const QByteArray& path, const QByteArray& bytes, int follow) {
-    Fd f(::open64(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | follow));
+    Fd f(openFile(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | follow));
     return f.fd >= 0 && writeAll(f.fd, bytes);
 }
 
 // Writes the bytes over the file itself, for a folder that takes no new file; should that fail,
 // the old bytes are put back.
 bool writeInPlace(const QByteArray& target, const QByteArray& bytes, const struct stat& old) {
-    Fd f(::open64(target.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    Fd f(openFile(target.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat st {};
     if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != old.st_dev ||
         st.st_ino != old.st_ino)
         return false;
     QByteArray before(qsizetype(st.st_size), Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < before.size()) {
-        const ssize_t n = ::read(f.fd, before.data() + got, size_t(before.size() - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += n;
-    }
+    if (readAll(f.fd, before.data(), size_t(before.size())).bytes != size_t(before.size()))
+        return false;
     const auto put = [&f](const QByteArray& b) {
         return ::lseek(f.fd, 0, SEEK_SET) == 0 && writeAll(f.fd, b) &&
                ::ftruncate(f.fd, off_t(b.size())) == 0 && ::fsync(f.fd) == 0;
@@ -125,7 +109,7 @@ int createTempBeside(const QByteArray& target, const struct stat* old, QByteArra
                QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
         pending = markPending(temp);
         const int fd =
-            ::open64(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+            openFile(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      old ? 0600 : 0666);
         if (fd >= 0) {
             // The replacement keeps the old file's permissions (where it can); a new file gets
@@ -214,7 +198,7 @@ SaveTarget refused(int error) {
 SaveTarget throughLink(const QByteArray& link) {
     const QByteArray end = checkedLinkEnd(link);
     if (end.isEmpty()) return refused(EACCES);
-    Fd reached(::open64(link.constData(), O_PATH | O_CLOEXEC));
+    Fd reached(openFile(link.constData(), O_PATH | O_CLOEXEC));
     if (reached.fd < 0) return refused(errno); // refused, or a link to nothing: nothing is created
     SaveTarget t;
     if (::fstat(reached.fd, &t.old) != 0) return refused(errno);
@@ -285,7 +269,7 @@ bool FileWriter::open() {
     const SaveTarget t = saveTargetOf(m_path);
     switch (t.kind) {
     case SaveTarget::Direct:
-        m_fd = ::open64(t.name.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | t.openFlags);
+        m_fd = openFile(t.name.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | t.openFlags);
         break;
     case SaveTarget::Replace:
         m_target = t.name;
@@ -299,14 +283,7 @@ bool FileWriter::open() {
 
 bool FileWriter::write(const char* data, qint64 size) {
     if (m_fd < 0) return false;
-    while (size > 0) {
-        const ssize_t n = ::write(m_fd, data, size_t(qMin<qint64>(size, qint64(1) << 30)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail();
-        data += n;
-        size -= n;
-    }
-    return true;
+    return writeAll(m_fd, QByteArrayView(data, size)) || fail();
 }
 
 bool FileWriter::commit() {

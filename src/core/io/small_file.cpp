@@ -1,5 +1,7 @@
 #include "io/small_file.h"
 
+#include "io/posix_io.h"
+
 #include <QFile>
 #include <QScopeGuard>
 
@@ -13,7 +15,7 @@ namespace zumbrel::io {
 
 SmallFile readSmallFile(const QString& path, qint64 maxSize) {
     const int fd =
-        ::open64(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        openFile(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return {errno == ENOENT || errno == ENOTDIR ? SmallFile::Missing : SmallFile::Unusable, {}};
     const auto closing = qScopeGuard([fd] { ::close(fd); });
@@ -28,11 +30,10 @@ SmallFile readSmallFile(const QString& path, qint64 maxSize) {
             if (got >= maxSize + 1) return {SmallFile::Unusable, {}}; // grew while read
             bytes.resize(std::min<qsizetype>(maxSize + 1, got + 4096));
         }
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return {SmallFile::Unusable, {}};
-        if (n == 0) break;
-        got += n;
+        const Transfer t = readAll(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (t.error) return {SmallFile::Unusable, {}};
+        got += qsizetype(t.bytes);
+        if (got < bytes.size()) break; // the end of the file
     }
     bytes.truncate(got);
     return {SmallFile::Read, bytes};

@@ -101,8 +101,14 @@ inline const QString notAFolder = u"not a folder"_s;
 inline const QString otherUsersFolder = u"it belongs to another user"_s;
 inline const QString otherUsersLink = u"a link of another user"_s;
 inline const QString stdoutClosed = prefixed(u"standard output is closed"_s);
-inline QString stdoutWriteFailed(const QString& reason) {
-    return prefixed(u"cannot write to standard output: "_s + reason);
+// The reason by its bytes, as the C library gives it.
+inline QByteArray stdoutWriteFailed(const QByteArray& reason) {
+    return prefixed(u"cannot write to standard output: "_s).toUtf8() + reason;
+}
+inline const QString closedReason = u"it is closed"_s;
+// The pictures of a batch written so far, on a terminal.
+inline QByteArray batchProgress(qsizetype written, qsizetype total) {
+    return prefixed(u"%1/%2"_s.arg(written).arg(total)).toUtf8();
 }
 
 // A picture that was not converted: the path as given (its bytes), then why.

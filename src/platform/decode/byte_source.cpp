@@ -1,8 +1,8 @@
 #include "platform/decode/byte_source.h"
 
-#include <cerrno>
+#include "io/posix_io.h"
+
 #include <cstring>
-#include <unistd.h>
 
 namespace zumbrel::platform::decode {
 namespace {
@@ -31,18 +31,11 @@ bool ByteSource::fill(std::size_t want) {
     m_pos = 0;
     m_size = left;
     // Fill the whole block: a regular file returns short counts only at its end.
-    while (m_size < m_block.size()) {
-        const ssize_t got =
-            ::pread(m_fd, m_block.data() + m_size, m_block.size() - m_size, off_t(m_filePos));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            m_fd = -1; // an error ends the input like its end does
-            break;
-        }
-        if (got == 0) break;
-        m_size += std::size_t(got);
-        m_filePos += got;
-    }
+    const io::Transfer t =
+        io::readAllAt(m_fd, m_block.data() + m_size, m_block.size() - m_size, m_filePos);
+    m_size += t.bytes;
+    m_filePos += qint64(t.bytes);
+    if (t.error) m_fd = -1; // an error ends the input like its end does
     return available() >= want;
 }
 
@@ -78,17 +71,7 @@ bool ByteSource::readAt(qint64 offset, void* out, std::size_t n) {
         std::memcpy(out, m_memory.data() + offset, n);
         return true;
     }
-    if (m_fd < 0) return false;
-    auto* o = static_cast<std::uint8_t*>(out);
-    while (n) {
-        const ssize_t got = ::pread(m_fd, o, n, off_t(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        o += got;
-        offset += got;
-        n -= std::size_t(got);
-    }
-    return true;
+    return m_fd >= 0 && io::readAllAt(m_fd, out, n, offset).bytes == n;
 }
 
 } // namespace zumbrel::platform::decode

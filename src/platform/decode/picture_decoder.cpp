@@ -1,5 +1,6 @@
 #include "platform/decode/picture_decoder.h"
 
+#include "io/posix_io.h"
 #include "messages/messages.h"
 #include "platform/decode/decoders.h"
 
@@ -66,7 +67,7 @@ PictureFile openPicture(const QByteArray& nativePath) {
     };
     if (nativePath.isEmpty()) return refuse(PictureFile::Missing);
     // Without O_NONBLOCK opening a FIFO waits for a writer; its type is known only once open.
-    file.fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    file.fd = io::openFile(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file.fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) return refuse(PictureFile::Missing);

@@ -3,15 +3,16 @@
 #include "messages/messages.h"
 #include "settings/settings.h"
 
+#include <QHash>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace zumbrel;
 using namespace zumbrel::command;
-using zumbrel::testing::greyPicture;
-using zumbrel::testing::noise;
-using zumbrel::testing::Picture;
+using zumbrel::test::greyPicture;
+using zumbrel::test::noise;
+using zumbrel::test::Picture;
 
 namespace {
 
@@ -41,6 +42,15 @@ Outcome<QByteArray> streamed(ConvertSession& session, const Picture& picture,
         started->run->addRow(picture.view().pixel(started->area.left(), y));
     started->run->finish();
     return text;
+}
+
+QString u8(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// A meter from a table, so the ordering rule is tested apart from fonts.
+engine::DarknessMeter table(QHash<QString, qint64> counts) {
+    return [counts](const QString& unit) { return counts.value(unit, 0); };
 }
 
 } // namespace
@@ -119,7 +129,7 @@ TEST(ConvertSession, RunRefusesOrConvertsTheAreaInPlace) {
     // 999 columns over a picture a pixel wide and 32767 high: beyond the size limit.
     ConvertSession wide(controls(QStringLiteral("999")), slider, settings);
     ASSERT_TRUE(wide.convert(picture.view(), {}).ok());
-    const Picture tall = zumbrel::testing::flatPicture(1, 32767, 0);
+    const Picture tall = zumbrel::test::flatPicture(1, 32767, 0);
     EXPECT_EQ(wide.run(tall.view(), {}).message(), msg::textTooLong());
     // The whole command: the check's refusal comes first and nothing is copied.
     settings.TextWidth = 5;
@@ -186,4 +196,27 @@ TEST(ConvertSession, SortedPaletteReplacesTheControls) {
     ASSERT_TRUE(sorted.ok());
     EXPECT_EQ(session.controls().textTable, QStringLiteral("#."));
     EXPECT_EQ(session.controls().zenTable, c.zenTable);
+}
+
+TEST(Palette, SortOrdersByCountThenByTextDescending) {
+    // A and B equally dark: B first. Identical units stay together.
+    const auto r = sortPaletteByTone(QStringLiteral("AB.#A"), false,
+                                     table({{"A", 5}, {"B", 5}, {"#", 9}, {".", 1}}));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(*r, QStringLiteral("#BAA."));
+    EXPECT_EQ(*sortPaletteByTone(QStringLiteral("ba"), false, table({})), QStringLiteral("ba"));
+    EXPECT_EQ(*sortPaletteByTone(QStringLiteral("   "), false, table({})), QStringLiteral("   "));
+    EXPECT_EQ(*sortPaletteByTone(QStringLiteral("x"), false, table({})), QStringLiteral("x"));
+}
+
+TEST(Palette, SortRefusesFullWidthInHalfWidthPalette) {
+    const auto r = sortPaletteByTone(u8("#国x"), false, table({}));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.message().text, u8("全角文字\"国\"が含まれています。"));
+    EXPECT_EQ(r.message().kind, zumbrel::MessageKind::Warning);
+}
+
+TEST(Palette, FullWidthSortPairsAndDoubles) {
+    const auto r = sortPaletteByTone(u8("ab国c"), true, table({{u8("ab"), 3}, {u8("国"), 50}}));
+    EXPECT_EQ(*r, u8("国abcc")); // one character longer than the input
 }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-namespace zumbrel::testing {
+namespace zumbrel::test {
 
 // A picture of w x h pixels, 4 bytes a pixel, top row first, rows unpadded.
 struct Picture {
@@ -61,4 +61,4 @@ inline Picture noise(int w, int h, quint32 seed) {
     return p;
 }
 
-} // namespace zumbrel::testing
+} // namespace zumbrel::test

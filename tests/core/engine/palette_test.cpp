@@ -1,23 +1,15 @@
-#include "command/convert_session.h"
 #include "engine/code_page.h"
 #include "engine/palette.h"
 
-#include <QHash>
 #include <gtest/gtest.h>
 
 using namespace zumbrel::engine;
-using zumbrel::command::sortPaletteByTone;
 using zumbrel::engine::toCodePage;
 
 namespace {
 
 QString u8(const char* s) {
     return QString::fromUtf8(s);
-}
-
-// A meter from a table, so the ordering rule is tested apart from fonts.
-DarknessMeter table(QHash<QString, qint64> counts) {
-    return [counts](const QString& unit) { return counts.value(unit, 0); };
 }
 
 } // namespace
@@ -43,27 +35,4 @@ TEST(Palette, ZenkakuCheckAndCheckHelpers) {
     EXPECT_EQ(unpairedHalfWidth(u"ab国cd"), QString());
     EXPECT_EQ(firstFullWidth(u"ab国c○"), u8("国"));
     EXPECT_EQ(firstFullWidth(u"abc"), QString());
-}
-
-TEST(Palette, SortOrdersByCountThenByTextDescending) {
-    // A and B equally dark: B first. Identical units stay together.
-    const auto r = sortPaletteByTone(QStringLiteral("AB.#A"), false,
-                                     table({{"A", 5}, {"B", 5}, {"#", 9}, {".", 1}}));
-    ASSERT_TRUE(r.ok());
-    EXPECT_EQ(*r, QStringLiteral("#BAA."));
-    EXPECT_EQ(*sortPaletteByTone(QStringLiteral("ba"), false, table({})), QStringLiteral("ba"));
-    EXPECT_EQ(*sortPaletteByTone(QStringLiteral("   "), false, table({})), QStringLiteral("   "));
-    EXPECT_EQ(*sortPaletteByTone(QStringLiteral("x"), false, table({})), QStringLiteral("x"));
-}
-
-TEST(Palette, SortRefusesFullWidthInHalfWidthPalette) {
-    const auto r = sortPaletteByTone(u8("#国x"), false, table({}));
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.message().text, u8("全角文字\"国\"が含まれています。"));
-    EXPECT_EQ(r.message().kind, zumbrel::MessageKind::Warning);
-}
-
-TEST(Palette, FullWidthSortPairsAndDoubles) {
-    const auto r = sortPaletteByTone(u8("ab国c"), true, table({{u8("ab"), 3}, {u8("国"), 50}}));
-    EXPECT_EQ(*r, u8("国abcc")); // one character longer than the input
 }

@@ -14,6 +14,8 @@
 using namespace zumbrel::settings;
 using zumbrel::engine::fromCodePage;
 using zumbrel::engine::toCodePage;
+using zumbrel::test::FaultScope;
+using zumbrel::test::FaultStep;
 
 namespace {
 
@@ -26,6 +28,11 @@ Settings parse(const QByteArray& bytes) {
     Settings s;
     iniApply(bytes, s);
     return s;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -217,6 +224,31 @@ TEST(Settings, FailedWriteLeavesTheOldFileWhole) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_FALSE(writeSettingsFile(dir.filePath("no/such/folder/Zumbrel.ini"), old));
+}
+
+TEST(Settings, SettingsFileSurvivesEveryFailedStep) {
+    for (FaultStep step : {FaultStep::Create, FaultStep::Write, FaultStep::Rename}) {
+        SCOPED_TRACE(int(step));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Zumbrel.ini");
+        Settings old;
+        old.TextWidth = 123;
+        ASSERT_TRUE(writeSettingsFile(path, old));
+        const QByteArray before = readAll(path);
+
+        Settings changed;
+        changed.TextWidth = 456;
+        bool ok = true;
+        {
+            FaultScope fault(step, dir.path());
+            ok = writeSettingsFile(path, changed);
+            EXPECT_GT(FaultScope::failures(), 0);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(readAll(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+            << "no temporary file is left behind";
+    }
 }
 
 TEST(Settings, OnlyARegularFileIsReadAndAnythingElseIsReportedUnusable) {

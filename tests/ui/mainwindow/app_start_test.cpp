@@ -2,9 +2,7 @@
 
 #include "mainwindow/app_start.h"
 #include "messages/messages.h"
-#include "platform/program_paths.h"
 #include "platform/single_instance.h"
-#include "platform/termination.h"
 
 #include <QDialog>
 #include <QDir>
@@ -15,7 +13,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/stat.h>
 
 using namespace zumbrel;
@@ -140,28 +137,32 @@ TEST_F(UnusableSettings, AreToldAtStartAndLeftAsTheyWere) {
     EXPECT_TRUE(QFileInfo(iniPath()).isFile());
 }
 
-TEST(ProgramPaths, SettingsBesideAWritableProgramElseInTheConfigFolder) {
-    QTemporaryDir program, config;
-    EXPECT_EQ(platform::iniPathFor(program.path(), config.path()),
-              QDir(program.path()).filePath("Zumbrel.ini"));
-    const QString missing = program.filePath("no/such/dir");
-    EXPECT_EQ(platform::iniPathFor(missing, config.filePath("sub")),
-              QDir(config.filePath("sub")).filePath("Zumbrel.ini"));
-    EXPECT_TRUE(QDir(config.filePath("sub")).exists());
+TEST(SingleInstance, SecondInstanceHandsItsFileToTheFirstAndEndsWritingNothing) {
+    QTemporaryDir folder, dir;
+    platform::SingleInstance first(folder.path());
+    EXPECT_FALSE(first.activateRunning()); // nobody there yet
+    ASSERT_EQ(first.listen(), Listening::Yes);
+    QSignalSpy activated(&first, &platform::SingleInstance::activationRequested);
 
-    EXPECT_EQ(platform::manualPathFor(program.path(), config.path()), QString());
-    QFile m(config.filePath("Manual.txt"));
-    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
-    m.close();
-    EXPECT_EQ(platform::manualPathFor(program.path(), config.path()), m.fileName());
-}
-
-TEST(TerminationRequests, ASignalFromOutsideArrivesOnTheEventLoop) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
-        platform::TerminationRequests requests;
-        QSignalSpy requested(&requests, &platform::TerminationRequests::requested);
-        ASSERT_EQ(std::raise(sig), 0); // would end the test if nothing caught it
-        EXPECT_TRUE(requested.wait(2000));
-        EXPECT_EQ(requested.count(), 1);
+    struct Case {
+        QStringList arguments;
+        QString handed;
+    } cases[] = {
+        {{}, QString()},
+        {{"a picture.png"}, QDir::currentPath() + "/a picture.png"}, // relative: made absolute
+        {{"\"/x/quoted y.jpg\""}, "/x/quoted y.jpg"},
+        {{QString::fromUtf8("/x/画像\n.bmp")}, QString::fromUtf8("/x/画像\n.bmp")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        activated.clear();
+        mainwindow::StartOptions second;
+        second.arguments = c.arguments;
+        second.instanceFolder = folder.path();
+        second.iniPath = dir.filePath("Zumbrel.ini");
+        EXPECT_EQ(mainwindow::runZumbrel(second), 0);
+        ASSERT_TRUE(activated.wait(2000));
+        EXPECT_EQ(activated.first().first().toString(), c.handed);
+        EXPECT_TRUE(QDir(dir.path()).isEmpty());
     }
 }

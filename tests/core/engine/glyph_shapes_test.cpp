@@ -13,8 +13,8 @@
 #include <tuple>
 
 using namespace zumbrel::engine;
-using zumbrel::testing::greyPicture;
-using zumbrel::testing::Picture;
+using zumbrel::test::greyPicture;
+using zumbrel::test::Picture;
 
 namespace {
 
@@ -123,7 +123,7 @@ TEST(ShapeModes, AFlatCellGetsThePaletteUnitOfNearestMeasuredDarkness) {
     const Case cases[] = {
         {0, "#", " ", "#"}, {128, "x", "x", "."}, {235, ".", "#", " "}, {255, " ", "#", " "}};
     for (const Case& c : cases) {
-        const Picture flat = zumbrel::testing::flatPicture(12, 24, c.level);
+        const Picture flat = zumbrel::test::flatPicture(12, 24, c.level);
         EXPECT_EQ(convert(flat, shapeParams(ConvertMode::Trace, false, palette, shapes)), c.trace)
             << c.level;
         EXPECT_EQ(convert(flat, shapeParams(ConvertMode::Tone, false, palette, shapes)), c.tone)
@@ -151,7 +151,7 @@ TEST(ShapeModes, MixedModeLeavesFlatPicturesAsToneAndTheRunStreamsInEveryMode) {
             mixShuffled.textWidth = width;
             SCOPED_TRACE(testing::Message() << width << (zen ? " zenkaku" : ""));
             for (const int level : {0, 40, 128, 201, 255}) {
-                const Picture flat = zumbrel::testing::flatPicture(97, 61, level);
+                const Picture flat = zumbrel::test::flatPicture(97, 61, level);
                 const auto toneText = convertText(flat.view(), tone);
                 EXPECT_EQ(convertText(flat.view(), mix), toneText) << level;
                 EXPECT_EQ(convertText(flat.view(), mixShuffled), toneText) << level;
@@ -201,7 +201,7 @@ TEST(ShapeModes, CharacterSetsEncodeInTheirWidthAndMissingCharactersAreSkipped) 
         ++drawn;
         return fakeGlyph(f, s, t);
     });
-    const Picture noisy = zumbrel::testing::noise(60, 40, 7);
+    const Picture noisy = zumbrel::test::noise(60, 40, 7);
     RunParams p = shapeParams(ConvertMode::Trace, false, "@#x. ", shapes);
     p.textWidth = 20;
     const QString text = fromCodePage(convertText(noisy.view(), p).value());
@@ -215,7 +215,7 @@ TEST(ShapeModes, CharacterSetsEncodeInTheirWidthAndMissingCharactersAreSkipped) 
 
 TEST(ShapeModes, KeptCellLevelsMapToTheTextOfAFreshRunInEveryMode) {
     GlyphShapes shapes(fakeGlyph);
-    const Picture a = zumbrel::testing::noise(97, 61, 7);
+    const Picture a = zumbrel::test::noise(97, 61, 7);
     const Picture b = greyPicture(97, 61, [](int x, int y) { return (x * 5 + y * 3) % 256; });
     for (const bool zen : {false, true})
         for (const ConvertMode mode : {ConvertMode::Tone, ConvertMode::Trace, ConvertMode::Mix})

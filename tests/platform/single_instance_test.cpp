@@ -1,5 +1,4 @@
 // The single-instance rule against stale files, other users and unsafe places.
-#include "mainwindow/app_start.h"
 #include "platform/single_instance.h"
 #include "support/other_user.h"
 
@@ -129,36 +128,6 @@ private:
 };
 
 } // namespace
-
-TEST(SingleInstance, SecondInstanceHandsItsFileToTheFirstAndEndsWritingNothing) {
-    QTemporaryDir folder, dir;
-    platform::SingleInstance first(folder.path());
-    EXPECT_FALSE(first.activateRunning()); // nobody there yet
-    ASSERT_EQ(first.listen(), Listening::Yes);
-    QSignalSpy activated(&first, &platform::SingleInstance::activationRequested);
-
-    struct Case {
-        QStringList arguments;
-        QString handed;
-    } cases[] = {
-        {{}, QString()},
-        {{"a picture.png"}, QDir::currentPath() + "/a picture.png"}, // relative: made absolute
-        {{"\"/x/quoted y.jpg\""}, "/x/quoted y.jpg"},
-        {{QString::fromUtf8("/x/画像\n.bmp")}, QString::fromUtf8("/x/画像\n.bmp")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        activated.clear();
-        mainwindow::StartOptions second;
-        second.arguments = c.arguments;
-        second.instanceFolder = folder.path();
-        second.iniPath = dir.filePath("Zumbrel.ini");
-        EXPECT_EQ(mainwindow::runZumbrel(second), 0);
-        ASSERT_TRUE(activated.wait(2000));
-        EXPECT_EQ(activated.first().first().toString(), c.handed);
-        EXPECT_TRUE(QDir(dir.path()).isEmpty());
-    }
-}
 
 TEST(SingleInstance, StaleSocketAndLockOfACrashedInstanceAreReplaced) {
     QTemporaryDir folder;

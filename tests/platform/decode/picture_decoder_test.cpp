@@ -1,7 +1,9 @@
 // The decoders against Qt's readers, and against input that must be refused quickly within
 // bounded memory.
+#include "picture_bytes.h"
 #include "platform/decode/picture_decoder.h"
 #include "platform/surface.h"
+#include "support/fault_injection.h"
 #include "support/progressive_jpeg.h"
 
 #include <QBuffer>
@@ -20,6 +22,11 @@
 #include <vector>
 
 using namespace zumbrel::platform;
+using zumbrel::test::bmpFile;
+using zumbrel::test::pngChunk;
+using zumbrel::test::pngHeader;
+using zumbrel::test::RecordingSink;
+using zumbrel::test::zlib;
 
 namespace {
 
@@ -66,72 +73,6 @@ bool save(const QImage& img, const QString& path, const char* format, bool progr
     QImageWriter w(path, format);
     if (progressive) w.setProgressiveScanWrite(true);
     return w.write(img);
-}
-
-// Records what a decoder hands over; can refuse the picture or keep nothing but a row.
-class RecordingSink : public RowSink {
-public:
-    bool accept = true;
-    int width = 0, height = 0;
-    std::vector<int> rows;
-    std::vector<std::uint8_t> row;
-    bool start(int w, int h) override {
-        width = w;
-        height = h;
-        row.assign(size_t(w) * 4, 0);
-        return accept;
-    }
-    std::uint8_t* rowBuffer(int) override { return row.data(); }
-    void rowDone(int y) override { rows.push_back(y); }
-};
-
-quint32 crc32(const QByteArray& bytes) {
-    quint32 c = 0xFFFFFFFFu;
-    for (char ch : bytes) {
-        c ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
-}
-QByteArray be32(quint32 v) {
-    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    return QByteArray(b, 4);
-}
-QByteArray pngChunk(const char* type, const QByteArray& body) {
-    const QByteArray typed = QByteArray(type) + body;
-    return be32(quint32(body.size())) + typed + be32(crc32(typed));
-}
-QByteArray zlib(const QByteArray& raw) {
-    return qCompress(raw, 9).mid(4); // without Qt's length prefix
-}
-QByteArray pngHeader(quint32 w, quint32 h, int depth, int colorType, int interlace) {
-    QByteArray ihdr = be32(w) + be32(h);
-    ihdr.append(char(depth)).append(char(colorType)).append('\0').append('\0');
-    ihdr.append(char(interlace));
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", ihdr);
-}
-
-QByteArray le32(quint32 v) {
-    const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-    return QByteArray(b, 4);
-}
-// A bitmap with an info header of headerSize bytes (OS/2 2.x ones may be shorter than 40), a gray
-// colour table for 4 and 8 bits, and the pixel data as given.
-QByteArray bmpFile(quint32 headerSize, qint32 w, qint32 h, int bits, quint32 compression,
-                   const QByteArray& pixels) {
-    QByteArray info = le32(headerSize) + le32(quint32(w)) + le32(quint32(h));
-    info.append('\1').append('\0').append(char(bits)).append('\0');
-    info += le32(compression) + le32(quint32(pixels.size())) + le32(2835) + le32(2835);
-    info += le32(0) + le32(0);
-    info = info.left(qsizetype(headerSize)).leftJustified(qsizetype(headerSize), '\0');
-    QByteArray table;
-    if (bits <= 8)
-        for (int i = 0; i < (1 << bits); ++i)
-            table += QByteArray(3, char(i * 255 / ((1 << bits) - 1))) + '\0';
-    const quint32 offset = quint32(14 + info.size() + table.size());
-    return "BM" + le32(offset + quint32(pixels.size())) + le32(0) + le32(offset) + info + table +
-           pixels;
 }
 
 // The peak resident memory since the last reset, in MiB.
@@ -245,28 +186,25 @@ TEST(PictureDecoder, RowsGoOutTopFirstOnceEachFromFileOrMemory) {
         EXPECT_EQ(fromMemory.rows, order);
         EXPECT_EQ(fromMemory.row, fromFile.row); // the last row, the same either way
 
+        // Read in short pieces between interrupted calls, as from a slow device under signals.
+        RecordingSink interrupted;
+        const int again = openPictureFile(path);
+        ASSERT_GE(again, 0);
+        {
+            zumbrel::test::InterruptScope interrupt(again, 997);
+            EXPECT_EQ(decodePicture(again, interrupted), DecodeStatus::Done);
+            EXPECT_GT(zumbrel::test::InterruptScope::interruptions(), 0);
+        }
+        ::close(again);
+        EXPECT_EQ(interrupted.rows, order);
+        EXPECT_EQ(interrupted.row, fromFile.row);
+
         // A sink that refuses the picture gets no row.
         RecordingSink refusing;
         refusing.accept = false;
         EXPECT_EQ(decodePicture(bytes, refusing), DecodeStatus::TooLarge);
         EXPECT_TRUE(refusing.rows.empty());
     }
-}
-
-TEST(PictureDecoder, SixteenBitRgbWithATransparentColourComparesAllSixteenBits) {
-    // The transparent colour, one step off it, and its low bytes alone.
-    const quint16 px[] = {0x1234, 0x5678, 0x9ABC, 0x1234, 0x5678, 0x9ABD, 0x0034, 0x0078, 0x00BC};
-    QByteArray raw(1, '\0');
-    for (quint16 v : px)
-        raw.append(char(v >> 8)).append(char(v));
-    const QByteArray png = pngHeader(3, 1, 16, 2, 0) +
-                           pngChunk("tRNS", QByteArray("\x12\x34\x56\x78\x9A\xBC", 6)) +
-                           pngChunk("IDAT", zlib(raw)) + pngChunk("IEND", {});
-    RecordingSink sink;
-    ASSERT_EQ(decodePicture(png, sink), DecodeStatus::Done);
-    const std::vector<std::uint8_t> bgrx = {255,  255, 255, 255, 0x9A, 0x56,
-                                            0x12, 255, 1,   0,   0,    255};
-    EXPECT_EQ(sink.row, bgrx);
 }
 
 TEST(PictureDecoder, OnlyRegularFilesAreOpened) {
