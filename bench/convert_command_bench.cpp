@@ -36,7 +36,7 @@ void BM_Kernel(benchmark::State& state) {
     const engine::PixelView view = platform::pixelView(photo());
     const engine::RunParams p = command::runParams(s, 0, 255);
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine::TextConvert(view, p));
+        benchmark::DoNotOptimize(engine::convertText(view, p));
 }
 BENCHMARK(BM_Kernel)->Arg(999)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -45,7 +45,7 @@ void BM_ConvertCommand(benchmark::State& state) {
     mainwindow::fomMain& window = w.window;
     window.show();
     window.picBord->setPicture(photo());
-    window.picBord->ScrSet();
+    window.picBord->fitScrollBars();
     window.txtWidth->setText(QString::number(state.range(0)));
     for (auto _ : state)
         window.cmdWrite->click();

@@ -91,7 +91,7 @@ void BM_TextConvert(benchmark::State& state) {
                                     toCodePage(p.zenFlg ? p.zenTable : p.textTable));
     const PixelView v = photoView();
     for (auto _ : state)
-        benchmark::DoNotOptimize(TextConvert(v, p));
+        benchmark::DoNotOptimize(convertText(v, p));
     state.SetBytesProcessed(state.iterations() * qint64(v.H) * v.stride);
 }
 BENCHMARK(BM_TextConvert)

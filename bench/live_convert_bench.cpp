@@ -54,9 +54,9 @@ double percentile(std::vector<double> v, double p) {
 struct CountingPort : mainwindow::LauncherPort {
     using LauncherPort::LauncherPort;
     int updates = 0;
-    void ViewInPlace(const QString& text) override {
+    void showTextInPlace(const QString& text) override {
         ++updates;
-        LauncherPort::ViewInPlace(text);
+        LauncherPort::showTextInPlace(text);
     }
 };
 
@@ -75,7 +75,7 @@ struct LiveWindow {
         const platform::PictureLoad picture = platform::loadPicture(bench::photoPath());
         if (!picture) return;
         window.picBord->setPicture(*picture);
-        window.picBord->ScrSet();
+        window.picBord->fitScrollBars();
         window.txtWidth->setText(QString::number(width));
         window.cboMode->setCurrentIndex(mode);
         window.mnuEditLive->setChecked(true);

@@ -27,8 +27,8 @@ inline QString& photoPath() {
 // A text view that only counts the characters it is given.
 struct CountingView : mainwindow::TextViewPort {
     qsizetype chars = 0;
-    void View(const QString& text) override { chars += text.size(); }
-    void Read(const QString&) override {}
+    void showText(const QString& text) override { chars += text.size(); }
+    void loadTextFile(const QString&) override {}
     bool isLoaded() const override { return false; }
     void closeWindow() override {}
     void resetCaption() override {}

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.reverse = flags & 16;
     c.textTable = in.text(12);
     c.zenTable = in.text(12);
-    const Status check = command::ConvertCheck(c);
+    const Status check = command::checkControls(c);
     if (!check) {
         if (check.message().text.isEmpty()) std::abort();
         return 0;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (percent <= lastPercent || percent < 0 || percent > 99) std::abort();
         lastPercent = percent;
     };
-    const std::optional<QByteArray> out = engine::TextConvert(b, p, hooks);
+    const std::optional<QByteArray> out = engine::convertText(b, p, hooks);
     if (!out) std::abort();
     // Lines of e units of the unit size, CR LF between them (the palette may hold CR or LF).
     const qsizetype line = qsizetype(p.zenFlg ? p.textWidth / 2 : p.textWidth) * (p.zenFlg ? 2 : 1);

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString in = zumbrel::fuzz::text(data, size);
-    const QString out = zumbrel::text::MarginRemove(in);
+    const QString out = zumbrel::text::removeMargins(in);
     if (out.endsWith(QStringLiteral("\r\n"))) std::abort();
     if (out.startsWith(QStringLiteral("\r\n"))) std::abort();
     if (out.size() > in.size() + 1) std::abort();

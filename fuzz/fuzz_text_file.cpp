@@ -10,7 +10,7 @@ using namespace zumbrel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray raw = fuzz::bytes(data, size);
-    const bool binary = text::BinCheck(raw);
+    const bool binary = text::looksBinary(raw);
     if (!binary && raw.contains('\0')) std::abort(); // a NUL byte always counts as binary
     const QString text = engine::fromCodePage(raw);
     const QByteArray saved = engine::toCodePage(text);

@@ -54,7 +54,7 @@ int fail(const QString& message) {
     return fail(message.toUtf8());
 }
 
-// The main window's controls after SettingSet, then changed as the options say.
+// The main window's controls as they show the settings, then changed as the options say.
 command::ConvertControls controlsFor(const settings::Settings& s, const cli::Options& o) {
     command::ConvertControls c;
     c.widthText = o.width.value_or(QString::number(s.TextWidth));
@@ -78,7 +78,7 @@ bool readSettings(const QByteArray& path, settings::Settings& s) {
     if (fd < 0) return false;
     struct stat st {};
     const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                      settings::IniRead(QStringLiteral("/proc/self/fd/%1").arg(fd), s) ==
+                      settings::readSettingsFile(QStringLiteral("/proc/self/fd/%1").arg(fd), s) ==
                           settings::IniStatus::Read;
     ::close(fd);
     return read;

@@ -407,8 +407,8 @@ engine::PixelView pixelView(const QImage& picture) {
     return {picture.width(), picture.height(), picture.bytesPerLine(), picture.constBits()};
 }
 
-std::optional<QImage> AreaCopy(const QImage& picture, const engine::AreaSelection& area) {
-    const std::optional<QRect> r = engine::AreaRect(area, picture.width(), picture.height());
+std::optional<QImage> pictureArea(const QImage& picture, const engine::AreaSelection& area) {
+    const std::optional<QRect> r = engine::areaRect(area, picture.width(), picture.height());
     if (!r) return std::nullopt;
     if (*r == picture.rect()) return picture;
     return copyRect(picture, *r);

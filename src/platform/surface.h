@@ -58,7 +58,7 @@ engine::PixelView pixelView(const QImage& picture);
 
 // The area of the picture as a work picture; nullopt when the area is out of range. The whole
 // picture is shared, not copied.
-std::optional<QImage> AreaCopy(const QImage& picture, const engine::AreaSelection& area);
+std::optional<QImage> pictureArea(const QImage& picture, const engine::AreaSelection& area);
 
 // Writes the picture as a 24-bit BMP file, atomically. False when it cannot be written.
 bool saveBmp(const QImage& picture, const QString& path);

@@ -212,7 +212,7 @@ TEST_F(ConvertTool, OutputIsTheKernelsBytesForEveryFormat) {
             s.TextWidth = qint16(QByteArray(width).toInt());
             const QImage picture = *platform::loadPicture(data(name));
             const auto expected =
-                engine::TextConvert(platform::pixelView(picture), command::runParams(s, 0, 255));
+                engine::convertText(platform::pixelView(picture), command::runParams(s, 0, 255));
             const Result r = convert({"--width", width, data(name)});
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
             EXPECT_EQ(r.out, expected.value());
@@ -279,7 +279,7 @@ TEST_F(ConvertTool, TrimCutsAsTheTextViewDoesInEveryForm) {
     const QString png = dir.filePath("trimmed.png");
     for (const QStringList& options : {QStringList{"-w", "12"}, QStringList{"-w", "12", "-z"}}) {
         SCOPED_TRACE(options.join(' ').toStdString());
-        const QString shown = text::MarginRemove(
+        const QString shown = text::removeMargins(
             engine::fromCodePage(convert(options + QStringList{"--sjis", pic}).out));
         ASSERT_TRUE(shown.contains(u'\n') && !shown.startsWith(u' ') &&
                     !shown.startsWith(u'\u3000'));

@@ -123,7 +123,7 @@ int dialogFocus() {
     Program p;
     p.main->show();
     (void)QTest::qWaitForWindowActive(p.main.get(), 10000);
-    p.launcher->View(QStringLiteral("abc\r\ndef"));
+    p.launcher->showText(QStringLiteral("abc\r\ndef"));
     check(focusSettlesOn(p.view()->windowHandle()), QStringLiteral("the view has the focus"));
 
     textview::fomTextView* v = p.view();
@@ -135,7 +135,7 @@ int dialogFocus() {
         {"message box", [v] { v->mnuEditPicCopy->trigger(); }},
     };
     for (const auto& [name, run] : steps) {
-        if (QString::fromLatin1(name) == QStringLiteral("message box")) v->View(QString());
+        if (QString::fromLatin1(name) == QStringLiteral("message box")) v->showText(QString());
         answerNextModal(reject);
         run();
         const bool ok = focusSettlesOn(v->windowHandle());
@@ -200,7 +200,7 @@ int firstCentre() {
           QStringLiteral("the framed window is centred (off by %1, %2)").arg(off.x()).arg(off.y()));
     p.main->close();
     settings::Settings s;
-    settings::IniRead(p.state.IniPath, s);
+    settings::readSettingsFile(p.state.IniPath, s);
     const double top = platform::pixelsToTwipsY(screen.height() - outer.height()) / 2;
     check(qAbs(s.MainWindow.Top - top) <= 15,
           QStringLiteral("the stored top %1 is the centred one %2").arg(s.MainWindow.Top).arg(top));

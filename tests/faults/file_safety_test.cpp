@@ -19,7 +19,7 @@ class LinkSaves : public test::TextViewTest {
 protected:
     // Saves through the text view, answering yes to the overwrite question; true when saved.
     bool save(const QString& p, const QString& text) {
-        launcher.View(text);
+        launcher.showText(text);
         messenger.shown.clear();
         messenger.answers = {platform::MsgAnswer::Yes};
         saveTo(p);
@@ -98,7 +98,7 @@ TEST_F(LinkSaves, ALinkPlantedByAnotherUserInASharedFolderIsNotFollowed) {
         EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);
         EXPECT_EQ(readBytes(victim), QByteArray("mine"));
         EXPECT_FALSE(io::writeFileAtomically(p, "hijacked"));
-        EXPECT_FALSE(settings::IniWrite(p, settings::Settings()));
+        EXPECT_FALSE(settings::writeSettingsFile(p, settings::Settings()));
         io::FileWriter piecewise(QFile::encodeName(p)); // the tool's --output
         EXPECT_FALSE(piecewise.open() && piecewise.write("hijacked", 8) && piecewise.commit());
         EXPECT_EQ(readBytes(victim), QByteArray("mine"));
@@ -183,7 +183,7 @@ TEST(ReadOnlyProgramFolder, AWritableSettingsFileThereIsStillSaved) {
     settings::Settings old, changed;
     changed.TextWidth = 123;
     changed.MainWindow = {10, 20, 3000, 2000, 0};
-    ASSERT_TRUE(settings::IniWrite(ini, old));
+    ASSERT_TRUE(settings::writeSettingsFile(ini, old));
     const QByteArray p = QFile::encodeName(program), i = QFile::encodeName(ini);
     if (root) {
         ASSERT_EQ(::chown(p.constData(), test::kNobody, test::kNobody), 0);
@@ -192,7 +192,7 @@ TEST(ReadOnlyProgramFolder, AWritableSettingsFileThereIsStillSaved) {
     ASSERT_EQ(::chmod(p.constData(), 0555), 0);
 
     // As its ordinary owner, who may write the file but not the folder.
-    EXPECT_TRUE(asOwner([&] { return settings::IniWrite(ini, changed); }));
+    EXPECT_TRUE(asOwner([&] { return settings::writeSettingsFile(ini, changed); }));
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), settings::iniBytes(changed));
@@ -200,7 +200,7 @@ TEST(ReadOnlyProgramFolder, AWritableSettingsFileThereIsStillSaved) {
 
     // A read-only file there stays as it is.
     ASSERT_EQ(::chmod(i.constData(), 0444), 0);
-    EXPECT_FALSE(asOwner([&] { return settings::IniWrite(ini, old); }));
+    EXPECT_FALSE(asOwner([&] { return settings::writeSettingsFile(ini, old); }));
     f.seek(0);
     EXPECT_EQ(f.readAll(), settings::iniBytes(changed));
     ::chmod(p.constData(), 0755);

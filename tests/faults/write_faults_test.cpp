@@ -16,7 +16,7 @@ TEST_F(SaveFaults, SavedTextSurvivesEveryFailedStep) {
         const QString p = path("art.txt");
         const QByteArray before("old art\r\n#@%", 12);
         writeBytes(p, before);
-        launcher.View(QStringLiteral("new art that must not half-replace the old"));
+        launcher.showText(QStringLiteral("new art that must not half-replace the old"));
         messenger.shown.clear();
         messenger.answers = {platform::MsgAnswer::Yes}; // overwrite? yes
         {

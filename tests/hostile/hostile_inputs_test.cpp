@@ -112,7 +112,7 @@ TEST_F(HostileInputs, UnreadableFiles) {
     writeBytes(path("secret.txt"), "text");
     test::FaultScope noRead(test::FaultStep::Read, dir.path());
     EXPECT_FALSE(platform::loadPicture(pic).has_value());
-    launcher.Read(path("secret.txt"));
+    launcher.loadTextFile(path("secret.txt"));
     EXPECT_EQ(messenger.lastText(), msg::readFailed(path("secret.txt")));
     EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);
 }
@@ -134,7 +134,7 @@ TEST_F(HostileInputs, HugeTextsLoadButAreNotDrawn) {
     for (const QString& p : {big, many}) {
         SCOPED_TRACE(p.toStdString());
         messenger.shown.clear();
-        launcher.Read(p);
+        launcher.loadTextFile(p);
         ASSERT_EQ(messenger.shown.size(), 1);
         EXPECT_TRUE(messenger.lastText().startsWith(QString::fromUtf8("メモリ不足のため")));
         EXPECT_FALSE(view()->picCopyBuf->hasPicture());
@@ -179,7 +179,7 @@ TEST_F(HostileInputs, ConversionExtremes) {
         c = char(gen.bounded(256));
     writeBytes(path("noise.ini"), noise);
     settings::Settings s;
-    settings::IniRead(path("noise.ini"), s);
+    settings::readSettingsFile(path("noise.ini"), s);
     EXPECT_EQ(s, settings::Settings());
     const ToolRun withNoise = convert({"--settings", path("noise.ini"), tiny});
     EXPECT_EQ(withNoise.exitCode, 0);
@@ -198,7 +198,7 @@ TEST_F(HostileInputs, OnlyRegularFilesAreReadAsPicturesOrTexts) {
     for (const QString& p : {fifo, link, QStringLiteral("/dev/zero")}) {
         SCOPED_TRACE(p.toStdString());
         messenger.shown.clear();
-        launcher.Read(p);
+        launcher.loadTextFile(p);
         ASSERT_EQ(messenger.shown.size(), 1);
         EXPECT_EQ(messenger.lastText(), msg::readFailed(p));
         EXPECT_EQ(messenger.shown.last().icon, platform::MsgIcon::Error);

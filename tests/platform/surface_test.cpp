@@ -96,15 +96,15 @@ TEST(Surface, AreaCopyCopiesTheAreaOrSharesTheWholePicture) {
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
             picture.setPixel(x, y, qRgb(x * 10 + y, 0, 0));
-    const auto part = AreaCopy(picture, {true, 5, 4, 2, 1});
+    const auto part = pictureArea(picture, {true, 5, 4, 2, 1});
     ASSERT_TRUE(part.has_value());
     EXPECT_EQ(part->size(), QSize(3, 3));
     EXPECT_EQ(qRed(part->pixel(0, 0)), 21);
     EXPECT_EQ(qRed(part->pixel(2, 2)), 43);
-    const auto whole = AreaCopy(picture, {});
+    const auto whole = pictureArea(picture, {});
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(whole->constBits(), picture.constBits()); // no copy of a large picture
-    EXPECT_FALSE(AreaCopy(picture, {true, 8, 0, 9, 6}).has_value());
+    EXPECT_FALSE(pictureArea(picture, {true, 8, 0, 9, 6}).has_value());
 }
 
 TEST(Surface, CopyAndSaveBmp) {

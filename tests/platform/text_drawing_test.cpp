@@ -84,7 +84,8 @@ TEST(TextDrawing, PaletteSortWithRealFontMeasuresBlackPixels) {
     EXPECT_EQ(meter(QStringLiteral(" ")), 0);
     EXPECT_GT(meter(QStringLiteral("#")), meter(QStringLiteral(".")));
     EXPECT_GT(meter(QString::fromUtf8("圏")), meter(QString::fromUtf8("．")));
-    const QString sorted = *zumbrel::command::TextToneSort(QStringLiteral(" .:#"), false, meter);
+    const QString sorted =
+        *zumbrel::command::sortPaletteByTone(QStringLiteral(" .:#"), false, meter);
     EXPECT_EQ(sorted.front(), u'#');
     EXPECT_EQ(sorted.back(), u' ');
 }
@@ -114,7 +115,7 @@ TEST(TextDrawing, GlyphShapesComeFromTheViewFontAndLineCellsTraceAsStrokes) {
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 12; ++x)
                 if (black(x, y)) std::fill_n(&px[size_t(y * 12 + x) * 4], 3, 0);
-        return fromCodePage(TextConvert({12, 24, 48, px.data()}, p).value());
+        return fromCodePage(convertText({12, 24, 48, px.data()}, p).value());
     };
     int left = 6, right = -1;
     for (int x = 0; x < bar->width; ++x)

@@ -10,9 +10,9 @@ namespace zumbrel::command {
 
 using engine::round16;
 
-void AreaModel::AreaSet(int x, int y, int flg) {
+void AreaModel::setAreaEnd(int x, int y) {
     AreaFlg = false;
-    if (flg == 1 && x != AreaX1 && y != AreaY1) {
+    if (x != AreaX1 && y != AreaY1) {
         AreaX2 = engine::clampTo16(x);
         AreaY2 = engine::clampTo16(y);
         AreaFlg = true;
@@ -20,18 +20,18 @@ void AreaModel::AreaSet(int x, int y, int flg) {
 }
 
 void AreaModel::pressPicture(double x, double y) {
-    if (AreaFlg) AreaSet(round16(x), round16(y), 0);
+    if (AreaFlg) clearArea();
     AreaX1 = round16(x);
     AreaY1 = round16(y);
     AreaDragFlg = true;
 }
 
 void AreaModel::dragPicture(double x, double y) {
-    if (AreaDragFlg) AreaSet(round16(x), round16(y), 1);
+    if (AreaDragFlg) setAreaEnd(round16(x), round16(y));
 }
 
 void AreaModel::releasePicture(double x, double y) {
-    if (AreaDragFlg) AreaSet(round16(x), round16(y), 1);
+    if (AreaDragFlg) setAreaEnd(round16(x), round16(y));
     AreaDragFlg = false;
     if (AreaY2 < AreaY1) std::swap(AreaY1, AreaY2);
     if (AreaX2 < AreaX1) std::swap(AreaX1, AreaX2);
@@ -66,7 +66,7 @@ void AreaModel::dragBar(int bar, double x, double y) {
     }
 }
 
-std::optional<std::array<QRect, 4>> AreaModel::AreaView(int w, int h) const {
+std::optional<std::array<QRect, 4>> AreaModel::areaBars(int w, int h) const {
     // Clipped as the copy is, but an outline may be empty where a copy may not.
     const engine::ClippedArea c =
         engine::clipArea(engine::AreaSelection{true, AreaX1, AreaY1, AreaX2, AreaY2}, w, h);

@@ -19,8 +19,9 @@ public:
     bool AreaDragFlg = false;
     qint16 AreaPosX = 0, AreaPosY = 0;
 
-    // flg 1 sets the second corner (when it differs from the first on both axes); else clears.
-    void AreaSet(int x, int y, int flg);
+    // Sets the second corner when it differs from the first on both axes; else clears the area.
+    void setAreaEnd(int x, int y);
+    void clearArea() { AreaFlg = false; }
 
     // Left button down on the picture: clears an area and starts a new one at (x, y).
     void pressPicture(double x, double y);
@@ -36,7 +37,7 @@ public:
 
     // The four bars (picture pixels) for the corners clipped to a w x h picture; nullopt when
     // the area lies wholly outside it, so the bars keep their places.
-    std::optional<std::array<QRect, 4>> AreaView(int w, int h) const;
+    std::optional<std::array<QRect, 4>> areaBars(int w, int h) const;
 };
 
 } // namespace zumbrel::command

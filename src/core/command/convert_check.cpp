@@ -37,7 +37,7 @@ std::optional<qint16> widthValue(const QString& text) {
     return qint16(r);
 }
 
-Status ConvertCheck(const ConvertControls& c) {
+Status checkControls(const ConvertControls& c) {
     const std::optional<double> number = widthNumber(c.widthText);
     if (!number) return msg::widthInvalid();
     const double count = roundHalfEven(*number);

@@ -35,9 +35,9 @@ struct ConvertControls {
 };
 
 // The checks in order; the first that fails gives its message.
-Status ConvertCheck(const ConvertControls& c);
+Status checkControls(const ConvertControls& c);
 
-// SettingGet over the controls: the buttons' rounded positions, the flags, the width, the
+// The settings copy from the controls: the buttons' rounded positions, the flags, the width, the
 // palettes, the channels, in that order. False when the width text is not a 16-bit number: the
 // copy stops there, the fields before it updated and the others as they were.
 bool settingsFromControls(const ConvertControls& c, const command::SliderModel& slider,

@@ -12,8 +12,8 @@ namespace zumbrel::command {
 using engine::AreaSelection;
 using engine::PixelView;
 
-Outcome<QString> TextToneSort(const QString& buf, bool zflg,
-                              const engine::DarknessMeter& darkness) {
+Outcome<QString> sortPaletteByTone(const QString& buf, bool zflg,
+                                   const engine::DarknessMeter& darkness) {
     if (zflg) return engine::sortByDarkness(engine::zenUnits(buf), darkness);
     const QString wide = engine::firstFullWidth(buf);
     if (!wide.isEmpty()) return msg::sortFullWidth(wide);
@@ -21,7 +21,7 @@ Outcome<QString> TextToneSort(const QString& buf, bool zflg,
 }
 
 bool restoreSlider(SliderModel& slider, const settings::Settings& s) {
-    slider.SliderInit();
+    slider.resetRange();
     if (s.Low < 0) return false;
     slider.moveTo(SliderModel::LowBtn, s.Low);
     slider.moveTo(SliderModel::HighBtn, s.High);
@@ -33,13 +33,13 @@ ConvertSession::ConvertSession(ConvertControls controls, SliderModel& slider, se
 
 Outcome<QString> ConvertSession::sortPalette(bool zenkaku, const engine::DarknessMeter& darkness) {
     QString& palette = zenkaku ? m_controls.zenTable : m_controls.textTable;
-    Outcome<QString> sorted = TextToneSort(palette, zenkaku, darkness);
+    Outcome<QString> sorted = sortPaletteByTone(palette, zenkaku, darkness);
     if (sorted) palette = *sorted;
     return sorted;
 }
 
 TonePositions ConvertSession::positionsFor(engine::ToneScan scan) const {
-    return ToneAutoPositions(scan, m_slider.width(), m_slider.buttonWidth(SliderModel::LowBtn),
+    return autoTonePositions(scan, m_slider.width(), m_slider.buttonWidth(SliderModel::LowBtn),
                              m_slider.buttonWidth(SliderModel::HighBtn));
 }
 
@@ -49,9 +49,9 @@ Outcome<TonePositions> ConvertSession::toneAuto(const PixelView& picture,
     settings::Settings& s = m_settings;
     TonePositions pos{};
     if (picture.isNull()) {
-        pos = ToneAutoNoPicture(m_slider.width());
+        pos = autoToneWithoutPicture(m_slider.width());
     } else {
-        const std::optional<QRect> r = engine::AreaRect(area, picture.W, picture.H);
+        const std::optional<QRect> r = engine::areaRect(area, picture.W, picture.H);
         if (!r) return msg::areaOutOfRange();
         if (!s.Red && !s.Green && !s.Blue) s.Red = s.Green = s.Blue = true;
         pos = positionsFor(engine::scanToneLevels(picture.area(*r), {s.Red, s.Green, s.Blue}));
@@ -62,7 +62,7 @@ Outcome<TonePositions> ConvertSession::toneAuto(const PixelView& picture,
 }
 
 Status ConvertSession::check() const {
-    return ConvertCheck(m_controls);
+    return checkControls(m_controls);
 }
 
 bool ConvertSession::copySettings() {
@@ -90,7 +90,7 @@ Outcome<RunText> ConvertSession::run(const PixelView& picture, const AreaSelecti
                                      const engine::RunHooks& hooks, engine::CellCache* cache,
                                      qint64 content) const {
     if (picture.isNull()) return RunText(QByteArray());
-    const std::optional<QRect> r = engine::AreaRect(area, picture.W, picture.H);
+    const std::optional<QRect> r = engine::areaRect(area, picture.W, picture.H);
     if (!r) return msg::areaOutOfRange();
     const engine::RunParams p = params();
     // Refused before the run: a text that long could not be held, let alone shown.
@@ -98,7 +98,7 @@ Outcome<RunText> ConvertSession::run(const PixelView& picture, const AreaSelecti
         return msg::textTooLong();
     // The run reads the area in place: a photograph is not copied.
     if (cache) return cache->convert(picture.area(*r), content, p, hooks);
-    return engine::TextConvert(picture.area(*r), p, hooks);
+    return engine::convertText(picture.area(*r), p, hooks);
 }
 
 Outcome<RunText> ConvertSession::convert(const PixelView& picture, const AreaSelection& area,
@@ -110,7 +110,7 @@ Outcome<RunText> ConvertSession::convert(const PixelView& picture, const AreaSel
 
 Outcome<StreamedRun> ConvertSession::convertStream(int width, int height, const AreaSelection& area,
                                                    bool autoTone, engine::TextRun::LineSink lines) {
-    const std::optional<QRect> r = engine::AreaRect(area, width, height);
+    const std::optional<QRect> r = engine::areaRect(area, width, height);
     if (autoTone && !r) return msg::areaOutOfRange();
     if (Status ok = check(); !ok) return ok.message();
     copySettings();

@@ -27,7 +27,8 @@ namespace zumbrel::command {
 
 // The darkness sort of a palette: a full-width palette by its units; a half-width palette that
 // holds a full-width character is refused.
-Outcome<QString> TextToneSort(const QString& buf, bool zflg, const engine::DarknessMeter& darkness);
+Outcome<QString> sortPaletteByTone(const QString& buf, bool zflg,
+                                   const engine::DarknessMeter& darkness);
 
 // Start-up: the buttons go to the ends, then to the saved positions if there are any. True when
 // they went to saved positions.
@@ -64,7 +65,7 @@ public:
                                     const engine::AreaSelection& area);
 
     Status check() const;
-    // The settings copy (SettingGet); false when the width text stopped it.
+    // The settings copy from the controls; false when the width text stopped it.
     bool copySettings();
     // A tone range given outright, in place of the slider's.
     void setToneRange(ToneRange range) { m_fixedRange = range; }

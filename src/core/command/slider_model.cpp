@@ -13,16 +13,16 @@ using engine::roundHalfEven;
 SliderModel::SliderModel(double innerWidth, double innerHeight, double buttonWidth)
     : m_width(innerWidth), m_height(innerHeight), m_lowWidth(buttonWidth),
       m_highWidth(buttonWidth) {
-    SliderInit();
+    resetRange();
 }
 
-void SliderModel::SliderInit() {
+void SliderModel::resetRange() {
     SliderFlg = false;
     m_lowLeft = 0;
     m_highLeft = m_width - m_highWidth - 1;
 }
 
-void SliderModel::SliderMove(int index, double x) {
+void SliderModel::moveButton(int index, double x) {
     // A pointer far outside the window must not overflow: clamp to 16 bits first.
     double pos = round16(left(index) + x - MovePosX);
     const double W = m_width, LW = m_lowWidth, HW = m_highWidth;
@@ -41,7 +41,7 @@ void SliderModel::SliderMove(int index, double x) {
 
 void SliderModel::moveTo(int index, double p) {
     MovePosX = roundHalfEven(left(index));
-    SliderMove(index, p);
+    moveButton(index, p);
 }
 
 ToneRange SliderModel::levels() const {

@@ -25,9 +25,9 @@ public:
                          double buttonWidth = kSliderButtonWidth);
 
     // Both buttons to the ends of the track: the full range.
-    void SliderInit();
+    void resetRange();
     // Moves button index to its left + x - MovePosX within the bounds, pushing the other.
-    void SliderMove(int index, double x);
+    void moveButton(int index, double x);
     // Moves a button to left position p as the programmatic callers do.
     void moveTo(int index, double p);
     // The tone levels that a conversion takes from the buttons as they stand.
@@ -44,12 +44,12 @@ public:
     double MovePosX = 0;
     bool SliderFlg = false;
 
-    // The values the two boxes show, 0..100 (SliderView).
+    // The values the two boxes show, 0..100 (showRange).
     QString lowText() const;
     QString highText() const;
 
-    // Groove geometry (twips) after SliderView: upper groove from upperStart to the track's end,
-    // lower groove from 0 to lowerEnd; y positions after SliderInit.
+    // Groove geometry (twips) after showRange: upper groove from upperStart to the track's end,
+    // lower groove from 0 to lowerEnd; y positions after resetRange.
     double upperGrooveStart() const { return m_lowLeft + m_lowWidth; }
     double lowerGrooveEnd() const { return m_highLeft; }
     int upperGrooveY() const;

@@ -6,7 +6,7 @@ namespace zumbrel::command {
 
 using engine::round16;
 
-TonePositions ToneAutoPositions(engine::ToneScan scan, double SW, double wL, double wH) {
+TonePositions autoTonePositions(engine::ToneScan scan, double SW, double wL, double wH) {
     const double s = (SW - wL - wH) / 256;
     qint16 low = round16(s * scan.m0);
     qint16 high = round16(s * scan.m1 + wL);
@@ -21,7 +21,7 @@ TonePositions ToneAutoPositions(engine::ToneScan scan, double SW, double wL, dou
     return {low, high};
 }
 
-TonePositions ToneAutoNoPicture(double SW) {
+TonePositions autoToneWithoutPicture(double SW) {
     return {0, round16(SW - 1)};
 }
 

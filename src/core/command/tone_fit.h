@@ -14,9 +14,9 @@ struct TonePositions {
 };
 
 // Button positions (twips) for a scan on a track of inner width SW with buttons wL and wH wide.
-TonePositions ToneAutoPositions(engine::ToneScan scan, double SW, double wL, double wH);
+TonePositions autoTonePositions(engine::ToneScan scan, double SW, double wL, double wH);
 // Without a picture the range opens to the whole track (the slider clamps it).
-TonePositions ToneAutoNoPicture(double SW);
+TonePositions autoToneWithoutPicture(double SW);
 
 // The tone range the run takes from the two buttons' rounded positions.
 ToneRange sliderToneRange(const SliderModel& slider);

@@ -28,7 +28,7 @@ ClippedArea clipArea(const AreaSelection& area, int pictureWidth, int pictureHei
     return {x, y, w, h};
 }
 
-std::optional<QRect> AreaRect(const AreaSelection& area, int pictureWidth, int pictureHeight) {
+std::optional<QRect> areaRect(const AreaSelection& area, int pictureWidth, int pictureHeight) {
     const auto [x, y, w, h] = clipArea(area, pictureWidth, pictureHeight);
     if (x > pictureWidth || y > pictureHeight || w > pictureWidth || h > pictureHeight || w < 1 ||
         h < 1)

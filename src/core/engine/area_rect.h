@@ -21,6 +21,6 @@ struct ClippedArea {
 ClippedArea clipArea(const AreaSelection& area, int pictureWidth, int pictureHeight);
 
 // The rectangle to copy, or nullopt when the area holds no pixel of the picture.
-std::optional<QRect> AreaRect(const AreaSelection& area, int pictureWidth, int pictureHeight);
+std::optional<QRect> areaRect(const AreaSelection& area, int pictureWidth, int pictureHeight);
 
 } // namespace zumbrel::engine

@@ -20,7 +20,7 @@ QStringList characters(QStringView text) {
     return out;
 }
 
-bool ZenkakuCheck(QStringView str) {
+bool isFullWidth(QStringView str) {
     if (str.isEmpty()) return true;
     const bool pair = str[0].isHighSurrogate() && str.size() > 1 && str[1].isLowSurrogate();
     return engine::toCodePage(str.left(pair ? 2 : 1)).size() != 1;
@@ -30,9 +30,9 @@ QStringList zenUnits(QStringView palette) {
     const QStringList chars = characters(palette);
     QStringList units;
     for (qsizetype i = 0; i < chars.size(); ++i) {
-        if (ZenkakuCheck(chars[i])) {
+        if (isFullWidth(chars[i])) {
             units.append(chars[i]);
-        } else if (i + 1 >= chars.size() || ZenkakuCheck(chars[i + 1])) {
+        } else if (i + 1 >= chars.size() || isFullWidth(chars[i + 1])) {
             units.append(chars[i] + chars[i]);
         } else {
             units.append(chars[i] + chars[i + 1]);
@@ -45,8 +45,8 @@ QStringList zenUnits(QStringView palette) {
 QString unpairedHalfWidth(QStringView palette) {
     const QStringList chars = characters(palette);
     for (qsizetype i = 0; i < chars.size(); ++i) {
-        if (ZenkakuCheck(chars[i])) continue;
-        if (i + 1 >= chars.size() || ZenkakuCheck(chars[i + 1])) return chars[i];
+        if (isFullWidth(chars[i])) continue;
+        if (i + 1 >= chars.size() || isFullWidth(chars[i + 1])) return chars[i];
         ++i;
     }
     return {};
@@ -54,7 +54,7 @@ QString unpairedHalfWidth(QStringView palette) {
 
 QString firstFullWidth(QStringView palette) {
     for (const QString& c : characters(palette))
-        if (ZenkakuCheck(c)) return c;
+        if (isFullWidth(c)) return c;
     return {};
 }
 

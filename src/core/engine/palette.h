@@ -12,7 +12,7 @@ inline constexpr char16_t kDefaultTextTable[] = u"#@%&X27/1:. ";
 inline constexpr char16_t kDefaultZenTable[] = u"圏国◎○＊＋：．　";
 
 // True when the first character of str takes more than one code-page byte; true for "".
-bool ZenkakuCheck(QStringView str);
+bool isFullWidth(QStringView str);
 
 // The characters of a text, a surrogate pair kept together.
 QStringList characters(QStringView text);

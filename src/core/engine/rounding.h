@@ -24,8 +24,9 @@ inline qint16 round16(double v) {
     return clampTo16(roundHalfEven(v));
 }
 
-// Integer division rounded away from zero (b not 0): DivUp(7, 5) = 2, DivUp(-1, 5) = -1.
-constexpr int DivUp(int a, int b) {
+// Integer division rounded away from zero (b not 0): divideAwayFromZero(7, 5) = 2,
+// divideAwayFromZero(-1, 5) = -1.
+constexpr int divideAwayFromZero(int a, int b) {
     const int q = a / b;
     return q * b == a ? q : ((a < 0) == (b < 0) ? q + 1 : q - 1);
 }

@@ -97,7 +97,7 @@ bool feedRows(TextRun& run, const PixelView& view) {
 
 } // namespace
 
-std::optional<QByteArray> TextConvert(const PixelView& view, const RunParams& p,
+std::optional<QByteArray> convertText(const PixelView& view, const RunParams& p,
                                       const RunHooks& hooks) {
     const qint64 size = textSize(view.W, view.H, p);
     if (size > kTextSizeLimit) return std::nullopt;
@@ -453,7 +453,7 @@ std::optional<QByteArray> CellCache::convert(const PixelView& view, qint64 conte
     const qint64 lines = g.e > 0 ? (size + 2) / (qint64(g.e) * g.u + 2) : 0;
     if (lines * g.e * (1 + key.dims) > kCellCacheLimit) {
         clear();
-        return TextConvert(view, p, hooks);
+        return convertText(view, p, hooks);
     }
     if (!m_levels || !(key == m_key)) {
         m_levels.reset();

@@ -49,7 +49,7 @@ qint64 textSize(int W, int H, const RunParams& p);
 
 // The converted text as code-page bytes, lines joined by CR LF, no final CR LF; nullopt when
 // stopped (nothing is produced) or when the text would pass kTextSizeLimit.
-std::optional<QByteArray> TextConvert(const PixelView& view, const RunParams& p,
+std::optional<QByteArray> convertText(const PixelView& view, const RunParams& p,
                                       const RunHooks& hooks = {});
 
 // What a run reads from the pixels, before the tone range: each cell's mean level and, in the
@@ -60,7 +60,7 @@ struct CellLevels {
 };
 
 // Cell levels kept between runs over the same pixels: a new tone range, inversion or palette maps
-// them again without reading the picture. The text is TextConvert's, byte for byte.
+// them again without reading the picture. The text is convertText's, byte for byte.
 class CellCache {
 public:
     // Levels beyond this many bytes are not kept.

@@ -10,11 +10,11 @@
 namespace zumbrel::settings {
 
 Settings::Settings() {
-    DefaultSet(*this);
-    FontDefaultSet(*this);
+    setDefaults(*this);
+    setDefaultFont(*this);
 }
 
-void DefaultSet(Settings& s) {
+void setDefaults(Settings& s) {
     s.TextWidth = 70;
     s.TextTable = QString::fromUtf16(engine::kDefaultTextTable);
     s.ZenTable = QString::fromUtf16(engine::kDefaultZenTable);
@@ -27,7 +27,7 @@ void DefaultSet(Settings& s) {
     s.Blue = true;
 }
 
-void FontDefaultSet(Settings& s) {
+void setDefaultFont(Settings& s) {
     s.FontName = QString::fromUtf16(kDefaultFontName);
     s.FontSize = 9;
     s.ForeColor = kButtonText;
@@ -189,9 +189,9 @@ void iniApply(const QByteArray& bytes, Settings& s) {
     }
 }
 
-IniStatus IniRead(const QString& path, Settings& s) {
-    DefaultSet(s);
-    FontDefaultSet(s);
+IniStatus readSettingsFile(const QString& path, Settings& s) {
+    setDefaults(s);
+    setDefaultFont(s);
     s.MainWindow.Width = 0;
     s.TextWindow.Width = 0;
     // A settings file is a few hundred bytes.
@@ -207,7 +207,7 @@ IniStatus IniRead(const QString& path, Settings& s) {
     return IniStatus::Read;
 }
 
-bool IniWrite(const QString& path, const Settings& s) {
+bool writeSettingsFile(const QString& path, const Settings& s) {
     // A portable install in a folder that became read-only still keeps its settings.
     return io::writeFileAtomically(path, iniBytes(s), io::ReadOnlyFolder::WriteInPlace);
 }

@@ -46,7 +46,7 @@ struct Settings {
     Placement TextWindow;
     bool operator==(const Settings&) const = default;
 
-    Settings(); // the defaults of DefaultSet and FontDefaultSet
+    Settings(); // the defaults of setDefaults and setDefaultFont
 };
 
 // The one record of the process and the paths that live only while the program runs.
@@ -57,8 +57,8 @@ struct AppState {
     QString TextPath;
 };
 
-void DefaultSet(Settings& s);
-void FontDefaultSet(Settings& s);
+void setDefaults(Settings& s);
+void setDefaultFont(Settings& s);
 
 // The file's exact bytes for a record: 29 CR LF lines in code page 932.
 QByteArray iniBytes(const Settings& s);
@@ -77,9 +77,9 @@ constexpr qint64 kMaxIniSize = 16 * 1024 * 1024;
 constexpr qsizetype kMaxPaletteLength = 256;
 
 // Resets to the defaults, then applies the file at path if it can be read.
-IniStatus IniRead(const QString& path, Settings& s);
+IniStatus readSettingsFile(const QString& path, Settings& s);
 // Replaces the file at path atomically, or in place when its folder takes no new file; returns
 // false (old file untouched) on failure.
-bool IniWrite(const QString& path, const Settings& s);
+bool writeSettingsFile(const QString& path, const Settings& s);
 
 } // namespace zumbrel::settings

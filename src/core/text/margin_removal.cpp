@@ -109,7 +109,7 @@ void marginRemoveInPlace(QString& text) {
     text.truncate(written);
 }
 
-QString MarginRemove(const QString& input) {
+QString removeMargins(const QString& input) {
     QString text = input;
     marginRemoveInPlace(text);
     return text;

@@ -6,7 +6,7 @@
 
 namespace zumbrel::text {
 
-QString MarginRemove(const QString& text);
+QString removeMargins(const QString& text);
 // The same, done in the text's own memory: a long text is never held twice.
 void marginRemoveInPlace(QString& text);
 

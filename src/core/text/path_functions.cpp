@@ -9,13 +9,13 @@ bool isSeparator(QChar c, PathStyle style) {
 
 } // namespace
 
-QString FileNameGet(const QString& path, PathStyle style) {
+QString fileNamePart(const QString& path, PathStyle style) {
     for (qsizetype i = path.size() - 1; i >= 0; --i)
         if (isSeparator(path[i], style)) return path.mid(i + 1);
     return path;
 }
 
-QString DirNameGet(const QString& path, PathStyle style) {
+QString folderPart(const QString& path, PathStyle style) {
     for (qsizetype i = path.size() - 1; i >= 0; --i) {
         const QChar c = path[i];
         if (style == PathStyle::Windows) {
@@ -32,7 +32,7 @@ QString DirNameGet(const QString& path, PathStyle style) {
     return {};
 }
 
-QString ExtNameCut(const QString& path, PathStyle style) {
+QString withoutExtension(const QString& path, PathStyle style) {
     for (qsizetype i = path.size() - 1; i >= 0; --i) {
         if (path[i] == u'.') return path.left(i);
         if (isSeparator(path[i], style)) return path;

@@ -15,10 +15,10 @@ inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
 #endif
 
 // The file name part: everything after the last separator; "" for a path ending in one.
-QString FileNameGet(const QString& path, PathStyle style = kNativePathStyle);
+QString fileNamePart(const QString& path, PathStyle style = kNativePathStyle);
 // The folder part, without its final separator except for a root folder.
-QString DirNameGet(const QString& path, PathStyle style = kNativePathStyle);
+QString folderPart(const QString& path, PathStyle style = kNativePathStyle);
 // The path without the extension of its file name part.
-QString ExtNameCut(const QString& path, PathStyle style = kNativePathStyle);
+QString withoutExtension(const QString& path, PathStyle style = kNativePathStyle);
 
 } // namespace zumbrel::text

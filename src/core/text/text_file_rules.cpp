@@ -17,7 +17,7 @@ QString saveTitle() {
     return QString::fromUtf8("出力ﾌｧｲﾙの選択");
 }
 
-bool BinCheck(QByteArrayView buf) {
+bool looksBinary(QByteArrayView buf) {
     for (const char c : buf) {
         const auto b = quint8(c);
         if (b >= 32) continue;
@@ -39,7 +39,7 @@ int saveFilterIndexFor(const QString& textPath) {
 
 QString saveSuggestedName(const QString& textPath, const QString& picturePath) {
     if (!textPath.isEmpty()) return textPath;
-    if (!picturePath.isEmpty()) return text::ExtNameCut(picturePath);
+    if (!picturePath.isEmpty()) return text::withoutExtension(picturePath);
     return QString::fromUtf8("無題");
 }
 
@@ -59,7 +59,7 @@ QString clipboardTextToView(const QString& text) {
 }
 
 QString fileCaption(const QString& path) {
-    return text::FileNameGet(path) + QStringLiteral(" - Text View");
+    return text::fileNamePart(path) + QStringLiteral(" - Text View");
 }
 
 } // namespace zumbrel::text

@@ -13,7 +13,7 @@ QString openTitle();
 QString saveTitle();
 
 // True when a byte below 32 other than 8 to 13, 26 and 27 occurs.
-bool BinCheck(QByteArrayView buf);
+bool looksBinary(QByteArrayView buf);
 
 // The last four characters of path, lower-cased, are ext (".txt", ".bmp").
 bool hasExtension(const QString& path, QStringView ext);

@@ -18,9 +18,11 @@ ScrollFit scrollFit(int surfaceExtent, int viewportExtent, int value) {
 }
 
 int dragStep(double pos, int extent) {
-    if (pos < 0) return engine::DivUp(int(engine::roundHalfEven(std::max(pos, -1e9))), 5);
+    if (pos < 0)
+        return engine::divideAwayFromZero(int(engine::roundHalfEven(std::max(pos, -1e9))), 5);
     if (pos > extent)
-        return engine::DivUp(int(engine::roundHalfEven(std::min(pos - extent, 1e9))), 5);
+        return engine::divideAwayFromZero(int(engine::roundHalfEven(std::min(pos - extent, 1e9))),
+                                          5);
     return 0;
 }
 

@@ -7,8 +7,8 @@ namespace zumbrel::dialogs {
 using platform::FileDialogRequest;
 using platform::FileDialogResult;
 using platform::parseFilter;
-using text::DirNameGet;
-using text::FileNameGet;
+using text::fileNamePart;
+using text::folderPart;
 
 FileDialogRequest clsComDlg::request(int action) const {
     FileDialogRequest r;
@@ -17,8 +17,8 @@ FileDialogRequest clsComDlg::request(int action) const {
     r.title = DialogTitle;
     r.filters = parseFilter(Filter);
     r.filterIndex = FilterIndex;
-    r.name = FileNameGet(FileName).left(255);
-    r.folder = DirNameGet(FileName);
+    r.name = fileNamePart(FileName).left(255);
+    r.folder = folderPart(FileName);
     r.flags = Flags;
     return r;
 }

@@ -89,7 +89,7 @@ fomColorSet::fomColorSet(settings::Settings& s, QWidget* parent)
     cmdExit->setGeometry(platform::twipsToPixels(3840, 1200, 1215, 375));
     cmdExit->setDefault(true);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { acceptChoice(); });
 }
 
 QFrame* fomColorSet::makeRow(std::array<QToolButton*, 11>& buttons, qint32 selected, double top) {
@@ -118,7 +118,7 @@ QFrame* fomColorSet::makeRow(std::array<QToolButton*, 11>& buttons, qint32 selec
     return frame;
 }
 
-void fomColorSet::cmdExit_Click() {
+void fomColorSet::acceptChoice() {
     for (int i = 0; i < int(kColorChoices.size()); ++i) {
         if (optForeColor[i]->isChecked()) m_settings.ForeColor = kColorChoices[i];
         if (optBackColor[i]->isChecked()) m_settings.BackColor = kColorChoices[i];

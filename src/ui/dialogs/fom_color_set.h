@@ -45,7 +45,7 @@ public:
 
 private:
     QFrame* makeRow(std::array<QToolButton*, 11>& buttons, qint32 selected, double top);
-    void cmdExit_Click();
+    void acceptChoice();
 
     settings::Settings& m_settings;
 };

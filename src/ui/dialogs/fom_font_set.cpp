@@ -66,17 +66,17 @@ fomFontSet::fomFontSet(settings::Settings& s, QWidget* parent)
     cmdExit->setDefault(true);
 
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
-    const auto view = [this] { FontView(); };
+    connect(cmdExit, &QPushButton::clicked, this, [this] { acceptChoice(); });
+    const auto view = [this] { updateFontSample(); };
     connect(cboFontName, &QComboBox::currentIndexChanged, this, view);
     connect(cboFontSize, &QComboBox::currentIndexChanged, this, view);
 
-    FontNameSet(m_settings.FontName);
-    FontSizeSet(m_settings.FontSize);
-    FontView();
+    setFontName(m_settings.FontName);
+    setFontSize(m_settings.FontSize);
+    updateFontSample();
 }
 
-void fomFontSet::FontNameSet(const QString& nm) {
+void fomFontSet::setFontName(const QString& nm) {
     FontNameCache& cache = fontNameCache();
     platform::refreshInstalledFonts(); // a font installed while the program runs is listed now
     cache.refresh(platform::installedFontCount(), platform::installedFontNames);
@@ -92,7 +92,7 @@ void fomFontSet::FontNameSet(const QString& nm) {
     cboFontName->setCurrentIndex(entry);
 }
 
-void fomFontSet::FontSizeSet(int sz) {
+void fomFontSet::setFontSize(int sz) {
     QSignalBlocker block(cboFontSize);
     cboFontSize->clear();
     for (const char* size : kSizes)
@@ -107,7 +107,7 @@ void fomFontSet::FontSizeSet(int sz) {
     }
 }
 
-void fomFontSet::FontView() {
+void fomFontSet::updateFontSample() {
     const QString name = cboFontName->currentText();
     const QString size = cboFontSize->currentText();
     if (name.isEmpty() || size.isEmpty()) return;
@@ -117,7 +117,7 @@ void fomFontSet::FontView() {
                                 u'\n');
 }
 
-void fomFontSet::cmdExit_Click() {
+void fomFontSet::acceptChoice() {
     // With nothing selected in a list, that setting stays as it was.
     if (!cboFontName->currentText().isEmpty()) m_settings.FontName = cboFontName->currentText();
     if (!cboFontSize->currentText().isEmpty())

@@ -26,10 +26,10 @@ public:
     QPushButton* cmdExit = nullptr;
 
 private:
-    void FontNameSet(const QString& nm);
-    void FontSizeSet(int sz);
-    void FontView();
-    void cmdExit_Click();
+    void setFontName(const QString& nm);
+    void setFontSize(int sz);
+    void updateFontSample();
+    void acceptChoice();
 
     settings::Settings& m_settings;
 };

@@ -84,16 +84,16 @@ fomMain::fomMain(settings::AppState& state, platform::Services& services,
     createMenus();
 
     m_state.PicturePath.clear();
-    m_iniUnusable =
-        settings::IniRead(m_state.IniPath, m_state.settings) == settings::IniStatus::Unusable;
+    m_iniUnusable = settings::readSettingsFile(m_state.IniPath, m_state.settings) ==
+                    settings::IniStatus::Unusable;
     restorePlacement();
-    SettingSet();
+    settingsToControls();
     for (QScrollBar* bar : {vscBord, hscBord}) {
         bar->setSingleStep(8);
         bar->setPageStep(32);
     }
-    picSlider->SliderInit();
-    if (command::restoreSlider(picSlider->model(), m_state.settings)) picSlider->SliderView();
+    picSlider->resetRange();
+    if (command::restoreSlider(picSlider->model(), m_state.settings)) picSlider->showRange();
     m_live = std::make_unique<LiveConvert>(*this);
     mnuEditLive = m_live->action();
 }
@@ -169,7 +169,7 @@ void fomMain::createControls() {
     cboMode = placed(new QComboBox(t), "cboMode", 1140, 855, 975, 345);
     cboMode->addItems({QStringLiteral("明暗"), QStringLiteral("トレース"), QStringLiteral("混合")});
     connect(cmdSetInit, &QPushButton::clicked, this, &fomMain::defaultsCommand);
-    connect(cmdRead, &QPushButton::clicked, this, &fomMain::PicFileOpen);
+    connect(cmdRead, &QPushButton::clicked, this, &fomMain::choosePicture);
     connect(cmdWrite, &QPushButton::clicked, this, &fomMain::convertCommand);
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
     nameControls();
@@ -204,7 +204,7 @@ void fomMain::nameControls() {
 
 void fomMain::createMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    mnuFileOpen = file->addAction(QStringLiteral("開く(&O)"), this, &fomMain::PicFileOpen);
+    mnuFileOpen = file->addAction(QStringLiteral("開く(&O)"), this, &fomMain::choosePicture);
     mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFileExit = file->addAction(QStringLiteral("終了(&X)"), this, &QWidget::close);
     mnuEdit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
@@ -264,7 +264,7 @@ bool fomMain::eventFilter(QObject* watched, QEvent* event) {
         mainResize(m_layout, platform::pixelsToWholeTwipsX(inner.width()),
                    platform::pixelsToWholeTwipsY(inner.height()));
         applyLayout();
-        picBord->ScrSet();
+        picBord->fitScrollBars();
     } else if (event->type() == QEvent::MouseButtonDblClick &&
                (watched == lblTxtTbl || watched == lblTxtZenTbl)) {
         sortPalette(watched == lblTxtZenTbl);
@@ -320,16 +320,16 @@ void fomMain::firstActivation() {
     if (readIfText(m_state.PicturePath))
         m_state.PicturePath.clear();
     else
-        PicFileRead(m_state.PicturePath);
+        openPicture(m_state.PicturePath);
 }
 
 bool fomMain::readIfText(const QString& path) {
     if (!isTextFileName(path) || !QFileInfo(path).isFile()) return false;
-    if (m_textView) m_textView->Read(path);
+    if (m_textView) m_textView->loadTextFile(path);
     return true;
 }
 
-void fomMain::SettingSet() {
+void fomMain::settingsToControls() {
     const settings::Settings& s = m_state.settings;
     setWhole(txtTxtTbl, kPaletteLimit, s.TextTable);
     setWhole(txtTxtZenTbl, kPaletteLimit, s.ZenTable);
@@ -341,21 +341,21 @@ void fomMain::SettingSet() {
     chkBlue->setChecked(s.Blue);
 }
 
-void fomMain::AllEnabled(bool flg) {
-    picCmdTray->setEnabled(flg);
-    picBord->setEnabled(flg);
-    mnuFileOpen->setEnabled(flg);
-    mnuEdit->menuAction()->setEnabled(flg);
+void fomMain::setControlsEnabled(bool enabled) {
+    picCmdTray->setEnabled(enabled);
+    picBord->setEnabled(enabled);
+    mnuFileOpen->setEnabled(enabled);
+    mnuEdit->menuAction()->setEnabled(enabled);
     // Shortcuts of a disabled menu's items must not fire either.
     for (QAction* a : mnuEdit->actions())
-        a->setEnabled(flg);
+        a->setEnabled(enabled);
 }
 
 void fomMain::defaultsCommand() {
-    settings::DefaultSet(m_state.settings);
-    picSlider->SliderInit();
-    picSlider->SliderView();
-    SettingSet();
+    settings::setDefaults(m_state.settings);
+    picSlider->resetRange();
+    picSlider->showRange();
+    settingsToControls();
 }
 
 void fomMain::sortPalette(bool zenkaku) {
@@ -410,8 +410,8 @@ void fomMain::closeEvent(QCloseEvent* event) {
     m_closed = true;
     if (m_textView && m_textView->isLoaded()) m_textView->closeWindow();
     recordPlacement();
-    SettingGet();
-    if (!m_iniUnusable) settings::IniWrite(m_state.IniPath, m_state.settings);
+    controlsToSettings();
+    if (!m_iniUnusable) settings::writeSettingsFile(m_state.IniPath, m_state.settings);
 }
 
 void fomMain::closeFromSystem() {

@@ -117,13 +117,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SettingSet();
+    void settingsToControls();
     // False when the width text is no 16-bit number: the fields after it keep their values.
-    bool SettingGet();
-    void AllEnabled(bool flg);
+    bool controlsToSettings();
+    void setControlsEnabled(bool enabled);
 
-    void PicFileOpen();
-    void PicFileRead(const QString& path);
+    void choosePicture();
+    void openPicture(const QString& path);
     // Decodes on a worker thread while the window's events run, so that a close from the system
     // or the user's stop question gets through during a long decode.
     platform::PictureLoad loadPictureResponsively(const QString& path);
@@ -156,8 +156,8 @@ private:
     // keepScroll: the same file read again stays where the user had scrolled it.
     void clearedPicture(const QString& caption, bool keepScroll = false);
 
-    bool ConvertCheck(bool report);
-    std::optional<QString> TextConvert(bool report);
+    bool conversionAllowed(bool report);
+    std::optional<QString> runConversion(bool report);
     command::ConvertControls controls() const;
     engine::AreaSelection selection() const;
     // The convert command over the controls as they are now, the slider and the settings.

@@ -57,7 +57,7 @@ command::ConvertSession fomMain::session() {
     return s;
 }
 
-bool fomMain::SettingGet() {
+bool fomMain::controlsToSettings() {
     return session().copySettings();
 }
 
@@ -70,33 +70,33 @@ void fomMain::convertCommand() {
     }
     BusyPointer busy(this);
     const std::optional<QString> text = convertText(ConvertMode::Command);
-    if (text && m_textView) m_textView->View(*text);
+    if (text && m_textView) m_textView->showText(*text);
 }
 
 std::optional<QString> fomMain::convertText(ConvertMode mode) {
     // A live run leaves the controls enabled: disabling them would end a drag and move the focus.
     const bool command = mode == ConvertMode::Command;
-    if (!ConvertCheck(command) || ConvertFlg) return std::nullopt;
+    if (!conversionAllowed(command) || ConvertFlg) return std::nullopt;
     ConvertFlg = true;
     CancelFlg = false;
-    if (command) AllEnabled(false);
-    SettingGet();
-    std::optional<QString> text = TextConvert(command);
+    if (command) setControlsEnabled(false);
+    controlsToSettings();
+    std::optional<QString> text = runConversion(command);
     if (command) {
         cmdWrite->setText(QStringLiteral("変換"));
-        AllEnabled(true);
+        setControlsEnabled(true);
     }
     ConvertFlg = false;
     return text;
 }
 
-bool fomMain::ConvertCheck(bool report) {
+bool fomMain::conversionAllowed(bool report) {
     const Status r = session().check();
     if (!r && report) m_msg.show(r.message());
     return r.ok();
 }
 
-std::optional<QString> fomMain::TextConvert(bool report) {
+std::optional<QString> fomMain::runConversion(bool report) {
     engine::RunHooks hooks;
     if (report) {
         hooks.progress = [this](int percent) {
@@ -119,7 +119,7 @@ std::optional<QString> fomMain::TextConvert(bool report) {
     // Held here: events run during the run, and the view must outlive a picture replaced meanwhile.
     const QImage picture = picBord->picture();
     // The area becomes the work picture before the run, whether or not the run finishes.
-    if (std::optional<QImage> work = platform::AreaCopy(picture, selection())) picData = *work;
+    if (std::optional<QImage> work = platform::pictureArea(picture, selection())) picData = *work;
     // The text's bytes and its decoded copy are allocated by size: a failure is the memory
     // message, and the window and its text view stay as they were.
     try {
@@ -139,7 +139,7 @@ std::optional<QString> fomMain::TextConvert(bool report) {
 
 void fomMain::toneAutoCommand() {
     BusyPointer busy(this);
-    AllEnabled(false);
+    setControlsEnabled(false);
     // A bad width text stops the session's settings copy after the slider and flags; the scan
     // goes on with those.
     const Outcome<command::TonePositions> pos =
@@ -148,8 +148,8 @@ void fomMain::toneAutoCommand() {
         command::moveButtons(picSlider->model(), *pos);
     else
         m_msg.show(pos.message());
-    picSlider->SliderView();
-    AllEnabled(true);
+    picSlider->showRange();
+    setControlsEnabled(true);
 }
 
 } // namespace zumbrel::mainwindow

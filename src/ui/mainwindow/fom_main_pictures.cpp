@@ -20,7 +20,7 @@
 
 namespace zumbrel::mainwindow {
 
-void fomMain::PicFileOpen() {
+void fomMain::choosePicture() {
     m_comDlg.Filter =
         QStringLiteral("画像ﾌｧｲﾙ(bmp,jpg,gif,ico)|*.bmp;*.dib;*.jpg;*.jpeg;*.gif;*.giff;*.ico|"
                        "その他の画像(png,webp,tif)|*.png;*.webp;*.tif;*.tiff|"
@@ -33,10 +33,10 @@ void fomMain::PicFileOpen() {
     m_comDlg.setAction(1);
     if (m_comDlg.FileName.isEmpty()) return;
     m_state.PicturePath = m_comDlg.FileName;
-    PicFileRead(m_state.PicturePath);
+    openPicture(m_state.PicturePath);
 }
 
-void fomMain::PicFileRead(const QString& path) {
+void fomMain::openPicture(const QString& path) {
     if (m_loadCancel) return; // one load at a time
     bool reread = false;
     if (path.isEmpty()) {
@@ -48,18 +48,18 @@ void fomMain::PicFileRead(const QString& path) {
         platform::PictureLoad picture;
         {
             BusyPointer busy(this);
-            AllEnabled(false);
+            setControlsEnabled(false);
             picture = loadPictureResponsively(path);
-            AllEnabled(true);
+            setControlsEnabled(true);
         }
         m_loadCancel = nullptr;
         if (cancel || m_closed) return; // stopped: the previous picture stays
         if (!picture) {
-            m_msg.show(Message{platform::pictureRefusal(picture.status, text::FileNameGet(path))});
+            m_msg.show(Message{platform::pictureRefusal(picture.status, text::fileNamePart(path))});
             return;
         }
         picBord->setPicture(*picture);
-        setWindowTitle(text::FileNameGet(path) + QStringLiteral(" - Zumbrel"));
+        setWindowTitle(text::fileNamePart(path) + QStringLiteral(" - Zumbrel"));
         reread = QFileInfo(path).absoluteFilePath() == m_shownFile;
     }
     m_shownFile = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
@@ -90,10 +90,10 @@ platform::PictureLoad fomMain::loadPictureResponsively(const QString& path) {
 void fomMain::clearedPicture(const QString& caption, bool keepScroll) {
     setWindowTitle(caption);
     if (keepScroll)
-        picBord->ScrSet();
+        picBord->fitScrollBars();
     else
         picBord->scrollToOrigin();
-    picBord->AreaSet(0, 0, 0);
+    picBord->clearArea();
     m_state.TextPath.clear();
     if (m_textView && m_textView->isLoaded()) m_textView->resetCaption();
 }
@@ -104,7 +104,7 @@ void fomMain::dropOnPicture(const QMimeData* mime) {
         if (!urls.isEmpty() && urls.first().isLocalFile())
             m_state.PicturePath = urls.first().toLocalFile();
     }
-    PicFileRead(m_state.PicturePath);
+    openPicture(m_state.PicturePath);
 }
 
 void fomMain::editCopy() {
@@ -115,7 +115,7 @@ void fomMain::editCopy() {
 void fomMain::editCut() {
     if (!picBord->hasPicture()) return;
     editCopy();
-    PicFileRead(QString());
+    openPicture(QString());
     m_state.PicturePath.clear();
 }
 

@@ -9,10 +9,10 @@ namespace zumbrel::mainwindow {
 class LauncherPort : public TextViewPort {
 public:
     explicit LauncherPort(textview::TextViewLauncher& launcher) : m_launcher(launcher) {}
-    void View(const QString& text) override { m_launcher.View(text); }
-    void ViewInPlace(const QString& text) override { m_launcher.ViewInPlace(text); }
+    void showText(const QString& text) override { m_launcher.showText(text); }
+    void showTextInPlace(const QString& text) override { m_launcher.showTextInPlace(text); }
     bool rendering() const override { return m_launcher.rendering(); }
-    void Read(const QString& path) override { m_launcher.Read(path); }
+    void loadTextFile(const QString& path) override { m_launcher.loadTextFile(path); }
     bool isLoaded() const override { return m_launcher.isLoaded(); }
     void closeWindow() override { m_launcher.closeWindow(); }
     void resetCaption() override { m_launcher.resetCaption(); }

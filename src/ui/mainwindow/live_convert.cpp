@@ -115,7 +115,7 @@ void LiveConvert::run() {
     const std::optional<QString> text = w.convertText(fomMain::ConvertMode::Live);
     m_running = false;
     if (text && !m_dropped && isOn() && !w.m_closed && w.m_textView)
-        w.m_textView->ViewInPlace(*text);
+        w.m_textView->showTextInPlace(*text);
     if (m_stale) m_due.start(0);
 }
 

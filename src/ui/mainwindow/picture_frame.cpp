@@ -214,11 +214,11 @@ void PictureFrame::applyScale(double newScale, QPointF anchor) {
     // The picture point under the anchor stays there.
     const QPointF at = (anchor + QPointF(m_hsc->value(), m_vsc->value())) / old;
     m_picture->setScale(newScale);
-    ScrSet();
+    fitScrollBars();
     m_hsc->setValue(std::clamp(qRound(at.x() * newScale - anchor.x()), 0, m_hsc->maximum()));
     m_vsc->setValue(std::clamp(qRound(at.y() * newScale - anchor.y()), 0, m_vsc->maximum()));
     m_picture->move(contentsRect().left() - m_hsc->value(), contentsRect().top() - m_vsc->value());
-    if (m_area.AreaFlg) AreaView();
+    if (m_area.AreaFlg) showAreaBars();
     Q_EMIT scaleChanged(newScale);
 }
 
@@ -237,7 +237,7 @@ void PictureFrame::wheelEvent(QWheelEvent* e) {
     e->accept();
 }
 
-void PictureFrame::ScrSet() {
+void PictureFrame::fitScrollBars() {
     m_picture->setVisible(hasPicture());
     platform::fitBar(m_vsc, m_picture->height(), contentsRect().height());
     platform::fitBar(m_hsc, m_picture->width(), contentsRect().width());
@@ -246,7 +246,7 @@ void PictureFrame::ScrSet() {
 void PictureFrame::scrollToOrigin() {
     m_hsc->setValue(0);
     m_vsc->setValue(0);
-    ScrSet();
+    fitScrollBars();
 }
 
 void PictureFrame::resizeEvent(QResizeEvent* e) {
@@ -258,13 +258,18 @@ void PictureFrame::resizeEvent(QResizeEvent* e) {
     m_picture->move(contentsRect().left() - m_hsc->value(), contentsRect().top() - m_vsc->value());
 }
 
-void PictureFrame::AreaSet(int x, int y, int flg) {
-    m_area.AreaSet(x, y, flg);
+void PictureFrame::setAreaEnd(int x, int y) {
+    m_area.setAreaEnd(x, y);
+    syncArea();
+}
+
+void PictureFrame::clearArea() {
+    m_area.clearArea();
     syncArea();
 }
 
 void PictureFrame::syncArea() {
-    if (m_area.AreaFlg) AreaView();
+    if (m_area.AreaFlg) showAreaBars();
     if (m_bars[0]->isVisible() != m_area.AreaFlg)
         for (EdgeBar* b : m_bars)
             b->setVisible(m_area.AreaFlg);
@@ -275,8 +280,8 @@ void PictureFrame::syncArea() {
     Q_EMIT areaChanged();
 }
 
-void PictureFrame::AreaView() {
-    const auto rects = m_area.AreaView(picture().width(), picture().height());
+void PictureFrame::showAreaBars() {
+    const auto rects = m_area.areaBars(picture().width(), picture().height());
     if (!rects) return;
     // The outline's corners follow the scale; the bars keep their thickness on the screen.
     const QRect top = (*rects)[command::TopBar], left = (*rects)[command::LeftBar];
@@ -300,7 +305,7 @@ void PictureFrame::blink() {
     }
 }
 
-void PictureFrame::DragScroll(int x, int y) {
+void PictureFrame::dragScroll(int x, int y) {
     const QRect inner = contentsRect();
     // Both bars step, the vertical first.
     const bool down =
@@ -327,7 +332,7 @@ void PictureFrame::pictureMove(QMouseEvent* e) {
 }
 
 void PictureFrame::pictureDrag(QPointF p, int code) {
-    DragScroll(round16(p.x()), round16(p.y()));
+    dragScroll(round16(p.x()), round16(p.y()));
     if (code == 1) {
         const QPointF at = toPicture(p);
         m_area.dragPicture(at.x(), at.y());
@@ -362,7 +367,7 @@ void PictureFrame::holdScrollStep() {
 void PictureFrame::pictureRelease(QMouseEvent* e) {
     m_holdScroll->stop();
     const QPointF p = e->position();
-    DragScroll(round16(p.x()), round16(p.y()));
+    dragScroll(round16(p.x()), round16(p.y()));
     if (e->button() != Qt::LeftButton) return;
     const QPointF at = toPicture(p);
     m_area.releasePicture(at.x(), at.y());
@@ -386,10 +391,10 @@ void PictureFrame::barDrag(int i, QMouseEvent* e) {
 }
 
 void PictureFrame::barDragTo(int i, QPointF p) {
-    DragScroll(round16(p.x() + m_bars[i]->x()), round16(p.y() + m_bars[i]->y()));
+    dragScroll(round16(p.x() + m_bars[i]->x()), round16(p.y() + m_bars[i]->y()));
     const QPointF at = toPicture(p);
     m_area.dragBar(i, at.x(), at.y());
-    if (m_area.AreaFlg) AreaView();
+    if (m_area.AreaFlg) showAreaBars();
     Q_EMIT areaChanged();
 }
 

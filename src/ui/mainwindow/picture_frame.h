@@ -82,7 +82,7 @@ public:
     // A null picture clears the box.
     void setPicture(const QImage& picture);
 
-    void ScrSet();
+    void fitScrollBars();
     // Fits the bars to a new picture, which is shown from its top-left corner.
     void scrollToOrigin();
 
@@ -96,7 +96,9 @@ public:
     void zoomTo(double scale, std::optional<QPointF> anchor = std::nullopt);
     // One step up (+1) or down (-1) the zoom ladder.
     void zoomStep(int direction, std::optional<QPointF> anchor = std::nullopt);
-    void AreaSet(int x, int y, int flg);
+    // The area's second corner (picture pixels), or no area; the bars follow.
+    void setAreaEnd(int x, int y);
+    void clearArea();
 
 Q_SIGNALS:
     // Something was dropped on the frame, the picture or an edge bar.
@@ -117,7 +119,7 @@ private:
     friend class PictureBox;
     friend class EdgeBar;
 
-    void AreaView();
+    void showAreaBars();
     // The scale that shows the whole picture in the frame, at most 1.
     double fitScale() const;
     void applyScale(double scale, QPointF anchor);
@@ -125,7 +127,7 @@ private:
     QPointF toPicture(QPointF boxPos) const { return boxPos / scale(); }
     // Bars, their visibility and the blinking follow the model's AreaFlg.
     void syncArea();
-    void DragScroll(int x, int y);
+    void dragScroll(int x, int y);
     // One blink phase of the outline.
     void blink();
 

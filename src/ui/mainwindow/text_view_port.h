@@ -9,13 +9,13 @@ class TextViewPort {
 public:
     virtual ~TextViewPort() = default;
     // Shows the window if needed and displays the text.
-    virtual void View(const QString& text) = 0;
+    virtual void showText(const QString& text) = 0;
     // Displays the text where the window stands, without bringing it forward (live conversion).
-    virtual void ViewInPlace(const QString& text) { View(text); }
+    virtual void showTextInPlace(const QString& text) { showText(text); }
     // Its rendering, done between the window's events, is still under way.
     virtual bool rendering() const { return false; }
     // Opens a text file in the view.
-    virtual void Read(const QString& path) = 0;
+    virtual void loadTextFile(const QString& path) = 0;
     virtual bool isLoaded() const = 0;
     // Closes the window, which records its placement.
     virtual void closeWindow() = 0;

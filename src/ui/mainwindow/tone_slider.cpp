@@ -63,13 +63,13 @@ void ToneSlider::placeButtons() {
     update();
 }
 
-void ToneSlider::SliderInit() {
-    m_model.SliderInit();
+void ToneSlider::resetRange() {
+    m_model.resetRange();
     placeButtons();
 }
 
-void ToneSlider::SliderMove(int index, double x) {
-    m_model.SliderMove(index, x);
+void ToneSlider::moveButton(int index, double x) {
+    m_model.moveButton(index, x);
     placeButtons();
 }
 
@@ -78,7 +78,7 @@ void ToneSlider::moveTo(int index, double p) {
     placeButtons();
 }
 
-void ToneSlider::SliderView() {
+void ToneSlider::showRange() {
     placeButtons(); // the model may have been moved directly
     Q_EMIT viewed(m_model.lowText(), m_model.highText());
 }
@@ -100,12 +100,12 @@ bool ToneSlider::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (type == QEvent::MouseMove) {
         if (me->buttons() == Qt::LeftButton && m_model.SliderFlg) {
-            SliderMove(index, x);
-            SliderView();
+            moveButton(index, x);
+            showRange();
         }
     } else if (me->button() == Qt::LeftButton && m_model.SliderFlg) {
-        SliderMove(index, x);
-        SliderView();
+        moveButton(index, x);
+        showRange();
         m_model.SliderFlg = false;
     }
     return true; // the button never clicks: it is only dragged
@@ -131,7 +131,7 @@ bool ToneSlider::stepKey(int index, const QKeyEvent* e) {
     if (m_model.SliderFlg) return true; // a drag is under way
     m_model.stepLevel(index, steps);
     placeButtons();
-    SliderView();
+    showRange();
     return true;
 }
 

@@ -19,10 +19,10 @@ public:
     const command::SliderModel& model() const { return m_model; }
     QPushButton* button(int index) const { return m_buttons[index]; }
 
-    void SliderInit();
-    void SliderMove(int index, double x);
+    void resetRange();
+    void moveButton(int index, double x);
     // Lays the grooves after the buttons and announces the two values.
-    void SliderView();
+    void showRange();
     // Moves a button to left position p (twips) as the programmatic callers do.
     void moveTo(int index, double p);
 

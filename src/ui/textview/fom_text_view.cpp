@@ -97,10 +97,10 @@ void fomTextView::createControls() {
     connect(hscView, &QScrollBar::valueChanged, this, [this] { moveSurface(); });
     connect(hscView, &QScrollBar::sliderMoved, this, [this] { moveSurface(); });
 
-    picView->onKey = [this](int key) { return picView_KeyDown(key); };
+    picView->onKey = [this](int key) { return scrollByKey(key); };
     picView->onDrop = [this](const QMimeData* mime) { fileDrop(mime); };
     picView->wheelTarget = vscView;
-    picCopyBuf->onDrag = [this](int x, int y) { DragScroll(x, y); };
+    picCopyBuf->onDrag = [this](int x, int y) { dragScroll(x, y); };
     picCopyBuf->renderAt = [this](qreal dpr) {
         return platform::renderText(m_viewText, m_style,
                                     m_convertedPicture ? m_convertedPicture() : QImage(), dpr);
@@ -116,29 +116,28 @@ void fomTextView::createMenus() {
     };
     QMenu* file = menuBar()->addMenu(QString::fromUtf8("ﾌｧｲﾙ(&F)"));
     mnuFileOpen =
-        add(file, "開く(&O)", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { TextFileOpen(); });
-    mnuFileSave = add(file, "上書き保存(&S)", QKeySequence(Qt::CTRL | Qt::Key_S),
-                      [this] { mnuFileSave_Click(); });
-    mnuFileSaveas = add(file, "名前を付けて保存(&A)", {}, [this] { mnuFileSaveas_Click(); });
+        add(file, "開く(&O)", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { openTextFile(); });
+    mnuFileSave =
+        add(file, "上書き保存(&S)", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveText(); });
+    mnuFileSaveas = add(file, "名前を付けて保存(&A)", {}, [this] { saveTextAs(); });
     mnuFileExit = add(file, "閉じる(&X)", {}, [this] { close(); });
 
     QMenu* edit = menuBar()->addMenu(QString::fromUtf8("編集(&E)"));
-    mnuEditCut = add(edit, "切り取り(&T)", QKeySequence(Qt::CTRL | Qt::Key_X),
-                     [this] { mnuEditCut_Click(); });
-    mnuEditCopy =
-        add(edit, "ｺﾋﾟｰ(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), [this] { mnuEditCopy_Click(); });
-    mnuEditPaste = add(edit, "貼り付け(&P)", QKeySequence(Qt::CTRL | Qt::Key_V),
-                       [this] { mnuEditPaste_Click(); });
-    mnuEditPicCopy = add(edit, "画像形式でｺﾋﾟｰ", {}, [this] { mnuEditPicCopy_Click(); });
+    mnuEditCut =
+        add(edit, "切り取り(&T)", QKeySequence(Qt::CTRL | Qt::Key_X), [this] { cutText(); });
+    mnuEditCopy = add(edit, "ｺﾋﾟｰ(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copyText(); });
+    mnuEditPaste =
+        add(edit, "貼り付け(&P)", QKeySequence(Qt::CTRL | Qt::Key_V), [this] { pasteText(); });
+    mnuEditPicCopy = add(edit, "画像形式でｺﾋﾟｰ", {}, [this] { copyPicture(); });
     edit->addSeparator();
-    mnuEditResize = add(edit, "余白除去(&D)", QKeySequence(Qt::CTRL | Qt::Key_D),
-                        [this] { mnuEditResize_Click(); });
+    mnuEditResize =
+        add(edit, "余白除去(&D)", QKeySequence(Qt::CTRL | Qt::Key_D), [this] { trimMargins(); });
     edit->addSeparator();
-    mnuEditFont = add(edit, "ﾌｫﾝﾄの設定(&F)...", {}, [this] { mnuEditFont_Click(); });
-    mnuEditColor = add(edit, "色の設定(&L)...", {}, [this] { mnuEditColor_Click(); });
+    mnuEditFont = add(edit, "ﾌｫﾝﾄの設定(&F)...", {}, [this] { chooseFont(); });
+    mnuEditColor = add(edit, "色の設定(&L)...", {}, [this] { chooseColors(); });
 }
 
-void fomTextView::Load(const QRect& neighbour) {
+void fomTextView::prepareWindow(const QRect& neighbour) {
     const settings::Placement& p = m_state.settings.TextWindow;
     const QScreen* neighbourScreen = QGuiApplication::screenAt(neighbour.center());
     // Live conversion needs both windows in sight: a first placement does not cover the main
@@ -168,11 +167,11 @@ void fomTextView::Load(const QRect& neighbour) {
         m_placement.placeStored(this, p);
         platform::OuterPlacement::applyState(this, p.State);
     }
-    FontSet();
-    ColorSet();
+    applyFont();
+    applyColors();
 }
 
-void fomTextView::Unload() {
+void fomTextView::savePlacement() {
     m_placement.record(this, m_state.settings.TextWindow);
 }
 
@@ -183,18 +182,18 @@ bool fomTextView::event(QEvent* e) {
 void fomTextView::closeEvent(QCloseEvent* e) {
     if (!m_unloaded) {
         m_unloaded = true;
-        Unload();
+        savePlacement();
         Q_EMIT unloaded();
     }
     e->accept();
 }
 
 bool fomTextView::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == m_client && e->type() == QEvent::Resize) Resize();
+    if (watched == m_client && e->type() == QEvent::Resize) layoutClient();
     return QMainWindow::eventFilter(watched, e);
 }
 
-void fomTextView::Resize() {
+void fomTextView::layoutClient() {
     const int sw = m_client->width();
     const int sh = m_client->height();
     if (sw > vscView->width()) {
@@ -207,15 +206,15 @@ void fomTextView::Resize() {
         vscView->setGeometry(picView->width(), 0, vscView->width(), picView->height());
         hscView->move(0, picView->height());
     }
-    ScrSet();
+    fitScrollBars();
 }
 
-void fomTextView::FontSet() {
+void fomTextView::applyFont() {
     m_style.fontName = m_state.settings.FontName;
     m_style.fontSize = m_state.settings.FontSize;
 }
 
-void fomTextView::ColorSet() {
+void fomTextView::applyColors() {
     m_style.foreColor = m_state.settings.ForeColor;
     m_style.backColor = m_state.settings.BackColor;
 }
@@ -227,21 +226,21 @@ const QImage& fomTextView::picture() const {
     return picCopyBuf->picture();
 }
 
-void fomTextView::View(const QString& txt, bool reportFailure) {
+void fomTextView::showText(const QString& txt, bool reportFailure) {
     m_viewText = txt;
-    TextDraw(reportFailure);
-    ScrSet();
+    drawViewText(reportFailure);
+    fitScrollBars();
 }
 
 void fomTextView::redrawAndFit() {
-    TextDraw();
-    ScrSet();
+    drawViewText();
+    fitScrollBars();
 }
 
-void fomTextView::ViewInSteps(const QString& txt) {
+void fomTextView::showTextInSteps(const QString& txt) {
     m_viewText = txt;
     if (!rendersInSteps(m_style, m_convertedPicture ? m_convertedPicture() : QImage())) {
-        View(txt, false);
+        showText(txt, false);
         return;
     }
     m_freeSpare->stop();
@@ -256,11 +255,11 @@ void fomTextView::renderStep() {
     m_render.reset();
     m_spare = picCopyBuf->takePicture();
     picCopyBuf->setPicture(rendering);
-    ScrSet();
+    fitScrollBars();
     m_freeSpare->start();
 }
 
-void fomTextView::TextDraw(bool reportFailure) {
+void fomTextView::drawViewText(bool reportFailure) {
     m_render.reset(); // this drawing is the newer
     m_renderSteps->stop();
     m_spare = QImage();
@@ -276,7 +275,7 @@ void fomTextView::TextDraw(bool reportFailure) {
     picCopyBuf->setPicture(*rendering);
 }
 
-void fomTextView::ScrSet() {
+void fomTextView::fitScrollBars() {
     if (!picCopyBuf->hasPicture()) {
         picCopyBuf->resize(0, 0);
         picCopyBuf->hide();
@@ -292,7 +291,7 @@ void fomTextView::moveSurface() {
     picCopyBuf->move(-hscView->value(), -vscView->value());
 }
 
-bool fomTextView::picView_KeyDown(int key) {
+bool fomTextView::scrollByKey(int key) {
     KeyScroll k{};
     if (!keyScroll(key, hscView->value(), hscView->maximum(), vscView->value(), vscView->maximum(),
                    picView->height(), k))
@@ -301,7 +300,7 @@ bool fomTextView::picView_KeyDown(int key) {
     return true;
 }
 
-void fomTextView::DragScroll(int x, int y) {
+void fomTextView::dragScroll(int x, int y) {
     // Both bars step, the vertical first.
     const bool down = platform::dragBar(vscView, y + picCopyBuf->y(), picView->height());
     const bool across = platform::dragBar(hscView, x + picCopyBuf->x(), picView->width());

@@ -42,19 +42,19 @@ public:
     // Placement of the whole window, frame included, from Settings.TextWindow (or, at the design
     // size, beside the neighbour's outer rectangle where there is room, else centred), then font
     // and colours.
-    void Load(const QRect& neighbour = {});
+    void prepareWindow(const QRect& neighbour = {});
 
     // reportFailure false: a rendering that fails leaves the surface empty without a message
     // (live conversion, where a box would come back with every change).
-    void View(const QString& txt, bool reportFailure = true);
+    void showText(const QString& txt, bool reportFailure = true);
     // Live conversion: ViewText at once, and its rendering in steps between the window's events;
     // the former rendering shows until the new one is whole. Any other drawing cancels it, and
     // a failure is not reported.
-    void ViewInSteps(const QString& txt);
+    void showTextInSteps(const QString& txt);
     bool rendering() const { return m_render != nullptr; }
     // A rendering's memory is kept for the next one while changes go on.
     bool holdsSpare() const { return !m_spare.isNull(); }
-    void Read(const QString& fnm);
+    void loadTextFile(const QString& fnm);
     // The caption without a file name, after a new picture.
     void resetCaption();
 
@@ -88,28 +88,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void FontSet();
-    void ColorSet();
-    void TextDraw(bool reportFailure = true); // renders ViewText onto picCopyBuf
-    void ScrSet();
-    bool picView_KeyDown(int key); // false for a key that does not scroll
-    void DragScroll(int x, int y);
+    void applyFont();
+    void applyColors();
+    void drawViewText(bool reportFailure = true); // renders ViewText onto picCopyBuf
+    void fitScrollBars();
+    bool scrollByKey(int key); // false for a key that does not scroll
+    void dragScroll(int x, int y);
 
     // Files.
-    bool TextFileRead(const QString& fnm); // true when nothing was read
-    void TextFileOpen();
-    void mnuFileSave_Click();
-    void mnuFileSaveas_Click();
-    void TextFileSave(const QString& fnm);
+    bool readTextFile(const QString& fnm); // true when nothing was read
+    void openTextFile();
+    void saveText();
+    void saveTextAs();
+    void saveTextFile(const QString& fnm);
 
     // Edit menu and drops.
-    void mnuEditCut_Click();
-    void mnuEditCopy_Click();
-    void mnuEditPaste_Click();
-    void mnuEditPicCopy_Click();
-    void mnuEditResize_Click();
-    void mnuEditFont_Click();
-    void mnuEditColor_Click();
+    void cutText();
+    void copyText();
+    void pasteText();
+    void copyPicture();
+    void trimMargins();
+    void chooseFont();
+    void chooseColors();
     void fileDrop(const QMimeData* data);
 
     bool hasPicture() const;
@@ -117,8 +117,8 @@ private:
 
     void createControls();
     void createMenus();
-    void Resize();
-    void Unload();
+    void layoutClient();
+    void savePlacement();
     void moveSurface();
     void redrawAndFit();
     void renderStep();

@@ -16,26 +16,26 @@
 namespace zumbrel::textview {
 
 using text::clipboardTextToView;
-using text::MarginRemove;
+using text::removeMargins;
 
-void fomTextView::mnuEditCut_Click() {
+void fomTextView::cutText() {
     QGuiApplication::clipboard()->setText(m_viewText);
     m_viewText.clear();
     redrawAndFit();
 }
 
-void fomTextView::mnuEditCopy_Click() {
+void fomTextView::copyText() {
     QGuiApplication::clipboard()->setText(m_viewText);
 }
 
-void fomTextView::mnuEditPaste_Click() {
+void fomTextView::pasteText() {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     if (!mime || !mime->hasText()) return;
     m_viewText = clipboardTextToView(mime->text());
     redrawAndFit();
 }
 
-void fomTextView::mnuEditPicCopy_Click() {
+void fomTextView::copyPicture() {
     if (!hasPicture()) {
         m_messenger.showFor(this, {msg::noPictureToCopy, MessageKind::Warning});
         return;
@@ -43,23 +43,23 @@ void fomTextView::mnuEditPicCopy_Click() {
     QGuiApplication::clipboard()->setImage(picture());
 }
 
-void fomTextView::mnuEditResize_Click() {
-    m_viewText = MarginRemove(m_viewText);
+void fomTextView::trimMargins() {
+    m_viewText = removeMargins(m_viewText);
     redrawAndFit();
 }
 
-void fomTextView::mnuEditFont_Click() {
+void fomTextView::chooseFont() {
     dialogs::fomFontSet dialog(m_state.settings, this);
     m_services.runDialog(dialog);
-    FontSet();
+    applyFont();
     redrawAndFit();
 }
 
-void fomTextView::mnuEditColor_Click() {
+void fomTextView::chooseColors() {
     dialogs::fomColorSet dialog(m_state.settings, this);
     m_services.runDialog(dialog);
-    ColorSet();
-    TextDraw(); // colours cannot change the size
+    applyColors();
+    drawViewText(); // colours cannot change the size
 }
 
 void fomTextView::fileDrop(const QMimeData* mime) {
@@ -67,7 +67,7 @@ void fomTextView::fileDrop(const QMimeData* mime) {
     QString fnm = m_state.TextPath;
     if (mime && mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile())
         fnm = mime->urls().first().toLocalFile();
-    if (TextFileRead(fnm)) return;
+    if (readTextFile(fnm)) return;
     redrawAndFit();
 }
 

@@ -16,9 +16,9 @@
 namespace zumbrel::textview {
 
 using platform::fitsBmp;
-using text::BinCheck;
 using text::fileCaption;
 using text::hasExtension;
+using text::looksBinary;
 using text::openFilter;
 using text::openTitle;
 using text::saveFilter;
@@ -30,12 +30,12 @@ using text::withSaveExtension;
 using platform::MsgAnswer;
 using platform::MsgButtons;
 
-void fomTextView::Read(const QString& fnm) {
-    if (TextFileRead(fnm)) return;
+void fomTextView::loadTextFile(const QString& fnm) {
+    if (readTextFile(fnm)) return;
     redrawAndFit();
 }
 
-bool fomTextView::TextFileRead(const QString& fnm) {
+bool fomTextView::readTextFile(const QString& fnm) {
     const QFileInfo info(fnm);
     if (fnm.isEmpty() || !info.exists() || info.isDir()) {
         m_messenger.showFor(this, {msg::fileMissing(fnm), MessageKind::Warning});
@@ -59,7 +59,7 @@ bool fomTextView::TextFileRead(const QString& fnm) {
             m_messenger.showFor(this, {msg::readFailed(fnm), MessageKind::Error});
             return true;
         }
-        if (BinCheck(bytes) &&
+        if (looksBinary(bytes) &&
             m_messenger.showFor(this, {msg::binaryQuestion(fnm), MessageKind::Warning},
                                 MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
             return true;
@@ -72,7 +72,7 @@ bool fomTextView::TextFileRead(const QString& fnm) {
     return false;
 }
 
-void fomTextView::TextFileOpen() {
+void fomTextView::openTextFile() {
     m_dialog.Filter = openFilter();
     m_dialog.Flags = platform::kOpenFlags;
     m_dialog.DialogTitle = openTitle();
@@ -81,17 +81,17 @@ void fomTextView::TextFileOpen() {
     m_dialog.FilterIndex = 1;
     m_dialog.setAction(1);
     if (m_dialog.FileName.isEmpty()) return;
-    Read(m_dialog.FileName);
+    loadTextFile(m_dialog.FileName);
 }
 
-void fomTextView::mnuFileSave_Click() {
+void fomTextView::saveText() {
     if (m_state.TextPath.isEmpty())
-        mnuFileSaveas_Click();
+        saveTextAs();
     else
-        TextFileSave(m_state.TextPath);
+        saveTextFile(m_state.TextPath);
 }
 
-void fomTextView::mnuFileSaveas_Click() {
+void fomTextView::saveTextAs() {
     m_dialog.Filter = saveFilter();
     m_dialog.Flags = platform::kSaveFlags;
     m_dialog.DialogTitle = saveTitle();
@@ -101,10 +101,10 @@ void fomTextView::mnuFileSaveas_Click() {
     m_dialog.setAction(2);
     if (m_dialog.FileName.isEmpty()) return;
     m_state.TextPath = withSaveExtension(m_dialog.FileName, m_dialog.FilterIndex);
-    TextFileSave(m_state.TextPath);
+    saveTextFile(m_state.TextPath);
 }
 
-void fomTextView::TextFileSave(const QString& fnm) {
+void fomTextView::saveTextFile(const QString& fnm) {
     const QFileInfo info(fnm);
     const bool exists = info.exists() && !info.isDir();
     if (exists && m_messenger.showFor(this, {msg::overwriteQuestion(fnm), MessageKind::Warning},

@@ -26,7 +26,7 @@ fomTextView* TextViewLauncher::loaded() {
         const bool normal = m_neighbour && m_neighbour->isVisible() &&
                             !(m_neighbour->windowState() &
                               (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-        w->Load(normal ? m_neighbour->frameGeometry() : QRect());
+        w->prepareWindow(normal ? m_neighbour->frameGeometry() : QRect());
     }
     return m_window;
 }
@@ -38,10 +38,10 @@ fomTextView* TextViewLauncher::shown() {
     return m_window;
 }
 
-void TextViewLauncher::View(const QString& txt) {
-    shown()->View(txt);
+void TextViewLauncher::showText(const QString& txt) {
+    shown()->showText(txt);
 }
-void TextViewLauncher::ViewInPlace(const QString& txt) {
+void TextViewLauncher::showTextInPlace(const QString& txt) {
     fomTextView* w = loaded();
     if (!w->isVisible()) {
         // The user is at the main window's controls: the focus stays there.
@@ -49,15 +49,15 @@ void TextViewLauncher::ViewInPlace(const QString& txt) {
         w->show();
         w->setAttribute(Qt::WA_ShowWithoutActivating, false);
     }
-    w->ViewInSteps(txt);
+    w->showTextInSteps(txt);
 }
 
 bool TextViewLauncher::rendering() const {
     return m_window && m_window->rendering();
 }
 
-void TextViewLauncher::Read(const QString& path) {
-    shown()->Read(path);
+void TextViewLauncher::loadTextFile(const QString& path) {
+    shown()->loadTextFile(path);
 }
 bool TextViewLauncher::isLoaded() const {
     return !m_window.isNull();

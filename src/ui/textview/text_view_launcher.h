@@ -29,12 +29,12 @@ public:
     TextViewLauncher(const TextViewLauncher&) = delete;
     TextViewLauncher& operator=(const TextViewLauncher&) = delete;
 
-    void View(const QString& txt); // show (load if needed), bring forward, draw
+    void showText(const QString& txt); // show (load if needed), bring forward, draw
     // Draws where the window stands, without bringing it forward or taking the focus; opens it
     // (without the focus) when it is not open. A failed rendering is not reported.
-    void ViewInPlace(const QString& txt);
-    bool rendering() const;         // a rendering of ViewInPlace is still under way
-    void Read(const QString& path); // open a text file into the view
+    void showTextInPlace(const QString& txt);
+    bool rendering() const;                 // a rendering of showTextInPlace is still under way
+    void loadTextFile(const QString& path); // open a text file into the view
     bool isLoaded() const;
     fomTextView* window() const;
     void closeWindow();  // records the placement, as the user's closing does

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace zumbrel::command;
-using zumbrel::engine::DivUp;
+using zumbrel::engine::divideAwayFromZero;
 
 TEST(DivUp, RoundsAwayFromZero) {
     struct Case {
@@ -22,7 +22,7 @@ TEST(DivUp, RoundsAwayFromZero) {
                           {12, 5, 3},
                           {32767, 5, 6554},
                           {-32768, 5, -6554}})
-        EXPECT_EQ(DivUp(c.a, c.b), c.q) << c.a << " / " << c.b;
+        EXPECT_EQ(divideAwayFromZero(c.a, c.b), c.q) << c.a << " / " << c.b;
 }
 
 TEST(AreaModel, DragInEitherDirectionEndsWithOrderedCorners) {
@@ -102,7 +102,7 @@ TEST(AreaModel, EdgeHeldBeyondTheBorderRunsOnButStaysIn16Bits) {
 TEST(AreaModel, OutlineIsClippedToThePicture) {
     AreaModel a;
     a.AreaX1 = -10, a.AreaY1 = 5, a.AreaX2 = 20, a.AreaY2 = 130, a.AreaFlg = true;
-    const auto bars = a.AreaView(100, 100);
+    const auto bars = a.areaBars(100, 100);
     ASSERT_TRUE(bars);
     EXPECT_EQ((*bars)[TopBar], QRect(0, 5, 20, 3));
     EXPECT_EQ((*bars)[BottomBar], QRect(0, 97, 20, 3));
@@ -111,11 +111,11 @@ TEST(AreaModel, OutlineIsClippedToThePicture) {
 
     // One pixel wide: the bars overlap and the right bar starts left of the area.
     a.AreaX1 = 50, a.AreaX2 = 51, a.AreaY1 = 10, a.AreaY2 = 20;
-    EXPECT_EQ((*a.AreaView(100, 100))[RightBar], QRect(48, 10, 3, 10));
+    EXPECT_EQ((*a.areaBars(100, 100))[RightBar], QRect(48, 10, 3, 10));
 
     // Wholly outside: no new places, the bars stay where they were.
     a.AreaX1 = -30, a.AreaX2 = -5;
-    EXPECT_FALSE(a.AreaView(100, 100));
+    EXPECT_FALSE(a.areaBars(100, 100));
     a.AreaX1 = 120, a.AreaX2 = 130;
-    EXPECT_FALSE(a.AreaView(100, 100));
+    EXPECT_FALSE(a.areaBars(100, 100));
 }

@@ -61,7 +61,7 @@ TEST(ConvertCheck, FirstFailingCheckInOrder) {
     };
     for (const Case& c : cases) {
         ConvertControls controls{u8(c.width), c.zen, u8(c.half), u8(c.full), c.rgb, false, false};
-        const zumbrel::Status r = ConvertCheck(controls);
+        const zumbrel::Status r = checkControls(controls);
         SCOPED_TRACE(c.width);
         EXPECT_EQ(r.ok(), *c.message == 0);
         if (r.ok()) continue;

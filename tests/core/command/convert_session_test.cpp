@@ -123,7 +123,7 @@ TEST(ConvertSession, RunRefusesOrConvertsTheAreaInPlace) {
     const engine::AreaSelection area{true, r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     const auto text = session.run(picture.view(), area);
     ASSERT_TRUE(text.ok());
-    EXPECT_EQ(**text, *engine::TextConvert(picture.copy(r).view(), runParams(settings, 0, 255)));
+    EXPECT_EQ(**text, *engine::convertText(picture.copy(r).view(), runParams(settings, 0, 255)));
     EXPECT_EQ(**session.run({}, area), QByteArray()); // no picture: the empty text
     EXPECT_EQ(session.run(picture.view(), {true, 60, 0, 70, 10}).message(), msg::areaOutOfRange());
     // 999 columns over a picture a pixel wide and 32767 high: beyond the size limit.
@@ -200,23 +200,23 @@ TEST(ConvertSession, SortedPaletteReplacesTheControls) {
 
 TEST(Palette, SortOrdersByCountThenByTextDescending) {
     // A and B equally dark: B first. Identical units stay together.
-    const auto r = TextToneSort(QStringLiteral("AB.#A"), false,
-                                table({{"A", 5}, {"B", 5}, {"#", 9}, {".", 1}}));
+    const auto r = sortPaletteByTone(QStringLiteral("AB.#A"), false,
+                                     table({{"A", 5}, {"B", 5}, {"#", 9}, {".", 1}}));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(*r, QStringLiteral("#BAA."));
-    EXPECT_EQ(*TextToneSort(QStringLiteral("ba"), false, table({})), QStringLiteral("ba"));
-    EXPECT_EQ(*TextToneSort(QStringLiteral("   "), false, table({})), QStringLiteral("   "));
-    EXPECT_EQ(*TextToneSort(QStringLiteral("x"), false, table({})), QStringLiteral("x"));
+    EXPECT_EQ(*sortPaletteByTone(QStringLiteral("ba"), false, table({})), QStringLiteral("ba"));
+    EXPECT_EQ(*sortPaletteByTone(QStringLiteral("   "), false, table({})), QStringLiteral("   "));
+    EXPECT_EQ(*sortPaletteByTone(QStringLiteral("x"), false, table({})), QStringLiteral("x"));
 }
 
 TEST(Palette, SortRefusesFullWidthInHalfWidthPalette) {
-    const auto r = TextToneSort(u8("#国x"), false, table({}));
+    const auto r = sortPaletteByTone(u8("#国x"), false, table({}));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.message().text, u8("全角文字\"国\"が含まれています。"));
     EXPECT_EQ(r.message().kind, zumbrel::MessageKind::Warning);
 }
 
 TEST(Palette, FullWidthSortPairsAndDoubles) {
-    const auto r = TextToneSort(u8("ab国c"), true, table({{u8("ab"), 3}, {u8("国"), 50}}));
+    const auto r = sortPaletteByTone(u8("ab国c"), true, table({{u8("ab"), 3}, {u8("国"), 50}}));
     EXPECT_EQ(*r, u8("国abcc")); // one character longer than the input
 }

@@ -11,7 +11,7 @@ constexpr int High = SliderModel::HighBtn;
 // A drag: press at grab x inside the button, then move the pointer by dx.
 void drag(SliderModel& m, int index, double grab, double dx) {
     m.MovePosX = grab;
-    m.SliderMove(index, grab + dx);
+    m.moveButton(index, grab + dx);
 }
 } // namespace
 
@@ -36,7 +36,7 @@ TEST(SliderModel, DragsStopAtTheBoundsAndPush) {
     EXPECT_EQ(m.lowText(), "0");
     EXPECT_EQ(m.highText(), "1");
 
-    m.SliderInit();
+    m.resetRange();
     drag(m, Low, 90, -300);
     EXPECT_EQ(m.left(Low), 0);
     drag(m, High, 90, 300);

@@ -24,15 +24,15 @@ TEST(ToneFit, PositionsFromLevels) {
         {{255, 255}, 1688, 1868},
     };
     for (const Case& c : cases) {
-        const TonePositions p = ToneAutoPositions(c.scan, SW, wB, wB);
+        const TonePositions p = autoTonePositions(c.scan, SW, wB, wB);
         EXPECT_EQ(p.Low, c.low) << c.scan.m0;
         EXPECT_EQ(p.High, c.high) << c.scan.m1;
     }
     // A track so narrow that low + 1 reaches its width: high SW - 1, low one less.
-    const TonePositions narrow = ToneAutoPositions({255, 0}, 10, 0, 0);
+    const TonePositions narrow = autoTonePositions({255, 0}, 10, 0, 0);
     EXPECT_EQ(narrow.Low, 9);
     EXPECT_EQ(narrow.High, 9);
-    const TonePositions none = ToneAutoNoPicture(SW);
+    const TonePositions none = autoToneWithoutPicture(SW);
     EXPECT_EQ(none.Low, 0);
     EXPECT_EQ(none.High, 2054);
 }

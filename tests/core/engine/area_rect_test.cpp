@@ -26,6 +26,6 @@ TEST(AreaRect, ClipsToThePictureOrRefuses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.area.X1 << "," << c.area.Y1 << "," << c.area.X2 << "," << c.area.Y2);
-        EXPECT_EQ(AreaRect(c.area, 100, 100), c.expected);
+        EXPECT_EQ(areaRect(c.area, 100, 100), c.expected);
     }
 }

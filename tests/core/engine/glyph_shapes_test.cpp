@@ -69,7 +69,7 @@ RunParams shapeParams(ConvertMode mode, bool zen, const QString& palette, GlyphS
 }
 
 QString convert(const Picture& picture, const RunParams& p) {
-    return fromCodePage(TextConvert(picture.view(), p).value());
+    return fromCodePage(convertText(picture.view(), p).value());
 }
 
 } // namespace
@@ -152,9 +152,9 @@ TEST(ShapeModes, MixedModeLeavesFlatPicturesAsToneAndTheRunStreamsInEveryMode) {
             SCOPED_TRACE(testing::Message() << width << (zen ? " zenkaku" : ""));
             for (const int level : {0, 40, 128, 201, 255}) {
                 const Picture flat = zumbrel::test::flatPicture(97, 61, level);
-                const auto toneText = TextConvert(flat.view(), tone);
-                EXPECT_EQ(TextConvert(flat.view(), mix), toneText) << level;
-                EXPECT_EQ(TextConvert(flat.view(), mixShuffled), toneText) << level;
+                const auto toneText = convertText(flat.view(), tone);
+                EXPECT_EQ(convertText(flat.view(), mix), toneText) << level;
+                EXPECT_EQ(convertText(flat.view(), mixShuffled), toneText) << level;
             }
             for (const ConvertMode mode : {ConvertMode::Trace, ConvertMode::Mix}) {
                 RunParams p = tone;
@@ -163,7 +163,7 @@ TEST(ShapeModes, MixedModeLeavesFlatPicturesAsToneAndTheRunStreamsInEveryMode) {
                 const ToneScan scan = scanToneLevels(sharp.view(), p.channels);
                 p.lo = scan.m0;
                 p.hi = scan.m1;
-                const QByteArray whole = TextConvert(sharp.view(), p).value();
+                const QByteArray whole = convertText(sharp.view(), p).value();
                 QByteArray streamed;
                 TextRun run(
                     sharp.W, sharp.H, p, {},
@@ -204,7 +204,7 @@ TEST(ShapeModes, CharacterSetsEncodeInTheirWidthAndMissingCharactersAreSkipped) 
     const Picture noisy = zumbrel::test::noise(60, 40, 7);
     RunParams p = shapeParams(ConvertMode::Trace, false, "@#x. ", shapes);
     p.textWidth = 20;
-    const QString text = fromCodePage(TextConvert(noisy.view(), p).value());
+    const QString text = fromCodePage(convertText(noisy.view(), p).value());
     EXPECT_FALSE(text.contains(u'@'));
     EXPECT_FALSE(text.contains(u'?'));
     // Drawn once per font and size: a second set over another palette draws only what is new.
@@ -246,7 +246,7 @@ TEST(ShapeModes, KeptCellLevelsMapToTheTextOfAFreshRunInEveryMode) {
                     p.hi = s.hi;
                     p.rvFlg = s.rv;
                     EXPECT_EQ(cache.convert(s.picture->view(), s.content, p),
-                              TextConvert(s.picture->view(), p));
+                              convertText(s.picture->view(), p));
                 }
             }
 }

@@ -26,10 +26,10 @@ TEST(Palette, DefaultsAndUnits) {
 }
 
 TEST(Palette, ZenkakuCheckAndCheckHelpers) {
-    EXPECT_TRUE(ZenkakuCheck(u""));
-    EXPECT_FALSE(ZenkakuCheck(u"#"));
-    EXPECT_TRUE(ZenkakuCheck(u"圏"));
-    EXPECT_FALSE(ZenkakuCheck(u"ｱ")); // half-width katakana is one byte
+    EXPECT_TRUE(isFullWidth(u""));
+    EXPECT_FALSE(isFullWidth(u"#"));
+    EXPECT_TRUE(isFullWidth(u"圏"));
+    EXPECT_FALSE(isFullWidth(u"ｱ")); // half-width katakana is one byte
     EXPECT_EQ(unpairedHalfWidth(u"ab国c"), u8("c"));
     EXPECT_EQ(unpairedHalfWidth(u"a国bc"), u8("a"));
     EXPECT_EQ(unpairedHalfWidth(u"ab国cd"), QString());

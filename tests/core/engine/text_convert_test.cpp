@@ -34,7 +34,7 @@ RunParams fullWidth(int width) {
 }
 
 QByteArray run(const Picture& picture, const RunParams& p) {
-    const auto out = TextConvert(picture.view(), p);
+    const auto out = convertText(picture.view(), p);
     EXPECT_TRUE(out.has_value());
     return out.value_or(QByteArray("<stopped>"));
 }
@@ -158,7 +158,7 @@ TEST(TextConvert, ProgressAndStop) {
     std::vector<int> shown;
     int cells = 0;
     RunHooks hooks{[&](int p) { shown.push_back(p); }, [&] { return ++cells < 0; }};
-    ASSERT_TRUE(TextConvert(b, halfWidth(20), hooks).has_value());
+    ASSERT_TRUE(convertText(b, halfWidth(20), hooks).has_value());
     EXPECT_EQ(cells, 20 * 250);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), 0);
@@ -169,7 +169,7 @@ TEST(TextConvert, ProgressAndStop) {
 
     cells = 0;
     hooks.shouldStop = [&] { return ++cells == 3; };
-    EXPECT_FALSE(TextConvert(b, halfWidth(20), hooks).has_value());
+    EXPECT_FALSE(convertText(b, halfWidth(20), hooks).has_value());
     EXPECT_EQ(cells, 3); // ends at the check, before the third cell
 }
 
@@ -268,7 +268,7 @@ TEST(TextRun, RowByRowEqualsTheRulesAndTheBlockRun) {
                                                 << (zen ? " zenkaku" : ""));
                 const QByteArray expected = referenceRun(block, p);
                 EXPECT_EQ(expected.size(), textSize(sz.w, sz.h, p));
-                EXPECT_EQ(TextConvert(block, p).value_or("<none>"), expected);
+                EXPECT_EQ(convertText(block, p).value_or("<none>"), expected);
                 EXPECT_EQ(rowByRow(block, p).value_or("<none>"), expected);
             }
     }
@@ -279,7 +279,7 @@ TEST(TextRun, RowsTakenAsTheDoubleSumFloorsThem) {
     // y + 1 rounds up to 17: that line reads rows 15 and 17, and no line reads row 16.
     const Picture b =
         zumbrel::test::greyPicture(64, 48, [](int, int y) { return y == 16 ? 0 : 255; });
-    const QByteArray text = TextConvert(b.view(), params(80, false, false, {}, 0, 255)).value();
+    const QByteArray text = convertText(b.view(), params(80, false, false, {}, 0, 255)).value();
     EXPECT_EQ(text, QByteArray(80, ' ').append("\r\n").repeated(30).chopped(2));
 }
 
@@ -293,7 +293,7 @@ TEST(TextRun, AreasGiveTheTextOfTheCopiedArea) {
             // The area read in place out of the whole picture's rows, whole and row by row.
             const PixelView area = img.view().area(r);
             const QByteArray expected = referenceRun(copied.view(), p);
-            EXPECT_EQ(TextConvert(area, p).value_or("<none>"), expected) << r.x() << "," << r.y();
+            EXPECT_EQ(convertText(area, p).value_or("<none>"), expected) << r.x() << "," << r.y();
             EXPECT_EQ(rowByRow(area, p).value_or("<none>"), expected) << r.x() << "," << r.y();
         }
 }
@@ -328,7 +328,7 @@ TEST(TextRun, AutomaticToneInTheSamePass) {
                 };
                 std::tie(p.lo, p.hi) = choose(scan.m0, scan.m1);
                 EXPECT_EQ(rowByRow(img.view(), p, counted).value_or("<none>"),
-                          TextConvert(img.view(), p).value_or("<x>"))
+                          convertText(img.view(), p).value_or("<x>"))
                     << img.W << "x" << img.H << " " << width;
                 EXPECT_EQ(calls, 1);
             }
@@ -344,6 +344,6 @@ TEST(TextRun, TextSizeIsKnownBeforeTheRunAndBoundsIt) {
     EXPECT_LT(textSize(1, 2000, wide), kTextSizeLimit);
     EXPECT_GT(textSize(1, 32767, wide), kTextSizeLimit);
     // Refused at once, without producing anything.
-    EXPECT_FALSE(TextConvert(zumbrel::test::flatPicture(1, 32767, 0).view(), wide).has_value());
+    EXPECT_FALSE(convertText(zumbrel::test::flatPicture(1, 32767, 0).view(), wide).has_value());
     EXPECT_EQ(textSize(0, 5, wide), 0);
 }

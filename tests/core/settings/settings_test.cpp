@@ -69,10 +69,10 @@ TEST(Settings, WrittenFileReadsBackEveryField) {
     s.BackColor = PictureColor;
     s.MainWindow = {-120, 300, 9000, 7000, 2};
     s.TextWindow = {1, 2, 3, 4, 1};
-    ASSERT_TRUE(IniWrite(path, s));
+    ASSERT_TRUE(writeSettingsFile(path, s));
     Settings back;
     back.TextWindow.Top = 77; // overwritten by the file
-    IniRead(path, back);
+    readSettingsFile(path, back);
     EXPECT_EQ(back, s);
 }
 
@@ -156,14 +156,14 @@ TEST(Settings, ReadResetsToDefaultsAndPlacementWidths) {
     Settings s;
     s.TextWidth = 5;
     s.MainWindow.Width = 900;
-    IniRead(path, s);
+    readSettingsFile(path, s);
     EXPECT_EQ(s.TextWidth, 70);
     EXPECT_EQ(s.MainWindow.Width, 0); // no Width line: the window starts centred
     EXPECT_EQ(s.MainWindow.Top, 10);
 
     Settings missing;
     missing.TextWidth = 5;
-    IniRead(dir.filePath("none.ini"), missing);
+    readSettingsFile(dir.filePath("none.ini"), missing);
     EXPECT_EQ(missing, Settings());
 }
 
@@ -193,7 +193,7 @@ TEST(Settings, APaletteLongerThanItsBoxMakesTheFileUnusable) {
         }
         Settings s;
         s.TextWidth = 5;
-        ASSERT_EQ(IniRead(path, s), c.status);
+        ASSERT_EQ(readSettingsFile(path, s), c.status);
         if (c.status == IniStatus::Read) {
             EXPECT_EQ(s.TextWidth, 12);
             EXPECT_EQ((c.key[0] == 'T' ? s.TextTable : s.ZenTable), QString(c.length, u'a'));
@@ -210,20 +210,20 @@ TEST(Settings, FailedWriteLeavesTheOldFileWhole) {
     QTemporaryDir dir;
     const QString path = dir.filePath("Zumbrel.ini");
     Settings old;
-    ASSERT_TRUE(IniWrite(path, old));
+    ASSERT_TRUE(writeSettingsFile(path, old));
     const QByteArray before = iniBytes(old);
 
     Settings big;
     big.TextTable = QString(4000, u'x');
     // Limit the size of files this process may write, so the new file cannot be written.
     bool ok = true;
-    ASSERT_TRUE(zumbrel::test::withFileSizeLimit(1024, [&] { ok = IniWrite(path, big); }));
+    ASSERT_TRUE(zumbrel::test::withFileSizeLimit(1024, [&] { ok = writeSettingsFile(path, big); }));
     EXPECT_FALSE(ok);
 
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
-    EXPECT_FALSE(IniWrite(dir.filePath("no/such/folder/Zumbrel.ini"), old));
+    EXPECT_FALSE(writeSettingsFile(dir.filePath("no/such/folder/Zumbrel.ini"), old));
 }
 
 TEST(Settings, SettingsFileSurvivesEveryFailedStep) {
@@ -233,7 +233,7 @@ TEST(Settings, SettingsFileSurvivesEveryFailedStep) {
         const QString path = dir.filePath("Zumbrel.ini");
         Settings old;
         old.TextWidth = 123;
-        ASSERT_TRUE(IniWrite(path, old));
+        ASSERT_TRUE(writeSettingsFile(path, old));
         const QByteArray before = readAll(path);
 
         Settings changed;
@@ -241,7 +241,7 @@ TEST(Settings, SettingsFileSurvivesEveryFailedStep) {
         bool ok = true;
         {
             FaultScope fault(step, dir.path());
-            ok = IniWrite(path, changed);
+            ok = writeSettingsFile(path, changed);
             EXPECT_GT(FaultScope::failures(), 0);
         }
         EXPECT_FALSE(ok);
@@ -290,7 +290,7 @@ TEST(Settings, OnlyARegularFileIsReadAndAnythingElseIsReportedUnusable) {
         SCOPED_TRACE(c.path.toStdString());
         Settings s;
         s.TextWidth = 5;
-        EXPECT_EQ(IniRead(c.path, s), c.status);
+        EXPECT_EQ(readSettingsFile(c.path, s), c.status);
         EXPECT_EQ(s.TextWidth, c.status == IniStatus::Read ? 12 : 70);
     }
     EXPECT_EQ(QFileInfo(huge).size(), kMaxIniSize + 1);
@@ -298,6 +298,6 @@ TEST(Settings, OnlyARegularFileIsReadAndAnythingElseIsReportedUnusable) {
     // A file this process may not read.
     zumbrel::test::FaultScope noRead(zumbrel::test::FaultStep::Read, dir.path());
     Settings s;
-    EXPECT_EQ(IniRead(good, s), IniStatus::Unusable);
+    EXPECT_EQ(readSettingsFile(good, s), IniStatus::Unusable);
     EXPECT_EQ(s, Settings());
 }

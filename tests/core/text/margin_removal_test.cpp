@@ -51,7 +51,7 @@ TEST(MarginRemoval, Examples) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
-        EXPECT_EQ(MarginRemove(t(c.in)), t(c.out));
+        EXPECT_EQ(removeMargins(t(c.in)), t(c.out));
         EXPECT_EQ(byLines(t(c.in)), t(c.out));
         QString inPlace = t(c.in);
         marginRemoveInPlace(inPlace);
@@ -60,6 +60,6 @@ TEST(MarginRemoval, Examples) {
 }
 
 TEST(MarginRemoval, SecondRunRemovesWhatTheFirstLeft) {
-    const QString once = MarginRemove(t("␣␣␣␣x|␣␣"));
-    EXPECT_EQ(MarginRemove(once), t("x"));
+    const QString once = removeMargins(t("␣␣␣␣x|␣␣"));
+    EXPECT_EQ(removeMargins(once), t("x"));
 }

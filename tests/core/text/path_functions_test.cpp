@@ -23,9 +23,9 @@ TEST(PathFunctions, WindowsRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(FileNameGet(c.path, PathStyle::Windows), c.name);
-        EXPECT_EQ(DirNameGet(c.path, PathStyle::Windows), c.dir);
-        EXPECT_EQ(ExtNameCut(c.path, PathStyle::Windows), c.noExt);
+        EXPECT_EQ(fileNamePart(c.path, PathStyle::Windows), c.name);
+        EXPECT_EQ(folderPart(c.path, PathStyle::Windows), c.dir);
+        EXPECT_EQ(withoutExtension(c.path, PathStyle::Windows), c.noExt);
     }
 }
 
@@ -45,8 +45,8 @@ TEST(PathFunctions, PosixRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(FileNameGet(c.path, PathStyle::Posix), c.name);
-        EXPECT_EQ(DirNameGet(c.path, PathStyle::Posix), c.dir);
-        EXPECT_EQ(ExtNameCut(c.path, PathStyle::Posix), c.noExt);
+        EXPECT_EQ(fileNamePart(c.path, PathStyle::Posix), c.name);
+        EXPECT_EQ(folderPart(c.path, PathStyle::Posix), c.dir);
+        EXPECT_EQ(withoutExtension(c.path, PathStyle::Posix), c.noExt);
     }
 }

@@ -9,12 +9,12 @@ TEST(TextFileRules, BinCheckMarksOnlyTheControlBytesOutsideTheTextSet) {
         SCOPED_TRACE(b);
         const char c = char(b);
         const bool text = b >= 32 || (b >= 8 && b <= 13) || b == 26 || b == 27;
-        EXPECT_EQ(BinCheck(QByteArrayView(&c, 1)), !text);
+        EXPECT_EQ(looksBinary(QByteArrayView(&c, 1)), !text);
         // Found wherever it stands, after text bytes too.
         const QByteArray buf = QByteArray("ab\r\n\x81\x40", 6) + c + "z";
-        EXPECT_EQ(BinCheck(buf), !text);
+        EXPECT_EQ(looksBinary(buf), !text);
     }
-    EXPECT_FALSE(BinCheck(QByteArray()));
+    EXPECT_FALSE(looksBinary(QByteArray()));
 }
 
 TEST(TextFileRules, SaveDialogProposals) {

@@ -3,6 +3,7 @@
 #include "picture_bytes.h"
 #include "platform/decode/picture_decoder.h"
 #include "platform/surface.h"
+#include "support/fault_injection.h"
 #include "support/progressive_jpeg.h"
 
 #include <QBuffer>
@@ -184,6 +185,19 @@ TEST(PictureDecoder, RowsGoOutTopFirstOnceEachFromFileOrMemory) {
         EXPECT_EQ(decodePicture(bytes, fromMemory), DecodeStatus::Done);
         EXPECT_EQ(fromMemory.rows, order);
         EXPECT_EQ(fromMemory.row, fromFile.row); // the last row, the same either way
+
+        // Read in short pieces between interrupted calls, as from a slow device under signals.
+        RecordingSink interrupted;
+        const int again = openPictureFile(path);
+        ASSERT_GE(again, 0);
+        {
+            zumbrel::test::InterruptScope interrupt(again, 997);
+            EXPECT_EQ(decodePicture(again, interrupted), DecodeStatus::Done);
+            EXPECT_GT(zumbrel::test::InterruptScope::interruptions(), 0);
+        }
+        ::close(again);
+        EXPECT_EQ(interrupted.rows, order);
+        EXPECT_EQ(interrupted.row, fromFile.row);
 
         // A sink that refuses the picture gets no row.
         RecordingSink refusing;

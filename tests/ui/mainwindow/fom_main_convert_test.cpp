@@ -75,7 +75,7 @@ TEST_F(MainFixture, ConvertWithoutPictureViewsEmptyTextAndBadAreaSaysSo) {
     open(test::dataFile("good/grad64x48.jpg"));
     PictureFrame* f = w->picBord;
     f->area().AreaX1 = 100, f->area().AreaY1 = 10;
-    f->AreaSet(120, 20, 1);
+    f->setAreaEnd(120, 20);
     w->cmdWrite->click();
     EXPECT_EQ(messenger.lastText(), "選択範囲が不正です");
     EXPECT_EQ(textView.viewed.size(), 1);
@@ -240,14 +240,14 @@ TEST_F(MainFixture, DoubleClickOnTheTrackFitsTheRangeToThePicture) {
     // An area out of range: the message, and the buttons stay.
     PictureFrame* f = w->picBord;
     f->area().AreaX1 = 20, f->area().AreaY1 = 1;
-    f->AreaSet(30, 5, 1);
+    f->setAreaEnd(30, 5);
     QTest::mouseDClick(w->picSlider, Qt::LeftButton, {}, QPoint(70, 8));
     EXPECT_EQ(messenger.lastText(), "選択範囲が不正です");
     EXPECT_EQ(m.left(SliderModel::LowBtn), std::nearbyint(50 * s));
 
     // No channel ticked: the scan uses all three, the boxes stay unticked, and the next
     // convert stops at its channel check.
-    f->AreaSet(0, 0, 0);
+    f->clearArea();
     for (QCheckBox* b : {w->chkRed, w->chkGreen, w->chkBlue})
         b->setChecked(false);
     QTest::mouseDClick(w->picSlider, Qt::LeftButton, {}, QPoint(70, 8));

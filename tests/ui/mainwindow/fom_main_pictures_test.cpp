@@ -114,9 +114,9 @@ TEST_F(MainFixture, DropLoadsTheFirstFileAndTextReloadsTheCurrentOne) {
     EXPECT_EQ(textView.captionResets, 1);
 
     // A dropped piece of text carries no files: the current picture is read again.
-    w->picBord->AreaSet(0, 0, 0);
+    w->picBord->clearArea();
     w->picBord->area().AreaX1 = 1, w->picBord->area().AreaY1 = 1;
-    w->picBord->AreaSet(20, 20, 1);
+    w->picBord->setAreaEnd(20, 20);
     ASSERT_TRUE(w->picBord->area().AreaFlg);
     QMimeData text;
     text.setText("hello");

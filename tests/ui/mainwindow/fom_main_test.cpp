@@ -24,7 +24,7 @@ using zumbrel::test::MainFixture;
 namespace {
 
 void writeSettings(const QString& path, const settings::Settings& s) {
-    ASSERT_TRUE(settings::IniWrite(path, s));
+    ASSERT_TRUE(settings::writeSettingsFile(path, s));
 }
 
 } // namespace
@@ -193,7 +193,7 @@ TEST_F(MainFixture, DefaultsButtonResetsControlsAndSliderOnly) {
     w->txtWidth->setText("5");
     w->chkBlue->setChecked(false);
     w->picSlider->moveTo(0, 900);
-    w->picSlider->SliderView();
+    w->picSlider->showRange();
     w->cmdSetInit->click();
     EXPECT_EQ(w->txtWidth->text(), "70");
     EXPECT_TRUE(w->chkBlue->isChecked());

@@ -158,10 +158,10 @@ TEST_F(LiveFixture, TheViewFollowsTheSliderAndTheWidthInPlaceAsTheCommandWouldSh
     state.settings.ForeColor = settings::kButtonText;
     applyColours(*view);
     const QImage shown = view->picCopyBuf->picture();
-    view->ViewInSteps(QStringLiteral("#"));
+    view->showTextInSteps(QStringLiteral("#"));
     EXPECT_TRUE(view->rendering());
     EXPECT_EQ(view->picCopyBuf->picture(), shown);
-    view->View(QStringLiteral("@@"));
+    view->showText(QStringLiteral("@@"));
     EXPECT_FALSE(view->rendering());
     QCoreApplication::processEvents();
     EXPECT_EQ(view->picCopyBuf->picture(),
@@ -179,10 +179,10 @@ TEST_F(MainFixture, ChangesFasterThanRunsAreCoalescedAndTheLastStateWins) {
     for (const char* width : {"10", "20", "33"})
         w->txtWidth->setText(width);
     w->picSlider->moveTo(SliderModel::LowBtn, 400);
-    w->picSlider->SliderView();
+    w->picSlider->showRange();
     w->chkReverce->setChecked(true);
     w->picBord->area().AreaX1 = 5, w->picBord->area().AreaY1 = 4;
-    w->picBord->AreaSet(40, 30, 1);
+    w->picBord->setAreaEnd(40, 30);
     settle(*w);
     ASSERT_EQ(textView.viewed.size(), 2);
     EXPECT_EQ(textView.viewed[1].indexOf(QStringLiteral("\r\n")), 33);
@@ -220,7 +220,7 @@ TEST_F(MainFixture, ASliderMoveDuringARunLetsThatRunShowAndThenTheLatestRangeRun
     duringTheRun(*w, [&] {
         movedDuringRun = true;
         w->picSlider->moveTo(SliderModel::LowBtn, 300);
-        w->picSlider->SliderView();
+        w->picSlider->showRange();
     });
     settle(*w);
     ASSERT_TRUE(movedDuringRun);
@@ -256,9 +256,9 @@ TEST_F(MainFixture, RefusedStatesShowNothingWhileLiveAndTheirMessageOnTheCommand
          [&] { w->chkRed->setChecked(true); }, "少なくとも R,G,B の何れかにチェックが必要です"},
         {[&] {
              f->area().AreaX1 = 100, f->area().AreaY1 = 10;
-             f->AreaSet(120, 20, 1);
+             f->setAreaEnd(120, 20);
          },
-         [&] { f->AreaSet(0, 0, 0); }, "選択範囲が不正です"},
+         [&] { f->clearArea(); }, "選択範囲が不正です"},
     };
     for (const Case& c : cases) {
         const qsizetype before = textView.viewed.size();

@@ -30,11 +30,11 @@ public:
     QStringList viewed, read;
     bool loaded = false;
     int closed = 0, captionResets = 0;
-    void View(const QString& text) override {
+    void showText(const QString& text) override {
         viewed.append(text);
         loaded = true;
     }
-    void Read(const QString& path) override {
+    void loadTextFile(const QString& path) override {
         read.append(path);
         loaded = true;
     }
@@ -103,7 +103,7 @@ protected:
 
     settings::Settings written() const {
         settings::Settings s;
-        settings::IniRead(iniPath(), s);
+        settings::readSettingsFile(iniPath(), s);
         return s;
     }
 

@@ -14,7 +14,7 @@ using test::TextViewTest;
 TEST_F(TextViewTest, ViewShowsTheTextAtItsMeasuredSize) {
     EXPECT_FALSE(launcher.isLoaded());
     const QString art = QString::fromUtf8("#@ ＃\r\n..MM");
-    launcher.View(art);
+    launcher.showText(art);
     ASSERT_TRUE(launcher.isLoaded());
     auto* v = view();
     EXPECT_TRUE(v->isVisible());
@@ -30,7 +30,7 @@ TEST_F(TextViewTest, ViewShowsTheTextAtItsMeasuredSize) {
     EXPECT_FALSE(v->vscView->isEnabled());
     EXPECT_FALSE(v->hscView->isEnabled());
 
-    launcher.View(QString());
+    launcher.showText(QString());
     EXPECT_FALSE(v->picCopyBuf->hasPicture());
     EXPECT_FALSE(v->picCopyBuf->isVisible());
     EXPECT_EQ(v->vscView->value(), 0);
@@ -39,7 +39,7 @@ TEST_F(TextViewTest, ViewShowsTheTextAtItsMeasuredSize) {
 }
 
 TEST_F(TextViewTest, MenusHaveTheirCaptionsAndShortcuts) {
-    launcher.View(QStringLiteral("x"));
+    launcher.showText(QStringLiteral("x"));
     QStringList got;
     for (QAction* menu : view()->menuBar()->actions()) {
         got << menu->text();
@@ -57,7 +57,7 @@ TEST_F(TextViewTest, MenusHaveTheirCaptionsAndShortcuts) {
 }
 
 TEST_F(TextViewTest, KeysScrollWithinBoundsAndMoveTheSurface) {
-    launcher.View(block(300, 200));
+    launcher.showText(block(300, 200));
     auto* v = view();
     const int h = v->picView->height();
     ASSERT_GT(h, 50);
@@ -88,7 +88,7 @@ TEST_F(TextViewTest, KeysScrollWithinBoundsAndMoveTheSurface) {
 }
 
 TEST_F(TextViewTest, ResizingLowersPositionsAndDisablesBarsThatFit) {
-    launcher.View(block(60, 40));
+    launcher.showText(block(60, 40));
     auto* v = view();
     v->vscView->setValue(v->vscView->maximum());
     const int oldMax = v->vscView->maximum();
@@ -125,7 +125,7 @@ TEST_F(TextViewTest, PlacementIsOfTheWholeWindowCentredFirstThenRestored) {
                      qRound(platform::pixelsToTwipsX(r.width())),
                      qRound(platform::pixelsToTwipsY(r.height())));
     };
-    launcher.View(QStringLiteral("x"));
+    launcher.showText(QStringLiteral("x"));
     auto* v = view();
     ASSERT_NE(v->frameGeometry(), v->geometry()); // the platform draws a frame
     // The design size is the outer size.
@@ -144,7 +144,7 @@ TEST_F(TextViewTest, PlacementIsOfTheWholeWindowCentredFirstThenRestored) {
 
     // Reopening (the load step runs, whatever follows) puts it back exactly, so nothing drifts.
     for (int round = 0; round < 2; ++round) {
-        launcher.Read(path("missing.txt"));
+        launcher.loadTextFile(path("missing.txt"));
         ASSERT_TRUE(launcher.isLoaded());
         EXPECT_EQ(view()->geometry(), QRect(100, 120, 500, 300));
         launcher.closeWindow();
@@ -152,14 +152,14 @@ TEST_F(TextViewTest, PlacementIsOfTheWholeWindowCentredFirstThenRestored) {
     }
 
     // Closed maximised: the state and the restored rectangle are kept.
-    launcher.View(QStringLiteral("x"));
+    launcher.showText(QStringLiteral("x"));
     view()->showMaximized();
     QCoreApplication::processEvents();
     view()->close();
     EXPECT_FALSE(launcher.isLoaded());
     EXPECT_EQ(p.State, 2);
     EXPECT_EQ(QRect(p.Left, p.Top, p.Width, p.Height), twipsOf(outer));
-    launcher.View(QStringLiteral("x"));
+    launcher.showText(QStringLiteral("x"));
     EXPECT_TRUE(view()->windowState() & Qt::WindowMaximized);
     view()->close();
     EXPECT_EQ(QRect(p.Left, p.Top, p.Width, p.Height), twipsOf(outer));
@@ -173,7 +173,7 @@ TEST_F(TextViewTest, FirstPlacementStandsBesideTheNeighbour) {
     neighbour.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&neighbour));
     launcher.setNeighbour(&neighbour);
-    launcher.View(QStringLiteral("x"));
+    launcher.showText(QStringLiteral("x"));
     QCoreApplication::processEvents();
     const QRect outer = neighbour.frameGeometry();
     EXPECT_EQ(view()->frameGeometry().topLeft(), QPoint(outer.right() + 1, outer.top()));
@@ -182,19 +182,19 @@ TEST_F(TextViewTest, FirstPlacementStandsBesideTheNeighbour) {
     view()->setGeometry(100, 300, 400, 200);
     const QRect stored = view()->frameGeometry();
     launcher.closeWindow();
-    launcher.View(QStringLiteral("x"));
+    launcher.showText(QStringLiteral("x"));
     EXPECT_EQ(view()->frameGeometry(), stored);
 }
 
 // Renderings in steps draw on the former surface while changes go on; when they pause, that
 // spare surface is given back, and the shown rendering stays.
 TEST_F(TextViewTest, TheSpareSurfaceIsFreedWhenChangesPause) {
-    launcher.View(QStringLiteral("x"));
+    launcher.showText(QStringLiteral("x"));
     auto* v = view();
     auto* pause = v->findChild<QTimer*>(QStringLiteral("timFreeSpare"));
     ASSERT_NE(pause, nullptr);
     for (const QString& text : {block(40, 20), block(40, 20, u'@')}) {
-        v->ViewInSteps(text);
+        v->showTextInSteps(text);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !v->rendering(); }));
         EXPECT_TRUE(v->holdsSpare());
         EXPECT_TRUE(pause->isActive());
@@ -207,11 +207,11 @@ TEST_F(TextViewTest, TheSpareSurfaceIsFreedWhenChangesPause) {
 }
 
 TEST_F(TextViewTest, ARenderingTooLargeSaysSoAndKeepsTheText) {
-    launcher.View(QStringLiteral("small"));
+    launcher.showText(QStringLiteral("small"));
     state.settings.FontSize = 72;
     launcher.closeWindow();
     const QString huge = block(1, 200000); // taller than the largest surface at this size
-    launcher.View(huge);                   // the load step applies the new size
+    launcher.showText(huge);               // the load step applies the new size
     ASSERT_EQ(messenger.shown.size(), 1);
     EXPECT_TRUE(messenger.shown[0].text.startsWith(QString::fromUtf8("メモリ不足のため")));
     EXPECT_TRUE(messenger.shown[0].text.contains(QStringLiteral("\r\n\r\n")));
@@ -222,7 +222,7 @@ TEST_F(TextViewTest, ARenderingTooLargeSaysSoAndKeepsTheText) {
 }
 
 TEST_F(TextViewTest, DraggingBeyondTheViewportScrollsByAFifthOfTheOvershoot) {
-    launcher.View(block(300, 200));
+    launcher.showText(block(300, 200));
     auto* v = view();
     const auto drag = [v](QPoint inViewport) {
         const QPoint local = inViewport - v->picCopyBuf->pos();
@@ -255,7 +255,7 @@ TEST_F(TextViewTest, DraggingBeyondTheViewportScrollsByAFifthOfTheOvershoot) {
 
 // A text taller than 32767 pixels is shown and scrolls to its last line.
 TEST_F(TextViewTest, ALongTextScrollsToItsEnd) {
-    launcher.View(block(20, 3000));
+    launcher.showText(block(20, 3000));
     auto* v = view();
     ASSERT_TRUE(v->picCopyBuf->hasPicture());
     ASSERT_GT(v->picCopyBuf->picture().height(), 32767);
@@ -269,7 +269,7 @@ TEST_F(TextViewTest, ALongTextScrollsToItsEnd) {
 // The surface shows the text drawn at the painting device's resolution: crisp on a screen scaled
 // by 2, while the picture that is copied and saved keeps its pixel size.
 TEST_F(TextViewTest, AScaledScreenShowsTheTextAtItsResolution) {
-    launcher.View(QStringLiteral("#@ M\r\n..MM"));
+    launcher.showText(QStringLiteral("#@ M\r\n..MM"));
     auto* v = view();
     QImage shown(v->picCopyBuf->picture().size() * 2, QImage::Format_RGB32);
     shown.setDevicePixelRatio(2);

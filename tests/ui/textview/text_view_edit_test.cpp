@@ -18,7 +18,7 @@ using test::TextViewTest;
 TEST_F(TextViewTest, CutAndPasteRoundTripTheWholeText) {
     const QString p = path("a.txt");
     writeBytes(p, "AB\r\nCD");
-    launcher.Read(p);
+    launcher.loadTextFile(p);
     const QImage before = view()->picCopyBuf->picture();
     view()->mnuEditCut->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("AB\r\nCD"));
@@ -47,7 +47,7 @@ TEST_F(TextViewTest, CopyAsPictureGivesTheRendering) {
     converted = QImage(3, 3, QImage::Format_RGB32);
     converted.fill(Qt::blue);
     state.settings.ForeColor = settings::PictureColor;
-    launcher.View(QStringLiteral("##\r\n@@"));
+    launcher.showText(QStringLiteral("##\r\n@@"));
     view()->mnuEditPicCopy->trigger();
     const QImage got = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(got.size(), view()->picCopyBuf->picture().size());
@@ -59,14 +59,14 @@ TEST_F(TextViewTest, CopyAsPictureGivesTheRendering) {
     EXPECT_TRUE(blue);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
-    launcher.View(QString());
+    launcher.showText(QString());
     view()->mnuEditPicCopy->trigger();
     EXPECT_EQ(messenger.lastText(), QString::fromUtf8("画像形式のコピーはできません"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
 
 TEST_F(TextViewTest, DropReadsOnlyTheFirstFile) {
-    launcher.View(QStringLiteral("x"));
+    launcher.showText(QStringLiteral("x"));
     writeBytes(path("1.txt"), "one");
     writeBytes(path("2.txt"), "two");
     QMimeData data;
@@ -99,7 +99,7 @@ TEST_F(TextViewTest, DropReadsOnlyTheFirstFile) {
 // A drop is taken as a copy whatever the source proposes: a source that honours Move deletes
 // the user's file. A source that offers only Move is refused.
 TEST_F(TextViewTest, DropsAreTakenAsCopies) {
-    launcher.View(QStringLiteral("x"));
+    launcher.showText(QStringLiteral("x"));
     writeBytes(path("1.txt"), "one");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path("1.txt"))});
@@ -124,7 +124,7 @@ TEST_F(TextViewTest, DropsAreTakenAsCopies) {
 }
 
 TEST_F(TextViewTest, MarginRemovalRedrawsFromTheMenuShortcut) {
-    launcher.View(QStringLiteral("\r\n   ab  \r\n    c\r\n\x1A"));
+    launcher.showText(QStringLiteral("\r\n   ab  \r\n    c\r\n\x1A"));
     QApplication::setActiveWindow(view());
     QTest::keyClick(view(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(view()->viewText(), QStringLiteral("ab\r\n c"));
@@ -133,7 +133,7 @@ TEST_F(TextViewTest, MarginRemovalRedrawsFromTheMenuShortcut) {
 }
 
 TEST_F(TextViewTest, FontAndColourDialogsApplyOrLeaveTheSettings) {
-    launcher.View(QStringLiteral("##"));
+    launcher.showText(QStringLiteral("##"));
     const QImage before = view()->picCopyBuf->picture();
     int runs = 0;
     // Cancelled: redrawn, unchanged.

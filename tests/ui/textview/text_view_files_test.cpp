@@ -20,7 +20,7 @@ const QByteArray kSjisArt = QByteArray("\x81\x9a\x81\x9a  ab\r\n\x82\x60#", 13);
 TEST_F(TextViewTest, ReadTakesEveryByteAndNamesTheWindow) {
     const QString p = path("アート.txt");
     writeBytes(p, kSjisArt + "\r\n\x1A");
-    launcher.Read(p);
+    launcher.loadTextFile(p);
     EXPECT_TRUE(messenger.shown.isEmpty());
     EXPECT_EQ(view()->viewText(), engine::fromCodePage(kSjisArt) + QStringLiteral("\r\n\x1A"));
     EXPECT_EQ(view()->windowTitle(), QString::fromUtf8("アート.txt - Text View"));
@@ -29,28 +29,28 @@ TEST_F(TextViewTest, ReadTakesEveryByteAndNamesTheWindow) {
 
     // An empty file empties the view.
     writeBytes(path("empty.txt"), {});
-    launcher.Read(path("empty.txt"));
+    launcher.loadTextFile(path("empty.txt"));
     EXPECT_EQ(view()->viewText(), QString());
     EXPECT_FALSE(view()->picCopyBuf->hasPicture());
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("empty.txt - Text View"));
 }
 
 TEST_F(TextViewTest, FailedReadsKeepTheViewAndThePath) {
-    launcher.View(QStringLiteral("kept"));
+    launcher.showText(QStringLiteral("kept"));
     const QImage before = view()->picCopyBuf->picture();
 
-    launcher.Read(path("missing.txt"));
+    launcher.loadTextFile(path("missing.txt"));
     ASSERT_EQ(messenger.shown.size(), 1);
     EXPECT_EQ(messenger.shown[0].text,
               path("missing.txt") + QString::fromUtf8(" ファイルは存在しません。"));
     EXPECT_EQ(messenger.shown[0].icon, MsgIcon::Warning);
 
-    launcher.Read(dir.path()); // a folder is not a file
+    launcher.loadTextFile(dir.path()); // a folder is not a file
     EXPECT_EQ(messenger.lastText(), dir.path() + QString::fromUtf8(" ファイルは存在しません。"));
 
     writeBytes(path("bin.dat"), QByteArray("ab\0cd", 5));
     messenger.answers = {MsgAnswer::No};
-    launcher.Read(path("bin.dat"));
+    launcher.loadTextFile(path("bin.dat"));
     EXPECT_EQ(messenger.shown.last().text,
               path("bin.dat") +
                   QString::fromUtf8(" はバイナリデータが含まれています。強行しますか？"));
@@ -61,7 +61,7 @@ TEST_F(TextViewTest, FailedReadsKeepTheViewAndThePath) {
     EXPECT_TRUE(state.TextPath.isEmpty());
 
     messenger.answers = {MsgAnswer::Yes};
-    launcher.Read(path("bin.dat"));
+    launcher.loadTextFile(path("bin.dat"));
     EXPECT_EQ(view()->viewText(), QString::fromLatin1("ab\0cd", 5));
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("bin.dat - Text View"));
     EXPECT_EQ(state.TextPath, path("bin.dat"));
@@ -73,7 +73,7 @@ TEST_F(TextViewTest, FailedReadsKeepTheViewAndThePath) {
 }
 
 TEST_F(TextViewTest, OpenGoesThroughTheDialog) {
-    launcher.View(QStringLiteral("x"));
+    launcher.showText(QStringLiteral("x"));
     state.TextPath = path("old.txt");
     view()->mnuFileOpen->trigger(); // cancelled
     ASSERT_EQ(files.requests.size(), 1);
@@ -101,8 +101,8 @@ TEST_F(TextViewTest, RefusedReadsLeaveTheSaveTargetOnTheTextRead) {
     const QByteArray photo("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 12);
     writeBytes(path("Wood.jpg"), photo);
     writeBytes(path("art.txt"), "art");
-    launcher.Read(path("art.txt"));
-    launcher.View(QStringLiteral("edited"));
+    launcher.loadTextFile(path("art.txt"));
+    launcher.showText(QStringLiteral("edited"));
 
     struct Step {
         const char* how;
@@ -117,7 +117,7 @@ TEST_F(TextViewTest, RefusedReadsLeaveTheSaveTargetOnTheTextRead) {
              files.answers = {{path("Wood.jpg"), 1}};
              view()->mnuFileOpen->trigger();
          }},
-        {"missing file", [&] { launcher.Read(path("gone.txt")); }},
+        {"missing file", [&] { launcher.loadTextFile(path("gone.txt")); }},
     };
     for (const Step& step : steps) {
         messenger.answers = {MsgAnswer::No}; // refuse the binary data
@@ -137,14 +137,14 @@ TEST_F(TextViewTest, RefusedReadsLeaveTheSaveTargetOnTheTextRead) {
 TEST_F(TextViewTest, SaveWritesExactBytesAndAsksBeforeOverwriting) {
     const QString p = path("art.txt");
     writeBytes(p, kSjisArt);
-    launcher.Read(p);
+    launcher.loadTextFile(p);
     view()->mnuFileSave->trigger(); // the file exists: asked, default No
     EXPECT_EQ(messenger.lastText(),
               p + QString::fromUtf8(" ファイルは既に存在します。\r\n上書きしますか？"));
     EXPECT_EQ(messenger.shown.last().buttons, MsgButtons::YesNoDefaultNo);
     EXPECT_TRUE(files.requests.isEmpty());
 
-    launcher.View(engine::fromCodePage(kSjisArt) + QStringLiteral("\r\nz"));
+    launcher.showText(engine::fromCodePage(kSjisArt) + QStringLiteral("\r\nz"));
     messenger.answers = {MsgAnswer::No};
     view()->mnuFileSave->trigger();
     EXPECT_EQ(readBytes(p), kSjisArt);
@@ -155,7 +155,7 @@ TEST_F(TextViewTest, SaveWritesExactBytesAndAsksBeforeOverwriting) {
 }
 
 TEST_F(TextViewTest, SaveAsProposesANameAndAppliesTheFilterExtension) {
-    launcher.View(QStringLiteral("AA\r\nBB"));
+    launcher.showText(QStringLiteral("AA\r\nBB"));
     // No text file yet: "無題", or the picture's name without its extension.
     files.answers = {{}};
     view()->mnuFileSave->trigger();
@@ -192,7 +192,7 @@ TEST_F(TextViewTest, SaveAsProposesANameAndAppliesTheFilterExtension) {
 }
 
 TEST_F(TextViewTest, BmpSaveWithoutAPictureIsRefused) {
-    launcher.View(QString());
+    launcher.showText(QString());
     writeBytes(path("keep.bmp"), "old");
     messenger.answers = {MsgAnswer::Yes};
     saveTo(path("keep.bmp"));
@@ -205,7 +205,7 @@ TEST_F(TextViewTest, BmpSaveWithoutAPictureIsRefused) {
 }
 
 TEST_F(TextViewTest, FailedSavesKeepTheOldFile) {
-    launcher.View(QString(4000, u'x'));
+    launcher.showText(QString(4000, u'x'));
     const QString ro = path("ro.txt");
     writeBytes(ro, "precious");
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
@@ -226,7 +226,7 @@ TEST_F(TextViewTest, FailedSavesKeepTheOldFile) {
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("Text View"));
 
     // An empty text is written as an empty file.
-    launcher.View(QString());
+    launcher.showText(QString());
     saveTo(path("empty.txt"));
     EXPECT_TRUE(QFile::exists(path("empty.txt")));
     EXPECT_EQ(readBytes(path("empty.txt")), QByteArray());
