@@ -28,6 +28,7 @@ const QStringList& pluginFolders(int* argc, char** argv) {
 
 struct LoadedPlugin {
     GuiServices* services = nullptr;
+    QPluginLoader* loader = nullptr; // held, so a leak check sees it kept rather than lost
     QString error;
 };
 
@@ -40,7 +41,10 @@ const LoadedPlugin& loadedPlugin(int* argc, char** argv) {
             // The loader lives as long as the process: Qt Gui is never torn down while exit runs.
             auto* loader = new QPluginLoader(dir + QStringLiteral("/zumbrel-convert-gui.so"));
             loaded.services = qobject_cast<GuiServices*>(loader->instance());
-            if (loaded.services) return loaded;
+            if (loaded.services) {
+                loaded.loader = loader;
+                return loaded;
+            }
             loaded.error = loader->errorString();
             delete loader;
         }
