@@ -432,10 +432,7 @@ private:
             const bool parted = m_written++ > 0 && !m_o.utf8.value_or(false);
             if (!m_stdoutOpen || (parted && !io::writeAll(STDOUT_FILENO, "\r\n")) ||
                 !io::writeAll(STDOUT_FILENO, job.text)) {
-                if (errno != EPIPE)
-                    fail(msg::tool::stdoutWriteFailed(m_stdoutOpen
-                                                          ? QByteArray(std::strerror(errno))
-                                                          : msg::tool::closedReason.toUtf8()));
+                if (errno != EPIPE) fail(cli::stdoutWriteFailure(m_stdoutOpen));
                 return false;
             }
         }

@@ -13,12 +13,16 @@
 
 namespace zumbrel::cli {
 
+// Why a write to standard output failed: errno's reason, or that it was closed at start.
+inline QByteArray stdoutWriteFailure(bool stdoutOpen) {
+    return msg::tool::stdoutWriteFailed(stdoutOpen ? QByteArray(std::strerror(errno))
+                                                   : msg::tool::closedReason.toUtf8());
+}
+
 // Prints --help or --version: a full device or a closed output is a failure with a message.
 inline int printOrFail(std::string_view text, bool stdoutOpen) {
     if (stdoutOpen && io::writeAll(STDOUT_FILENO, text)) return 0;
-    const QByteArray why =
-        stdoutOpen ? QByteArray(std::strerror(errno)) : msg::tool::closedReason.toUtf8();
-    io::writeAll(STDERR_FILENO, msg::tool::stdoutWriteFailed(why) + '\n');
+    io::writeAll(STDERR_FILENO, stdoutWriteFailure(stdoutOpen) + '\n');
     return 1;
 }
 
