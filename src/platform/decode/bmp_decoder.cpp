@@ -57,6 +57,8 @@ struct BmpHeader {
     int planes = 0;
     quint32 compression = 0;
     quint32 colorsUsed = 0;
+    // Bytes a colour table entry takes: the oldest header's entries have no fourth byte.
+    int paletteEntryBytes() const { return headerSize == 12 ? 3 : 4; }
 };
 
 // The colour table as rows use it: 256 entries, those past the file's own black.
@@ -126,7 +128,7 @@ DecodeStatus readPalette(ByteSource& in, const BmpHeader& header, Palette& palet
     const quint32 colors = header.colorsUsed ? header.colorsUsed : 1u << header.bits;
     if (colors > 256) return DecodeStatus::NotPicture;
     if (header.bits == 1 && colors < 2) return leaveToQt(in, header);
-    const int entry = header.headerSize == 12 ? 3 : 4;
+    const int entry = header.paletteEntryBytes();
     for (quint32 i = 0; i < colors; ++i) {
         std::uint8_t e[4];
         if (!in.read(e, size_t(entry))) return DecodeStatus::NotPicture;
@@ -179,7 +181,7 @@ DecodeStatus readRows(ByteSource& in, const BmpHeader& header, bool topDown, con
                       RowSink& sink) {
     // The pixels start at the offset the header gives, unless it points back into the headers.
     const qint64 consumed =
-        kFileHeader + header.headerSize + qint64(palette.size) * (header.headerSize == 12 ? 3 : 4);
+        kFileHeader + header.headerSize + qint64(palette.size) * header.paletteEntryBytes();
     const qint64 dataStart = std::max<qint64>(header.offBits, consumed);
 
     const qint64 stride = (header.width * header.bits + 31) / 32 * 4;
