@@ -2,10 +2,15 @@
 
 #include "engine/code_page.h"
 #include "engine/palette.h"
+#include "engine/stroke_trace.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#define ZUMBREL_X86 1
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,12 +20,6 @@ namespace zumbrel::engine {
 
 namespace {
 
-// A cell counts as flat in trace mode below this spread of its sub-blocks (a share of the
-// darkest ink): it takes the palette unit of nearest darkness, so smooth areas keep the palette.
-constexpr float kTraceFlat = 0.05f;
-// Trace mode matches shapes against the cell's ink times this: a glyph's ink gathers in thin
-// strokes, so the sub-blocks a dark line crosses hold far more than its mean over the cell.
-constexpr float kTraceGain = 1.5f;
 // In mixed mode a cell must spread this much to be an edge, and a shape must leave at most this
 // share of the tone unit's squared error to replace it. A lower edge spread puts shapes on the
 // fine texture of photographs, and the tone of those cells suffers.
@@ -114,7 +113,38 @@ std::int16_t inkSteps(float ink) {
 }
 
 // Each place of a lane keeps its best score and candidate; score = |v|^2 - 2 v.t, which orders
-// candidates as |v - t|^2 does. SSE2 takes a lane as two halves of four.
+// candidates as |v - t|^2 does. The plain path runs everywhere; the vector paths give the same
+// scores, as whole numbers.
+void searchLanesPlain(const std::int16_t* ink, const std::int32_t* norm, int lanes, int pairs,
+                      const std::int32_t* target, std::int32_t* bestScore,
+                      std::int32_t* bestIndex) {
+    for (int place = 0; place < ShapeChoice::kLanes; ++place) {
+        bestScore[place] = std::numeric_limits<std::int32_t>::max();
+        bestIndex[place] = -1;
+    }
+    for (int lane = 0; lane < lanes; ++lane) {
+        const std::int16_t* v = ink + size_t(lane) * size_t(pairs) * 2 * ShapeChoice::kLanes;
+        for (int place = 0; place < ShapeChoice::kLanes; ++place) {
+            std::int32_t dot = 0;
+            for (int p = 0; p < pairs; ++p) {
+                const std::int16_t a = std::int16_t(std::uint16_t(std::uint32_t(target[p])));
+                const std::int16_t b = std::int16_t(std::uint16_t(std::uint32_t(target[p]) >> 16));
+                const std::int16_t* pair = v + size_t(p) * 2 * ShapeChoice::kLanes + place * 2;
+                dot += std::int32_t(pair[0]) * a + std::int32_t(pair[1]) * b;
+            }
+            const std::int32_t score =
+                std::int32_t(std::uint32_t(norm[lane * ShapeChoice::kLanes + place]) -
+                             (std::uint32_t(dot) << 1));
+            if (score < bestScore[place]) {
+                bestScore[place] = score;
+                bestIndex[place] = lane * ShapeChoice::kLanes + place;
+            }
+        }
+    }
+}
+
+#ifdef ZUMBREL_X86
+// SSE2 takes a lane as two halves of four.
 void searchLanesSse2(const std::int16_t* ink, const std::int32_t* norm, int lanes, int pairs,
                      const std::int32_t* target, std::int32_t* bestScore, std::int32_t* bestIndex) {
     for (int half = 0; half < 2; ++half) {
@@ -167,8 +197,58 @@ searchLanesAvx2(const std::int16_t* ink, const std::int32_t* norm, int lanes, in
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(bestScore), best);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(bestIndex), bestAt);
 }
+#endif
+
+using SearchLanes = void (*)(const std::int16_t*, const std::int32_t*, int, int,
+                             const std::int32_t*, std::int32_t*, std::int32_t*);
+
+std::atomic<ShapeSearch> g_forcedSearch = ShapeSearch::Best;
+
+bool supported(ShapeSearch path) {
+    switch (path) {
+    case ShapeSearch::Plain:
+    case ShapeSearch::Best:
+        return true;
+#ifdef ZUMBREL_X86
+    case ShapeSearch::Sse2:
+        return true;
+    case ShapeSearch::Avx2:
+        return __builtin_cpu_supports("avx2");
+#else
+    default:
+        return false;
+#endif
+    }
+    return false;
+}
+
+SearchLanes searchLanes() {
+    ShapeSearch path = g_forcedSearch.load(std::memory_order_relaxed);
+    if (path == ShapeSearch::Best) {
+        static const ShapeSearch best = supported(ShapeSearch::Avx2)   ? ShapeSearch::Avx2
+                                        : supported(ShapeSearch::Sse2) ? ShapeSearch::Sse2
+                                                                       : ShapeSearch::Plain;
+        path = best;
+    }
+    switch (path) {
+#ifdef ZUMBREL_X86
+    case ShapeSearch::Avx2:
+        return searchLanesAvx2;
+    case ShapeSearch::Sse2:
+        return searchLanesSse2;
+#endif
+    default:
+        return searchLanesPlain;
+    }
+}
 
 } // namespace
+
+bool useShapeSearch(ShapeSearch path) {
+    if (!supported(path)) return false;
+    g_forcedSearch.store(path, std::memory_order_relaxed);
+    return true;
+}
 
 void ShapeChoice::Table::seal() {
     // Padded to whole lanes with candidates that never win.
@@ -202,9 +282,7 @@ std::pair<int, float> ShapeChoice::Table::nearest(const float* t) const {
         tNorm += std::int64_t(a) * a + std::int64_t(b) * b;
     }
     std::int32_t bestScore[kLanes], bestIndex[kLanes];
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    (avx2 ? searchLanesAvx2 : searchLanesSse2)(ink.data(), norm.data(), lanes, pairs, target,
-                                               bestScore, bestIndex);
+    searchLanes()(ink.data(), norm.data(), lanes, pairs, target, bestScore, bestIndex);
     int best = bestIndex[0];
     std::int32_t low = bestScore[0];
     for (int k = 1; k < kLanes; ++k)
@@ -218,9 +296,11 @@ std::pair<int, float> ShapeChoice::Table::nearest(const float* t) const {
 
 ShapeChoice::ShapeChoice(bool zen, std::vector<Shape> whole, std::vector<Shape> halves,
                          QByteArray palette,
-                         std::vector<std::optional<std::vector<float>>> paletteInk)
+                         std::vector<std::optional<std::vector<float>>> paletteInk,
+                         std::shared_ptr<const StrokeSet> strokes)
     : m_zen(zen), m_nx(zen ? kFullBlocksX : kHalfBlocksX), m_u(zen ? 2 : 1),
-      m_palette(std::move(palette)) {
+      m_palette(std::move(palette)),
+      m_strokes(strokes ? std::move(strokes) : std::make_shared<const StrokeSet>()) {
     const auto mean = [](const std::vector<float>& v) {
         float s = 0;
         for (float x : v)
@@ -260,7 +340,7 @@ ShapeChoice::ShapeChoice(bool zen, std::vector<Shape> whole, std::vector<Shape> 
     m_fullInk = darkest > 0 ? darkest : 1.f;
 }
 
-float ShapeChoice::bestShape(const float* target, char* out) const {
+float ShapeChoice::nearestShape(const float* target, char* out) const {
     const auto [k, dist] = m_whole.nearest(target);
     float best = k >= 0 ? dist : std::numeric_limits<float>::max();
     if (k >= 0) std::memcpy(out, m_whole.bytes.data() + size_t(k) * size_t(m_u), size_t(m_u));
@@ -281,6 +361,15 @@ float ShapeChoice::bestShape(const float* target, char* out) const {
     return best;
 }
 
+int ShapeChoice::fillUnit(int toneUnit) const {
+    return m_byDarkness.empty() ? toneUnit : m_byDarkness[size_t(toneUnit)];
+}
+
+float ShapeChoice::unitDarkness(int unit) const {
+    if (size_t(unit) >= m_paletteInk.size() || m_paletteInk[size_t(unit)].empty()) return 1;
+    return m_paletteMean[size_t(unit)] / m_fullInk;
+}
+
 void ShapeChoice::choose(ConvertMode mode, int toneUnit, const float* target, char* out) const {
     const int dims = m_nx * kBlocksY;
     float sum = 0, tNorm = 0;
@@ -291,29 +380,7 @@ void ShapeChoice::choose(ConvertMode mode, int toneUnit, const float* target, ch
     const float mean = sum / float(dims);
     const float spread = std::sqrt(std::max(0.f, tNorm / float(dims) - mean * mean));
 
-    if (mode == ConvertMode::Trace) {
-        if (spread > kTraceFlat * m_fullInk || m_paletteInk.empty()) {
-            float strokes[kFullBlocksX * kBlocksY];
-            for (int i = 0; i < dims; ++i)
-                strokes[i] = target[i] * kTraceGain;
-            if (bestShape(strokes, out) < std::numeric_limits<float>::max()) return;
-        } else {
-            // Nearest measured darkness among the palette units the font has.
-            int nearest = -1;
-            float gap = std::numeric_limits<float>::max();
-            for (size_t k = 0; k < m_paletteInk.size(); ++k) {
-                if (m_paletteInk[k].empty()) continue;
-                const float d = std::abs(m_paletteMean[k] - mean);
-                if (d < gap) gap = d, nearest = int(k);
-            }
-            if (nearest >= 0) {
-                std::memcpy(out, m_palette.constData() + qsizetype(nearest) * m_u, size_t(m_u));
-                return;
-            }
-            if (bestShape(target, out) < std::numeric_limits<float>::max()) return;
-        }
-    }
-    if (!m_byDarkness.empty()) toneUnit = m_byDarkness[size_t(toneUnit)];
+    toneUnit = fillUnit(toneUnit);
     std::memcpy(out, m_palette.constData() + qsizetype(toneUnit) * m_u, size_t(m_u));
     if (mode != ConvertMode::Mix || spread <= kMixEdge * m_fullInk) return;
     // The tone unit's own error; a unit the font cannot draw counts as blank.
@@ -325,59 +392,66 @@ void ShapeChoice::choose(ConvertMode mode, int toneUnit, const float* target, ch
             toneError += (p[size_t(i)] - target[i]) * (p[size_t(i)] - target[i]);
     }
     char shape[2];
-    if (bestShape(target, shape) < kMixKeep * toneError) std::memcpy(out, shape, size_t(m_u));
+    if (nearestShape(target, shape) < kMixKeep * toneError) std::memcpy(out, shape, size_t(m_u));
 }
 
 GlyphShapes::GlyphShapes(GlyphPort port) : m_port(std::move(port)) {}
 
-const std::optional<std::vector<float>>& GlyphShapes::inkOf(const QString& fontName, int fontSize,
-                                                            const QString& text, bool full) {
-    const auto key = std::tuple(fontName, fontSize, text);
+struct GlyphShapes::Drawn {
+    std::vector<float> ink;
+    StrokeMeasure stroke;
+};
+
+const GlyphShapes::Drawn* GlyphShapes::drawn(const QString& fontName, const QString& text,
+                                             bool full) {
+    const auto key = std::tuple(fontName, text);
     auto it = m_drawn.find(key);
-    if (it != m_drawn.end()) return it->second;
-    std::optional<std::vector<float>> ink;
-    if (const std::optional<GlyphBitmap> g = m_port(fontName, fontSize, text))
-        ink = reduceInk(*g, full ? kFullBlocksX : kHalfBlocksX, kBlocksY);
-    return m_drawn.emplace(key, std::move(ink)).first->second;
+    if (it != m_drawn.end()) return it->second.get();
+    std::shared_ptr<Drawn> d;
+    if (const std::optional<GlyphBitmap> g = m_port(fontName, kMeasurePoints, text)) {
+        const int nx = full ? kFullBlocksX : kHalfBlocksX;
+        d = std::make_shared<Drawn>(Drawn{reduceInk(*g, nx, kBlocksY), measureGlyph(*g, nx)});
+    }
+    return m_drawn.emplace(key, std::move(d)).first->second.get();
 }
 
 // A palette unit's ink: one full-width character, or two half-width ones side by side (6 by 6),
 // or one half-width character (3 by 6). nullopt when the font lacks a character of it, or the
 // bytes are not the characters they stand for.
-std::optional<std::vector<float>> GlyphShapes::unitInk(const QString& fontName, int fontSize,
+std::optional<std::vector<float>> GlyphShapes::unitInk(const QString& fontName,
                                                        const QByteArray& unit) {
     const QString text = fromCodePage(unit);
     if (toCodePage(text) != unit) return std::nullopt;
-    if (unit.size() == 1 || (unit.size() == 2 && text.size() == 1))
-        return inkOf(fontName, fontSize, text, unit.size() == 2);
+    if (unit.size() == 1 || (unit.size() == 2 && text.size() == 1)) {
+        const Drawn* d = drawn(fontName, text, unit.size() == 2);
+        return d ? std::optional(d->ink) : std::nullopt;
+    }
     const QStringList chars = characters(text);
     if (chars.size() != 2) return std::nullopt;
-    const auto& left = inkOf(fontName, fontSize, chars[0], false);
-    const auto& right = inkOf(fontName, fontSize, chars[1], false);
+    const Drawn* left = drawn(fontName, chars[0], false);
+    const Drawn* right = drawn(fontName, chars[1], false);
     if (!left || !right) return std::nullopt;
     std::vector<float> ink(size_t(kFullBlocksX) * kBlocksY);
     for (int y = 0; y < kBlocksY; ++y)
         for (int x = 0; x < kHalfBlocksX; ++x) {
-            ink[size_t(y * kFullBlocksX + x)] = (*left)[size_t(y * kHalfBlocksX + x)];
+            ink[size_t(y * kFullBlocksX + x)] = left->ink[size_t(y * kHalfBlocksX + x)];
             ink[size_t(y * kFullBlocksX + kHalfBlocksX + x)] =
-                (*right)[size_t(y * kHalfBlocksX + x)];
+                right->ink[size_t(y * kHalfBlocksX + x)];
         }
     return ink;
 }
 
-std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontName, int fontSize,
-                                                          bool zen, const QByteArray& palette) {
+std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontName, bool zen,
+                                                          const QByteArray& palette) {
     std::lock_guard lock(m_mutex);
     for (const Built& b : m_built)
-        if (b.fontName == fontName && b.fontSize == fontSize && b.zen == zen &&
-            b.palette == palette)
-            return b.choice;
+        if (b.fontName == fontName && b.zen == zen && b.palette == palette) return b.choice;
     const int u = zen ? 2 : 1;
     std::vector<std::optional<std::vector<float>>> paletteInk;
     QStringList halfChars, fullChars;
     for (qsizetype at = 0; at + u <= palette.size(); at += u) {
         const QByteArray unit = palette.mid(at, u);
-        paletteInk.push_back(unitInk(fontName, fontSize, unit));
+        paletteInk.push_back(unitInk(fontName, unit));
         if (!paletteInk.back()) continue;
         // The palette's own characters are candidates too, first, so ties go to them.
         for (const QString& c : characters(fromCodePage(unit)))
@@ -390,17 +464,26 @@ std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontNam
 
     std::vector<ShapeChoice::Shape> whole, halves;
     for (const QString& c : zen ? fullChars : halfChars)
-        if (const auto& ink = inkOf(fontName, fontSize, c, zen))
-            whole.push_back({toCodePage(c), *ink});
+        if (const Drawn* d = drawn(fontName, c, zen)) whole.push_back({toCodePage(c), d->ink});
     if (zen)
         for (const QString& c : halfChars)
-            if (const auto& ink = inkOf(fontName, fontSize, c, false))
-                halves.push_back({toCodePage(c), *ink});
+            if (const Drawn* d = drawn(fontName, c, false))
+                halves.push_back({toCodePage(c), d->ink});
+    // Trace's strokes: the built-in vocabularies, as far as the code page and the font hold them.
+    auto strokes = std::make_shared<StrokeSet>();
+    for (const QString& c : keepEncodable(halfWidthStrokes(), 1))
+        if (const Drawn* d = drawn(fontName, c, false))
+            strokes->half.push_back({toCodePage(c), d->stroke});
+    if (zen)
+        for (const QString& c : keepEncodable(fullWidthStrokes(), 2))
+            if (const Drawn* d = drawn(fontName, c, true))
+                strokes->full.push_back({toCodePage(c), d->stroke});
     auto choice = std::make_shared<const ShapeChoice>(zen, std::move(whole), std::move(halves),
-                                                      palette, std::move(paletteInk));
+                                                      palette, std::move(paletteInk),
+                                                      std::move(strokes));
     // A handful of palettes per session: edits in the palette boxes make new ones.
     if (m_built.size() >= 8) m_built.erase(m_built.begin());
-    m_built.push_back({fontName, fontSize, zen, palette, choice});
+    m_built.push_back({fontName, zen, palette, choice});
     return choice;
 }
 

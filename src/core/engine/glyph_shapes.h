@@ -1,5 +1,6 @@
-// Glyph shapes: each candidate character as drawn in the view's font, reduced to a few ink means,
-// and the choice of a cell's character by shape. The platform draws; the core only measures.
+// Glyph shapes: each candidate character as drawn in the view's font, reduced to a few ink means
+// and a stroke measure, and the choice of a cell's character by shape in mixed mode. The platform
+// draws; the core only measures.
 #pragma once
 
 #include "engine/convert_mode.h"
@@ -33,6 +34,12 @@ struct GlyphBitmap {
 using GlyphPort = std::function<std::optional<GlyphBitmap>(const QString& fontName, int fontSize,
                                                            const QString& text)>;
 
+// Glyphs are measured at this point size whatever size the view shows them at: a glyph's shape
+// does not change with its size, and the cost of measuring stays the same.
+inline constexpr int kMeasurePoints = 18;
+
+struct StrokeSet;
+
 // Sub-blocks of a cell: 3 by 6 in a half-width cell, 6 by 6 in a full-width one (a half-width
 // character is the left or right half of that).
 inline constexpr int kBlocksY = 6;
@@ -48,6 +55,12 @@ std::vector<float> reduceInk(const GlyphBitmap& g, int nx, int ny);
 QStringList halfWidthLineSet();
 QStringList fullWidthLineSet();
 
+// The shape search's paths: the best this processor runs (chosen once at run time), or one
+// forced for tests and benchmarks. All give the same results.
+enum class ShapeSearch { Best, Plain, Sse2, Avx2 };
+// Forces a path for the whole process; false (and nothing changes) where it cannot run.
+bool useShapeSearch(ShapeSearch path);
+
 // The candidates of one run, and the choice of a cell's unit from its sub-block ink targets.
 class ShapeChoice {
 public:
@@ -62,7 +75,8 @@ public:
     // characters that pair up in a full-width cell; palette: the run's palette units in order,
     // nullopt where the font has no shape for one.
     ShapeChoice(bool zen, std::vector<Shape> whole, std::vector<Shape> halves, QByteArray palette,
-                std::vector<std::optional<std::vector<float>>> paletteInk);
+                std::vector<std::optional<std::vector<float>>> paletteInk,
+                std::shared_ptr<const StrokeSet> strokes = {});
 
     int blocksX() const { return m_nx; }
     int blocksY() const { return kBlocksY; }
@@ -73,6 +87,16 @@ public:
     // the ink in target (blocksX() by blocksY()); its bytes (1 or 2) go to out. Mixed mode reads
     // the place in the palette ordered by measured darkness.
     void choose(ConvertMode mode, int toneUnit, const float* target, char* out) const;
+    // The candidate (or in a full-width cell the pair of half-width ones) nearest to target;
+    // its squared distance, the largest float when there is no candidate.
+    float nearestShape(const float* target, char* out) const;
+
+    // Trace mode: the stroke characters, the palette unit that fills tone place toneUnit (the
+    // palette ordered by measured darkness), and a unit's measured ink as a share of the
+    // darkest candidate's (1 where the font cannot draw it).
+    const StrokeSet& strokes() const { return *m_strokes; }
+    int fillUnit(int toneUnit) const;
+    float unitDarkness(int unit) const;
 
 private:
     struct Table {
@@ -91,7 +115,6 @@ private:
         // equal ones.
         std::pair<int, float> nearest(const float* t) const;
     };
-    float bestShape(const float* target, char* out) const;
 
     bool m_zen;
     int m_nx, m_u;
@@ -103,6 +126,7 @@ private:
     // units the font lacks left out; empty when the font has none of them.
     std::vector<int> m_byDarkness;
     float m_fullInk = 1;
+    std::shared_ptr<const StrokeSet> m_strokes;
 };
 
 // Glyph shapes drawn through the port once per font, size and character, and the candidates of a
@@ -112,23 +136,22 @@ public:
     explicit GlyphShapes(GlyphPort port);
 
     // The candidates for palette bytes P (one byte a unit, or two in full-width mode): the
-    // palette's characters and the built-in line characters the font has.
-    std::shared_ptr<const ShapeChoice> choiceFor(const QString& fontName, int fontSize, bool zen,
+    // palette's characters and the built-in line characters the font has, and the strokes.
+    std::shared_ptr<const ShapeChoice> choiceFor(const QString& fontName, bool zen,
                                                  const QByteArray& palette);
 
 private:
-    // Ink means of one character (3 by 6 when half-width, 6 by 6 when full-width), cached.
-    const std::optional<std::vector<float>>& inkOf(const QString& fontName, int fontSize,
-                                                   const QString& text, bool full);
-    std::optional<std::vector<float>> unitInk(const QString& fontName, int fontSize,
-                                              const QByteArray& unit);
+    struct Drawn;
+    // Ink means of one character (3 by 6 when half-width, 6 by 6 when full-width) and its
+    // stroke measure, cached; nullptr when the font lacks it.
+    const Drawn* drawn(const QString& fontName, const QString& text, bool full);
+    std::optional<std::vector<float>> unitInk(const QString& fontName, const QByteArray& unit);
 
     GlyphPort m_port;
     std::mutex m_mutex;
-    std::map<std::tuple<QString, int, QString>, std::optional<std::vector<float>>> m_drawn;
+    std::map<std::tuple<QString, QString>, std::shared_ptr<const Drawn>> m_drawn;
     struct Built {
         QString fontName;
-        int fontSize;
         bool zen;
         QByteArray palette;
         std::shared_ptr<const ShapeChoice> choice;

@@ -3,6 +3,7 @@
 #include "engine/code_page.h"
 #include "engine/glyph_shapes.h"
 #include "engine/rounding.h"
+#include "engine/stroke_trace.h"
 #include "engine/tone_scan.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -65,6 +67,10 @@ struct Grid {
     int e, u;
     double d, f;
 };
+// Trace: a background whose fill unit has at least this share of the darkest unit's ink is an
+// area to fill, not paper to draw strokes on.
+constexpr float kStrokeGroundInk = 0.3f;
+
 Grid gridOf(int W, const RunParams& p) {
     Grid g;
     g.e = p.zenFlg ? p.textWidth / 2 : p.textWidth;
@@ -76,15 +82,23 @@ Grid gridOf(int W, const RunParams& p) {
 
 } // namespace
 
+namespace {
+
+// Counted as the run counts them: y grows by repeated addition, tested in single precision.
+qint64 lineCount(int H, double f) {
+    qint64 lines = 0;
+    for (double y = 0; float(y) < H; y += f)
+        ++lines;
+    return lines;
+}
+
+} // namespace
+
 qint64 textSize(int W, int H, const RunParams& p) {
     const Grid g = gridOf(W, p);
     const qsizetype paletteBytes = engine::toCodePage(p.zenFlg ? p.zenTable : p.textTable).size();
     if (W < 1 || H < 1 || g.e < 1 || paletteBytes / g.u < 1 || p.hi <= p.lo) return 0;
-    // Counted as the run counts them: y grows by repeated addition, tested in single precision.
-    qint64 lines = 0;
-    for (double y = 0; float(y) < H; y += g.f)
-        ++lines;
-    return lines * (qint64(g.e) * g.u + 2) - 2;
+    return lineCount(H, g.f) * (qint64(g.e) * g.u + 2) - 2;
 }
 
 namespace {
@@ -142,7 +156,11 @@ TextRun::TextRun(int W, int H, const RunParams& p, RunHooks hooks, LineSink sink
     m_cellStart[size_t(m_e)] = int(m_cellColumns.size());
     m_averages.resize(size_t(m_e));
     m_lineBytes.resize(qsizetype(m_e) * m_u);
-    if (p.mode != ConvertMode::Tone && p.shapes) {
+    if (p.mode == ConvertMode::Trace && p.shapes) {
+        m_shapes = p.shapes;
+        m_reduced = std::make_unique<ReducedLevels>(W, H, m_d);
+        m_lines = int(std::min<qint64>(lineCount(H, m_f), std::numeric_limits<int>::max()));
+    } else if (p.mode != ConvertMode::Tone && p.shapes) {
         m_shapes = p.shapes;
         m_blocksX = m_shapes->blocksX();
         m_blocksY = m_shapes->blocksY();
@@ -172,8 +190,9 @@ TextRun::TextRun(int W, int H, const RunParams& p, RunHooks hooks, LineSink sink
 // The unit of each cell average, and in the shape modes the ink each level asks for: the tone
 // through the range and the inversion, from none (lightest) to the darkest candidate's.
 void TextRun::setTone(int lo, int hi) {
-    m_unitOf = unitTable(m_params.rvFlg, lo, hi, int(m_P.size() / m_u));
-    if (!m_shapes) return;
+    // Trace inverts the levels themselves (see traceLevels); its fills read them as they are.
+    m_unitOf = unitTable(m_params.rvFlg && !m_reduced, lo, hi, int(m_P.size() / m_u));
+    if (!m_shapes || m_reduced) return;
     m_inkOf.resize(256);
     for (int a = 0; a < 256; ++a) {
         const double t = std::clamp(double(a - lo) * 255.0 / double(hi - lo), 0.0, 255.0);
@@ -215,6 +234,22 @@ void TextRun::openLines() {
 bool TextRun::addRow(const unsigned char* row) {
     if (m_stopped) return false;
     if (m_empty || m_row >= m_H) return true;
+    if (m_reduced) {
+        const int percent = int(std::floor(double(m_row) / m_H * 100));
+        if (percent != m_lastPercent) {
+            if (m_hooks.progress) m_hooks.progress(percent);
+            m_lastPercent = percent;
+        }
+        if (m_hooks.shouldStop && m_hooks.shouldStop()) {
+            m_stopped = true;
+            return false;
+        }
+        m_addRow(row, m_W, m_reduced->rowSums());
+        m_reduced->rowAdded();
+        if (m_scanning && !m_holding) scanRowLevels(row, m_W, m_params.channels, m_m0, m_m1);
+        ++m_row;
+        return true;
+    }
     openLines();
     for (Line& line : m_open) {
         // Row dy of a line is floor(y + dy) with the sum in double precision: when y lies just
@@ -354,6 +389,13 @@ void TextRun::holdLevels() {
 
 CellLevels TextRun::takeLevels() {
     CellLevels levels;
+    if (m_reduced) {
+        levels.tracedWidth = m_reduced->width();
+        levels.tracedHeight = m_reduced->height();
+        levels.tracedFactor = m_reduced->factor();
+        levels.traced = m_reduced->take();
+        return levels;
+    }
     levels.averages = std::exchange(m_waiting, QByteArray());
     levels.blocks = std::exchange(m_waitingBlocks, QByteArray());
     return levels;
@@ -361,12 +403,23 @@ CellLevels TextRun::takeLevels() {
 
 qint64 TextRun::levelsTextSize(const CellLevels& levels) const {
     if (m_empty) return 0;
-    const qint64 lines = levels.averages.size() / m_e;
+    const qint64 lines = m_reduced ? m_lines : levels.averages.size() / m_e;
     return lines * (qint64(m_e) * m_u + 2) - 2;
 }
 
 bool TextRun::mapLevels(const CellLevels& levels, char* text) {
     if (m_empty) return true;
+    if (m_reduced) {
+        int line = 0;
+        const qsizetype stride = qsizetype(m_e) * m_u + 2;
+        return traceLevels(levels.traced, levels.tracedWidth, levels.tracedHeight,
+                           levels.tracedFactor, [&](const char* bytes, qsizetype n) {
+                               char* out = text + line * stride;
+                               std::memcpy(out, bytes, size_t(n));
+                               if (++line < m_lines) std::memcpy(out + n, "\r\n", 2);
+                               return true;
+                           });
+    }
     const auto* averages = reinterpret_cast<const unsigned char*>(levels.averages.constData());
     const auto* blocks = reinterpret_cast<const unsigned char*>(levels.blocks.constData());
     const qsizetype lineBlocks = qsizetype(m_e) * m_blocksX * m_blocksY;
@@ -414,6 +467,7 @@ bool TextRun::chooseTone(int m0, int m1) {
     m_scanning = false;
     const auto [lo, hi] = m_tone(m0, m1);
     setTone(lo, hi);
+    if (m_reduced) return true;
     const QByteArray waiting = std::exchange(m_waiting, QByteArray());
     const QByteArray blocks = std::exchange(m_waitingBlocks, QByteArray());
     const auto* averages = reinterpret_cast<const unsigned char*>(waiting.constData());
@@ -424,9 +478,40 @@ bool TextRun::chooseTone(int m0, int m1) {
     return true;
 }
 
+bool TextRun::traceLevels(const QByteArray& levels, int w, int h, int factor,
+                          const std::function<bool(const char*, qsizetype)>& sink) const {
+    // Light lines on dark are traced as dark lines on light; inversion turns that choice round.
+    QByteArray work = levels;
+    if (mostlyDark(levels) != m_params.rvFlg)
+        for (char& c : work)
+            c = char(255 - static_cast<unsigned char>(c));
+    TraceGrid grid{m_W, m_H, m_e, m_lines, m_d, m_f, m_u == 2};
+    TraceFills fills;
+    fills.unitFor = [&](int level, bool* strokeGround) {
+        const int unit = m_shapes->fillUnit(m_unitOf[size_t(level)]);
+        // Strokes are drawn on paper and light tones, not over dark areas.
+        *strokeGround = m_shapes->unitDarkness(unit) < kStrokeGroundInk;
+        return m_P.constData() + qsizetype(unit) * m_u;
+    };
+    fills.shouldStop = m_hooks.shouldStop;
+    return traceLines(grid, work, w, h, factor, m_shapes->strokes(), fills, sink);
+}
+
 bool TextRun::finish() {
     if (m_stopped) return false;
     if (m_empty) return true;
+    if (m_reduced) {
+        m_reduced->finish();
+        if (m_holding) return true;
+        if (m_scanning) chooseTone(m_m0, m_m1);
+        const bool done = traceLevels(m_reduced->levels(), m_reduced->width(),
+                                      m_reduced->height(), m_reduced->factor(),
+                                      [&](const char* bytes, qsizetype n) {
+                                          return m_sink(QByteArrayView(bytes, n));
+                                      });
+        if (!done) m_stopped = true;
+        return done;
+    }
     if (m_holding) return true;
     if (m_scanning) return chooseTone(m_m0, m_m1);
     return true;
@@ -444,14 +529,16 @@ std::optional<QByteArray> CellCache::convert(const PixelView& view, qint64 conte
                   p.textWidth,
                   p.zenFlg,
                   (ch.Red ? 4 : 0) | (ch.Green ? 2 : 0) | (ch.Blue ? 1 : 0),
-                  shaped ? p.shapes->blocksX() * p.shapes->blocksY() : 0};
+                  !shaped                       ? 0
+                  : p.mode == ConvertMode::Trace ? -1
+                                                 : p.shapes->blocksX() * p.shapes->blocksY()};
     const qint64 size = textSize(view.W, view.H, p);
     if (size > kTextSizeLimit) return std::nullopt;
     // Levels take up to 37 bytes a cell: a text of many lines is converted straight from the
     // pixels instead of keeping them.
     const Grid g = gridOf(view.W, p);
     const qint64 lines = g.e > 0 ? (size + 2) / (qint64(g.e) * g.u + 2) : 0;
-    if (lines * g.e * (1 + key.dims) > kCellCacheLimit) {
+    if (lines * g.e * (1 + std::max(key.dims, 0)) > kCellCacheLimit) {
         clear();
         return convertText(view, p, hooks);
     }

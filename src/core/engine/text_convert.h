@@ -19,6 +19,7 @@
 namespace zumbrel::engine {
 
 class ShapeChoice;
+class ReducedLevels;
 
 // The run's inputs, fixed at its start.
 struct RunParams {
@@ -57,6 +58,9 @@ std::optional<QByteArray> convertText(const PixelView& view, const RunParams& p,
 struct CellLevels {
     QByteArray averages; // a byte a cell, line by line
     QByteArray blocks;   // the sub-blocks of each cell, cell by cell; empty in tone mode
+    // Trace mode: the picture's levels reduced by a whole factor, width by height.
+    QByteArray traced;
+    int tracedWidth = 0, tracedHeight = 0, tracedFactor = 1;
 };
 
 // Cell levels kept between runs over the same pixels: a new tone range, inversion or palette maps
@@ -140,6 +144,9 @@ private:
     bool scanRow(const unsigned char* row);
     bool chooseTone(int m0, int m1);
     void setTone(int lo, int hi);
+    // Trace mode: the lines of reduced levels, each to sink.
+    bool traceLevels(const QByteArray& levels, int w, int h, int factor,
+                     const std::function<bool(const char*, qsizetype)>& sink) const;
 
     int m_W, m_H, m_e, m_u;
     double m_d, m_f;
@@ -175,6 +182,10 @@ private:
     int m_m0 = 255, m_m1 = 0;
     QByteArray m_waiting;
     void (*m_addRow)(const unsigned char*, int, quint32*) = nullptr;
+    // Trace mode reads the whole picture, reduced, before its first line: strokes are chosen
+    // with their neighbours, and light lines on dark are known only at the end.
+    std::unique_ptr<ReducedLevels> m_reduced;
+    int m_lines = 0;
 };
 
 } // namespace zumbrel::engine

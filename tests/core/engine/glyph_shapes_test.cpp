@@ -64,7 +64,7 @@ RunParams shapeParams(ConvertMode mode, bool zen, const QString& palette, GlyphS
     p.textWidth = zen ? 2 : 1;
     (zen ? p.zenTable : p.textTable) = palette;
     p.mode = mode;
-    p.shapes = shapes.choiceFor(QStringLiteral("Fake"), 9, zen, toCodePage(palette));
+    p.shapes = shapes.choiceFor(QStringLiteral("Fake"), zen, toCodePage(palette));
     return p;
 }
 
@@ -74,7 +74,7 @@ QString convert(const Picture& picture, const RunParams& p) {
 
 } // namespace
 
-TEST(ShapeModes, ALineCellGetsACharacterOfThatShapeInBothWidths) {
+TEST(ShapeModes, MixedModeGivesALineCellACharacterOfThatShapeInBothWidths) {
     GlyphShapes shapes(fakeGlyph);
     // One cell: 12 by 24 pixels half-width, 24 by 24 full-width, black strokes on white.
     using Stroke = std::function<bool(int x, int y)>;
@@ -100,9 +100,6 @@ TEST(ShapeModes, ALineCellGetsACharacterOfThatShapeInBothWidths) {
             greyPicture(12, 24, [&](int x, int y) { return c.half(x, y) ? 0 : 255; });
         const Picture full =
             greyPicture(24, 24, [&](int x, int y) { return c.full(x, y) ? 0 : 255; });
-        EXPECT_EQ(convert(half, shapeParams(ConvertMode::Trace, false, "#x. ", shapes)),
-                  c.halfChar);
-        EXPECT_EQ(convert(full, shapeParams(ConvertMode::Trace, true, "■　", shapes)), c.fullChar);
         EXPECT_EQ(convert(half, shapeParams(ConvertMode::Mix, false, "#x. ", shapes)), c.halfChar);
         // A thin diagonal across a full-width cell is too little ink to count as an edge.
         EXPECT_EQ(convert(full, shapeParams(ConvertMode::Mix, true, "■　", shapes)) == c.fullChar,
@@ -112,16 +109,16 @@ TEST(ShapeModes, ALineCellGetsACharacterOfThatShapeInBothWidths) {
 
 TEST(ShapeModes, AFlatCellGetsThePaletteUnitOfNearestMeasuredDarkness) {
     GlyphShapes shapes(fakeGlyph);
-    // Out of order on purpose: tone goes by place in the palette, trace by measured ink
-    // ('#' all, 'x' half, '.' a twelfth... of a cell, ' ' none), mix by place in the palette
-    // ordered by measured ink ("#x. ").
+    // Out of order on purpose: tone goes by place in the palette, mix and trace (whose flat
+    // cells are fills) by place in the palette ordered by measured ink ("#x. "). Trace reads a
+    // mostly dark picture as light lines on dark: black is its paper.
     const QString palette = QStringLiteral(" .x#");
     struct Case {
         int level;
-        QString trace, tone, mix;
+        QString tone, mix, trace;
     };
     const Case cases[] = {
-        {0, "#", " ", "#"}, {128, "x", "x", "."}, {235, ".", "#", " "}, {255, " ", "#", " "}};
+        {0, " ", "#", " "}, {128, "x", ".", "."}, {235, "#", " ", " "}, {255, "#", " ", " "}};
     for (const Case& c : cases) {
         const Picture flat = zumbrel::test::flatPicture(12, 24, c.level);
         EXPECT_EQ(convert(flat, shapeParams(ConvertMode::Trace, false, palette, shapes)), c.trace)
@@ -209,7 +206,7 @@ TEST(ShapeModes, CharacterSetsEncodeInTheirWidthAndMissingCharactersAreSkipped) 
     EXPECT_FALSE(text.contains(u'?'));
     // Drawn once per font and size: a second set over another palette draws only what is new.
     const int first = drawn;
-    shapes.choiceFor(QStringLiteral("Fake"), 9, false, "x#");
+    shapes.choiceFor(QStringLiteral("Fake"), false, "x#");
     EXPECT_EQ(drawn, first);
 }
 
@@ -296,31 +293,44 @@ TEST(ShapeModes, TheShapeSearchFindsTheNearestCandidateAndTiesGoToTheFirst) {
         }
         return std::tuple(best, d, second - d > 0.02);
     };
-    int compared = 0;
-    for (int trial = 0; trial < 400; ++trial) {
-        const bool zen = trial % 2;
-        const int dims = zen ? 36 : 18;
-        std::vector<float> target = shape(dims);
-        // Trace mode matches the strokes at 1.5 times the cell's ink.
-        std::vector<float> strokes(target);
-        for (float& x : strokes)
-            x *= 1.5f;
-        char out[2] = {};
-        (zen ? full : half).choose(ConvertMode::Trace, 0, target.data(), out);
-        if (!zen) {
-            const auto [k, d, clear] = nearest(halves, strokes.data(), 3, 0);
-            if (!clear) continue;
-            EXPECT_EQ(out[0], halves[k].bytes[0]) << trial;
-        } else {
-            const auto [w, dw, clearW] = nearest(whole, strokes.data(), 6, 0);
-            const auto [l, dl, clearL] = nearest(halves, strokes.data(), 6, 0);
-            const auto [r, dr, clearR] = nearest(halves, strokes.data(), 6, 3);
-            if (!clearW || !clearL || !clearR || std::abs(dw - (dl + dr)) < 0.02) continue;
-            const QByteArray expected =
-                dw < dl + dr ? whole[w].bytes : halves[l].bytes + halves[r].bytes;
-            EXPECT_EQ(QByteArray(out, 2), expected) << trial;
+    // Every path this processor runs, forced in turn: the plain one runs everywhere.
+    int paths = 0;
+    std::vector<QByteArray> plainChoices; // every choice of the plain path, ties included
+    for (const ShapeSearch path : {ShapeSearch::Plain, ShapeSearch::Sse2, ShapeSearch::Avx2}) {
+        if (!useShapeSearch(path)) continue;
+        ++paths;
+        SCOPED_TRACE(int(path));
+        int compared = 0;
+        std::mt19937 again(11);
+        rng = again;
+        std::vector<QByteArray> choices;
+        for (int trial = 0; trial < 400; ++trial) {
+            const bool zen = trial % 2;
+            const int dims = zen ? 36 : 18;
+            std::vector<float> target = shape(dims);
+            const std::vector<float>& strokes = target;
+            char out[2] = {};
+            (zen ? full : half).nearestShape(target.data(), out);
+            choices.emplace_back(out, zen ? 2 : 1);
+            if (!zen) {
+                const auto [k, d, clear] = nearest(halves, strokes.data(), 3, 0);
+                if (!clear) continue;
+                EXPECT_EQ(out[0], halves[k].bytes[0]) << trial;
+            } else {
+                const auto [w, dw, clearW] = nearest(whole, strokes.data(), 6, 0);
+                const auto [l, dl, clearL] = nearest(halves, strokes.data(), 6, 0);
+                const auto [r, dr, clearR] = nearest(halves, strokes.data(), 6, 3);
+                if (!clearW || !clearL || !clearR || std::abs(dw - (dl + dr)) < 0.02) continue;
+                const QByteArray expected =
+                    dw < dl + dr ? whole[w].bytes : halves[l].bytes + halves[r].bytes;
+                EXPECT_EQ(QByteArray(out, 2), expected) << trial;
+            }
+            ++compared;
         }
-        ++compared;
+        EXPECT_GT(compared, 200);
+        if (plainChoices.empty()) plainChoices = choices;
+        EXPECT_EQ(choices, plainChoices);
     }
-    EXPECT_GT(compared, 200);
+    useShapeSearch(ShapeSearch::Best);
+    EXPECT_GE(paths, 1);
 }
