@@ -478,9 +478,9 @@ std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontNam
         for (const QString& c : keepEncodable(fullWidthStrokes(), 2))
             if (const Drawn* d = drawn(fontName, c, true))
                 strokes->full.push_back({toCodePage(c), d->stroke});
-    auto choice = std::make_shared<const ShapeChoice>(zen, std::move(whole), std::move(halves),
-                                                      palette, std::move(paletteInk),
-                                                      std::move(strokes));
+    auto choice =
+        std::make_shared<const ShapeChoice>(zen, std::move(whole), std::move(halves), palette,
+                                            std::move(paletteInk), std::move(strokes));
     // A handful of palettes per session: edits in the palette boxes make new ones.
     if (m_built.size() >= 8) m_built.erase(m_built.begin());
     m_built.push_back({fontName, zen, palette, choice});

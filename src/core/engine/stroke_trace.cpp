@@ -13,9 +13,6 @@ namespace zumbrel::engine {
 
 namespace {
 
-// About this many reduced pixels across a cell: enough for a stroke's direction and place, and
-// the trace's cost then follows the cell count rather than the picture's size.
-constexpr double kPixelsAcrossCell = 12;
 // The background's square, in cell widths: wider than any line, narrower than an area.
 constexpr double kBackgroundCells = 1.2;
 // Ink below this (of 255) is noise, paper texture or a soft gradient, not a line.
@@ -118,7 +115,9 @@ float strokeCost(const StrokeMeasure& c, const StrokeMeasure& g, int dims) {
 // columns, each in three operations a pixel whatever r is (van Herk, Gil and Werman).
 template <bool Max>
 std::vector<unsigned char> squareExtreme(const unsigned char* in, int w, int h, int r) {
-    const auto op = [](unsigned char a, unsigned char b) { return Max ? std::max(a, b) : std::min(a, b); };
+    const auto op = [](unsigned char a, unsigned char b) {
+        return Max ? std::max(a, b) : std::min(a, b);
+    };
     const unsigned char neutral = Max ? 0 : 255;
     const int k = 2 * r + 1;
     std::vector<unsigned char> rows(size_t(w) * size_t(h));
@@ -206,8 +205,7 @@ struct Cell {
 
 StrokeMeasure measureGlyph(const GlyphBitmap& g, int blocksX) {
     Moments s;
-    if (g.width < 1 || g.height < 1 || g.ink.size() < size_t(g.width) * size_t(g.height))
-        return {};
+    if (g.width < 1 || g.height < 1 || g.ink.size() < size_t(g.width) * size_t(g.height)) return {};
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x) {
             const float ink = g.ink[size_t(y) * size_t(g.width) + size_t(x)];
@@ -223,43 +221,8 @@ QStringList halfWidthStrokes() {
 }
 
 QStringList fullWidthStrokes() {
-    return characters(QStringLiteral("＿￣／＼｜（）〈〉「」ノヽ⌒ー─│´｀丶〃ミ彡、。・：＝＜＞∧∨■"));
-}
-
-ReducedLevels::ReducedLevels(int W, int H, double cellWidth) : m_W(W) {
-    m_s = std::max(1, int(std::floor(cellWidth / kPixelsAcrossCell)));
-    const auto pixels = [&](int s) {
-        return qint64((W + s - 1) / s) * qint64((H + s - 1) / s);
-    };
-    while (pixels(m_s) > kMaxPixels)
-        ++m_s;
-    m_w = (W + m_s - 1) / m_s;
-    m_h = (H + m_s - 1) / m_s;
-    m_rowSums.assign(size_t(W), 0);
-    m_levels.reserve(qsizetype(m_w) * m_h);
-}
-
-void ReducedLevels::rowAdded() {
-    if (++m_rowsIn == m_s) flushRows();
-}
-
-// Each reduced pixel: the mean of its square of picture pixels, rounded.
-void ReducedLevels::flushRows() {
-    if (m_rowsIn == 0) return;
-    for (int i = 0; i < m_w; ++i) {
-        const int from = i * m_s, to = std::min(m_W, from + m_s);
-        std::uint64_t sum = 0;
-        for (int x = from; x < to; ++x)
-            sum += m_rowSums[size_t(x)];
-        const std::uint64_t n = std::uint64_t(to - from) * std::uint64_t(m_rowsIn);
-        m_levels.append(char((sum + n / 2) / n));
-    }
-    std::fill(m_rowSums.begin(), m_rowSums.end(), 0);
-    m_rowsIn = 0;
-}
-
-void ReducedLevels::finish() {
-    flushRows();
+    return characters(
+        QStringLiteral("＿￣／＼｜（）〈〉「」ノヽ⌒ー─│´｀丶〃ミ彡、。・：＝＜＞∧∨■"));
 }
 
 bool mostlyDark(const QByteArray& levels) {
@@ -288,7 +251,6 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
     // Units: half-width cells, or the halves of full-width ones.
     const int units = e * u, nx = kHalfBlocksX;
     const std::vector<int> unitStart = partStarts(units, cellW / u, w);
-    const std::vector<int> cellStart = partStarts(e, cellW, w);
     const std::vector<int> lineStart = partStarts(grid.lines, cellH, h);
     const float blankMass = float(kBlankLength * cellW);
     const std::vector<StrokeGlyph>& whole = grid.fullWidth ? strokes.full : strokes.half;
@@ -300,11 +262,12 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
     std::vector<float> costs;
     std::vector<std::array<char, 2>> pairs; // the pair of each stroke cell in full-width
     std::vector<Moments> unitSums(static_cast<size_t>(units));
-    std::vector<double> groundSum(static_cast<size_t>(e));
+    std::vector<double> groundSum(static_cast<size_t>(e)), groundCount(groundSum.size());
     for (int line = 0; line < grid.lines; ++line) {
         const auto [ya, yb] = partRange(lineStart, line, h);
         std::fill(unitSums.begin(), unitSums.end(), Moments{});
         std::fill(groundSum.begin(), groundSum.end(), 0.0);
+        std::fill(groundCount.begin(), groundCount.end(), 0.0);
         for (int y = ya; y < yb; ++y) {
             const double v = (y + 0.5 - ya) / (yb - ya);
             const int by = std::min(kBlocksY - 1, int(v * kBlocksY));
@@ -314,6 +277,7 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
                 const auto [xa, xb] = partRange(unitStart, unit, w);
                 Moments& s = unitSums[size_t(unit)];
                 double& g = groundSum[size_t(unit / u)];
+                groundCount[size_t(unit / u)] += xb - xa;
                 for (int x = xa; x < xb; ++x) {
                     g += bg[x];
                     const int dark = int(bg[x]) - int(level[x]);
@@ -327,9 +291,9 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
         for (int col = 0; col < e; ++col) {
             if (fills.shouldStop && fills.shouldStop()) return false;
             Cell& cell = cells[size_t(line) * size_t(e) + size_t(col)];
-            const auto [xa, xb] = partRange(cellStart, col, w);
-            const double area = double(xb - xa) * (yb - ya);
-            const int groundLevel = int(std::lround(groundSum[size_t(col)] / area));
+            const double area = groundCount[size_t(col)];
+            const int groundLevel =
+                std::clamp(int(std::lround(groundSum[size_t(col)] / area)), 0, 255);
             bool strokeGround = true;
             cell.fill = fills.unitFor(groundLevel, &strokeGround);
             if (!strokeGround) continue;
@@ -346,7 +310,8 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
                 s.muv += a * h1.muv + b * h1.mv;
                 for (int by = 0; by < kBlocksY; ++by)
                     for (int bx = 0; bx < nx; ++bx)
-                        s.blocks[size_t(by * nx * u + side * nx + bx)] = h1.blocks[size_t(by * nx + bx)];
+                        s.blocks[size_t(by * nx * u + side * nx + bx)] =
+                            h1.blocks[size_t(by * nx + bx)];
             }
             if (s.m < blankMass) continue;
             const StrokeMeasure m = measureOf(s, area, u, 2, nx * u);
@@ -369,8 +334,7 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
                     pairCost += kBlankHalf;
                     continue;
                 }
-                const StrokeMeasure hm =
-                    measureOf(hs, area / 2, 1, 2, nx);
+                const StrokeMeasure hm = measureOf(hs, area / 2, 1, 2, nx);
                 float best = std::numeric_limits<float>::max();
                 for (const StrokeGlyph& g : halves) {
                     const float c = strokeCost(hm, g.measure, nx * kBlocksY);
@@ -396,9 +360,9 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
     };
     for (Cell& c : cells)
         if (c.stroke)
-            c.choice = int(std::min_element(costs.begin() + c.costAt,
-                                            costs.begin() + c.costAt + candidates) -
-                           (costs.begin() + c.costAt));
+            c.choice = int(
+                std::min_element(costs.begin() + c.costAt, costs.begin() + c.costAt + candidates) -
+                (costs.begin() + c.costAt));
     // Screen directions of the eight neighbours (rows grow downwards; cells u : 2 wide to tall).
     struct Step {
         int dl, dc;

@@ -30,11 +30,11 @@ namespace zumbrel::engine {
 // A stroke's measure: where its ink lies and how it runs, in a unit of a cell (a half-width cell
 // or one half of a full-width one) or in a whole full-width cell.
 struct StrokeMeasure {
-    float mass = 0;  // the ink, in pixels of full ink
-    float cover = 0; // the ink over the area, 0 to 1
+    float mass = 0;             // the ink, in pixels of full ink
+    float cover = 0;            // the ink over the area, 0 to 1
     float cx = 0.5f, cy = 0.5f; // centroid, fractions of the width and height from the top left
-    float angle = 0;            // of the main axis: 0 horizontal, 45 rising, 90 vertical, 135 falling
-    float elongation = 0;       // 0 round or empty, 1 a straight line
+    float angle = 0;      // of the main axis: 0 horizontal, 45 rising, 90 vertical, 135 falling
+    float elongation = 0; // 0 round or empty, 1 a straight line
     std::array<float, kFullBlocksX * kBlocksY> shape{}; // block means, smoothed, unit length
 };
 
@@ -62,39 +62,11 @@ QStringList fullWidthStrokes();
 
 // The grid and inputs of one traced picture.
 struct TraceGrid {
-    int W = 0, H = 0;   // the picture's pixels
-    int columns = 0;    // cells a line
-    int lines = 0;      // lines of text
+    int W = 0, H = 0; // the picture's pixels
+    int columns = 0;  // cells a line
+    int lines = 0;    // lines of text
     double cellWidth = 0, cellHeight = 0;
     bool fullWidth = false;
-};
-
-// Pixel levels reduced by a whole factor in both directions, kept whole for the trace.
-class ReducedLevels {
-public:
-    ReducedLevels() = default;
-    // The factor puts about a dozen reduced pixels across a cell, and at most kMaxPixels in all.
-    ReducedLevels(int W, int H, double cellWidth);
-    static constexpr qint64 kMaxPixels = qint64(24) << 20;
-
-    // Where the next picture row's pixel levels are to be added (W values), and the call once
-    // they are; finish() after the last row.
-    std::uint32_t* rowSums() { return m_rowSums.data(); }
-    void rowAdded();
-    void finish();
-
-    int width() const { return m_w; }
-    int height() const { return m_h; }
-    int factor() const { return m_s; }
-    const QByteArray& levels() const { return m_levels; }
-    QByteArray take() { return std::move(m_levels); }
-
-private:
-    void flushRows();
-    int m_W = 0, m_s = 1, m_w = 0, m_h = 0;
-    int m_rowsIn = 0;
-    std::vector<std::uint32_t> m_rowSums;
-    QByteArray m_levels;
 };
 
 // What the trace needs of the run besides the strokes: the palette unit (its bytes) that fills a

@@ -2,6 +2,7 @@
 
 #include "engine/code_page.h"
 #include "engine/glyph_shapes.h"
+#include "engine/reduced_levels.h"
 #include "engine/rounding.h"
 #include "engine/stroke_trace.h"
 #include "engine/tone_scan.h"
@@ -158,7 +159,10 @@ TextRun::TextRun(int W, int H, const RunParams& p, RunHooks hooks, LineSink sink
     m_lineBytes.resize(qsizetype(m_e) * m_u);
     if (p.mode == ConvertMode::Trace && p.shapes) {
         m_shapes = p.shapes;
-        m_reduced = std::make_unique<ReducedLevels>(W, H, m_d);
+        // A dozen pixels across a half-width cell place a stroke; the darkest pixel of each
+        // square keeps a one-pixel line at full contrast.
+        m_reduced = std::make_unique<ReducedLevels>(
+            W, H, ReducedLevels::factorFor(W, H, m_d / m_u, 12), ReducedLevels::Pool::Darkest);
         m_lines = int(std::min<qint64>(lineCount(H, m_f), std::numeric_limits<int>::max()));
     } else if (p.mode != ConvertMode::Tone && p.shapes) {
         m_shapes = p.shapes;
@@ -504,11 +508,9 @@ bool TextRun::finish() {
         m_reduced->finish();
         if (m_holding) return true;
         if (m_scanning) chooseTone(m_m0, m_m1);
-        const bool done = traceLevels(m_reduced->levels(), m_reduced->width(),
-                                      m_reduced->height(), m_reduced->factor(),
-                                      [&](const char* bytes, qsizetype n) {
-                                          return m_sink(QByteArrayView(bytes, n));
-                                      });
+        const bool done = traceLevels(
+            m_reduced->levels(), m_reduced->width(), m_reduced->height(), m_reduced->factor(),
+            [&](const char* bytes, qsizetype n) { return m_sink(QByteArrayView(bytes, n)); });
         if (!done) m_stopped = true;
         return done;
     }
@@ -529,7 +531,7 @@ std::optional<QByteArray> CellCache::convert(const PixelView& view, qint64 conte
                   p.textWidth,
                   p.zenFlg,
                   (ch.Red ? 4 : 0) | (ch.Green ? 2 : 0) | (ch.Blue ? 1 : 0),
-                  !shaped                       ? 0
+                  !shaped                        ? 0
                   : p.mode == ConvertMode::Trace ? -1
                                                  : p.shapes->blocksX() * p.shapes->blocksY()};
     const qint64 size = textSize(view.W, view.H, p);
