@@ -27,8 +27,8 @@ OFFSETS = 10
 
 # Direction families: the strokes a text artist draws each direction with.
 FAMILIES = {
-    "horizontal": set("_-~ｰ=＿￣ー─＝－‐⌒━"),
-    "vertical": set("|!｜│[]()（）「」┃"),
+    "horizontal": set("_-~ｰ=＿￣ー─＝－‐━"),
+    "vertical": set("|!｜│┃"),
     "rising": set("/ﾉ／ノｿ´,ｨ"),
     "falling": set("＼ヽ丶`｀ﾍ､、ﾐヾ"),
 }

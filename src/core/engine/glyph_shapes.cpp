@@ -469,14 +469,15 @@ std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontNam
         for (const QString& c : halfChars)
             if (const Drawn* d = drawn(fontName, c, false))
                 halves.push_back({toCodePage(c), d->ink});
-    // Trace's strokes: the built-in vocabularies, as far as the code page and the font hold them.
+    // Trace's strokes: the built-in vocabularies, as far as the code page and the font hold them
+    // (a glyph drawn without ink, as IPAGothic draws '￣', is no stroke).
     auto strokes = std::make_shared<StrokeSet>();
     for (const QString& c : keepEncodable(halfWidthStrokes(), 1))
-        if (const Drawn* d = drawn(fontName, c, false))
+        if (const Drawn* d = drawn(fontName, c, false); d && d->stroke.mass > 0)
             strokes->half.push_back({toCodePage(c), d->stroke});
     if (zen)
         for (const QString& c : keepEncodable(fullWidthStrokes(), 2))
-            if (const Drawn* d = drawn(fontName, c, true))
+            if (const Drawn* d = drawn(fontName, c, true); d && d->stroke.mass > 0)
                 strokes->full.push_back({toCodePage(c), d->stroke});
     auto choice =
         std::make_shared<const ShapeChoice>(zen, std::move(whole), std::move(halves), palette,

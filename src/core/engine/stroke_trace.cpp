@@ -20,20 +20,28 @@ constexpr int kInkFloor = 31;
 // A cell with less ink than a full-contrast line this share of a cell width long is blank.
 constexpr float kBlankLength = 0.3f;
 // Weights of the choice: direction, place, coarse shape and ink cover.
+// Direction decides the family, height decides _ - ~ ' , and the coarse shape breaks ties: a
+// stronger shape term would pick brackets for straight lines near a cell's side.
 constexpr float kAngleWeight = 2.0f;
+constexpr float kStraightWeight = 3.0f;
 constexpr float kPlaceWeight = 2.0f;
-constexpr float kPlaceAcross = 0.3f; // sideways place matters less than height (_ - ~)
-constexpr float kShapeWeight = 0.6f;
-constexpr float kCoverWeight = 2.0f;
-// Full-width cells: a pair of half-width strokes costs this much more than its halves' mean, and
-// a blank half of a pair this much.
-constexpr float kPairSurcharge = 0.15f;
-constexpr float kBlankHalf = 0.25f;
+constexpr float kPlaceAcross = 0.1f; // sideways place matters far less than height
+constexpr float kShapeWeight = 0.2f;
+constexpr float kCoverWeight = 1.0f;
+// Full-width cells: a pair of half-width strokes costs this much more than its halves' mean (a
+// blank half costs nothing: "| " draws a line in the left half of a cell).
+constexpr float kPairSurcharge = 0.05f;
+constexpr float kBlankHalf = 0.0f;
 // Neighbours along a cell's stroke (within this angle) that hold another character add this,
 // times the stroke's elongation, to a character's cost: a straight line keeps one character.
 constexpr float kAlongDegrees = 20.f;
 constexpr float kContinuity = 0.25f;
 constexpr int kContinuityPasses = 2;
+// A stroke covering more of its cell than this takes its direction from the cells around too.
+constexpr float kThickCover = 0.25f;
+// Lines traced together, and the lines traced with them on each side.
+constexpr int kBandLines = 64;
+constexpr int kBandMargin = 6;
 
 // A shape vector over a cell's blocks: each row smoothed sideways [1 2 1], scaled to unit length.
 void finishShape(std::array<float, kFullBlocksX * kBlocksY>& v, int nx) {
@@ -57,6 +65,15 @@ void finishShape(std::array<float, kFullBlocksX * kBlocksY>& v, int nx) {
 struct Moments {
     double m = 0, mu = 0, mv = 0, muu = 0, mvv = 0, muv = 0;
     std::array<float, kFullBlocksX * kBlocksY> blocks{};
+    // Another area's sums, moved by (du, dv) of its width and height, times weight.
+    void addShifted(const Moments& o, double du, double dv, double weight) {
+        m += weight * o.m;
+        mu += weight * (o.mu + du * o.m);
+        mv += weight * (o.mv + dv * o.m);
+        muu += weight * (o.muu + 2 * du * o.mu + du * du * o.m);
+        mvv += weight * (o.mvv + 2 * dv * o.mv + dv * dv * o.m);
+        muv += weight * (o.muv + dv * o.mu + du * o.mv + du * dv * o.m);
+    }
     void add(double ink, double u, double v) {
         m += ink;
         mu += ink * u;
@@ -100,8 +117,9 @@ float angleGap(float a, float b) {
 
 float strokeCost(const StrokeMeasure& c, const StrokeMeasure& g, int dims) {
     const float turn = angleGap(c.angle, g.angle) / 90;
+    // A straight stroke wants a straight glyph: a curve or a bracket costs by how round it is.
     const float angle =
-        kAngleWeight * c.elongation * (g.elongation * turn + (1 - g.elongation) * 0.5f);
+        c.elongation * (kAngleWeight * g.elongation * turn + kStraightWeight * (1 - g.elongation));
     const float dx = c.cx - g.cx, dy = c.cy - g.cy;
     const float place = kPlaceWeight * (kPlaceAcross * dx * dx + dy * dy);
     float dot = 0;
@@ -217,7 +235,7 @@ StrokeMeasure measureGlyph(const GlyphBitmap& g, int blocksX) {
 }
 
 QStringList halfWidthStrokes() {
-    return characters(QStringLiteral("|/_-~'`,.:;()<>[]^=+!ｰﾉｲﾍｿﾚｼﾐ､｡･"));
+    return characters(QStringLiteral("|/_-~'`,.:;()<>[]=+!ｰﾉｲﾍｿﾚｼﾐ､｡･"));
 }
 
 QStringList fullWidthStrokes() {
@@ -236,17 +254,17 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
                 const StrokeSet& strokes, const TraceFills& fills,
                 const std::function<bool(const char* line, qsizetype bytes)>& sink) {
     const int e = grid.columns, u = grid.fullWidth ? 2 : 1;
-    const QByteArray blankLine(qsizetype(e) * u, ' ');
+    QByteArray out(qsizetype(e) * u, ' ');
     if (w < 1 || h < 1 || levels.size() < qsizetype(w) * h) {
         for (int line = 0; line < grid.lines; ++line)
-            if (!sink(blankLine.constData(), blankLine.size())) return false;
+            if (!sink(out.constData(), out.size())) return false;
         return true;
     }
     const auto* R = reinterpret_cast<const unsigned char*>(levels.constData());
     const double cellW = grid.cellWidth / factor, cellH = grid.cellHeight / factor;
     const int r = std::max(1, int(std::lround(kBackgroundCells * cellW / 2)));
-    const std::vector<unsigned char> grown = squareExtreme<true>(R, w, h, r);
-    const std::vector<unsigned char> ground = squareExtreme<false>(grown.data(), w, h, r);
+    const std::vector<unsigned char> ground =
+        squareExtreme<false>(squareExtreme<true>(R, w, h, r).data(), w, h, r);
 
     // Units: half-width cells, or the halves of full-width ones.
     const int units = e * u, nx = kHalfBlocksX;
@@ -257,112 +275,6 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
     const std::vector<StrokeGlyph>& halves = strokes.half;
     // Candidates: the whole-cell strokes, and in full-width cells one more, the best pair.
     const int candidates = int(whole.size()) + (grid.fullWidth ? 1 : 0);
-
-    std::vector<Cell> cells(size_t(grid.lines) * size_t(e));
-    std::vector<float> costs;
-    std::vector<std::array<char, 2>> pairs; // the pair of each stroke cell in full-width
-    std::vector<Moments> unitSums(static_cast<size_t>(units));
-    std::vector<double> groundSum(static_cast<size_t>(e)), groundCount(groundSum.size());
-    for (int line = 0; line < grid.lines; ++line) {
-        const auto [ya, yb] = partRange(lineStart, line, h);
-        std::fill(unitSums.begin(), unitSums.end(), Moments{});
-        std::fill(groundSum.begin(), groundSum.end(), 0.0);
-        std::fill(groundCount.begin(), groundCount.end(), 0.0);
-        for (int y = ya; y < yb; ++y) {
-            const double v = (y + 0.5 - ya) / (yb - ya);
-            const int by = std::min(kBlocksY - 1, int(v * kBlocksY));
-            const unsigned char* level = R + size_t(y) * size_t(w);
-            const unsigned char* bg = ground.data() + size_t(y) * size_t(w);
-            for (int unit = 0; unit < units; ++unit) {
-                const auto [xa, xb] = partRange(unitStart, unit, w);
-                Moments& s = unitSums[size_t(unit)];
-                double& g = groundSum[size_t(unit / u)];
-                groundCount[size_t(unit / u)] += xb - xa;
-                for (int x = xa; x < xb; ++x) {
-                    g += bg[x];
-                    const int dark = int(bg[x]) - int(level[x]);
-                    if (dark < kInkFloor) continue;
-                    const double ink = dark / 255.0, uu = (x + 0.5 - xa) / (xb - xa);
-                    s.add(ink, uu, v);
-                    s.blocks[size_t(by * nx + std::min(nx - 1, int(uu * nx)))] += float(ink);
-                }
-            }
-        }
-        for (int col = 0; col < e; ++col) {
-            if (fills.shouldStop && fills.shouldStop()) return false;
-            Cell& cell = cells[size_t(line) * size_t(e) + size_t(col)];
-            const double area = groundCount[size_t(col)];
-            const int groundLevel =
-                std::clamp(int(std::lround(groundSum[size_t(col)] / area)), 0, 255);
-            bool strokeGround = true;
-            cell.fill = fills.unitFor(groundLevel, &strokeGround);
-            if (!strokeGround) continue;
-            // The whole cell's sums, from its units'.
-            Moments s;
-            for (int side = 0; side < u; ++side) {
-                const Moments& h1 = unitSums[size_t(col * u + side)];
-                const double a = 1.0 / u, b = double(side) / u; // u = a * uh + b
-                s.m += h1.m;
-                s.mu += a * h1.mu + b * h1.m;
-                s.mv += h1.mv;
-                s.muu += a * a * h1.muu + 2 * a * b * h1.mu + b * b * h1.m;
-                s.mvv += h1.mvv;
-                s.muv += a * h1.muv + b * h1.mv;
-                for (int by = 0; by < kBlocksY; ++by)
-                    for (int bx = 0; bx < nx; ++bx)
-                        s.blocks[size_t(by * nx * u + side * nx + bx)] =
-                            h1.blocks[size_t(by * nx + bx)];
-            }
-            if (s.m < blankMass) continue;
-            const StrokeMeasure m = measureOf(s, area, u, 2, nx * u);
-            cell.stroke = true;
-            cell.angle = m.angle;
-            cell.elongation = m.elongation;
-            cell.mass = m.mass;
-            cell.cx = m.cx;
-            cell.cy = m.cy;
-            cell.costAt = int(costs.size());
-            for (const StrokeGlyph& g : whole)
-                costs.push_back(strokeCost(m, g.measure, nx * u * kBlocksY));
-            if (!grid.fullWidth) continue;
-            // Two half-width strokes, each half chosen on its own.
-            float pairCost = 0;
-            std::array<char, 2> pair{' ', ' '};
-            for (int side = 0; side < 2; ++side) {
-                const Moments& hs = unitSums[size_t(col * 2 + side)];
-                if (hs.m < blankMass / 2 || halves.empty()) {
-                    pairCost += kBlankHalf;
-                    continue;
-                }
-                const StrokeMeasure hm = measureOf(hs, area / 2, 1, 2, nx);
-                float best = std::numeric_limits<float>::max();
-                for (const StrokeGlyph& g : halves) {
-                    const float c = strokeCost(hm, g.measure, nx * kBlocksY);
-                    if (c < best) {
-                        best = c;
-                        pair[size_t(side)] = g.bytes[0];
-                    }
-                }
-                pairCost += best;
-            }
-            // The pair is the last candidate; stroke cells count up through the pool.
-            costs.push_back(pairCost / 2 + kPairSurcharge);
-            pairs.push_back(pair);
-        }
-    }
-
-    // The cheapest candidate, then passes where neighbours along the stroke holding another
-    // character make this one dearer.
-    const auto cellAt = [&](int line, int col) -> Cell* {
-        if (line < 0 || line >= grid.lines || col < 0 || col >= e) return nullptr;
-        Cell* c = &cells[size_t(line) * size_t(e) + size_t(col)];
-        return c->stroke ? c : nullptr;
-    };
-    for (Cell& c : cells)
-        if (c.stroke)
-            c.choice = int(
-                std::min_element(costs.begin() + c.costAt, costs.begin() + c.costAt + candidates) -
-                (costs.begin() + c.costAt));
     // Screen directions of the eight neighbours (rows grow downwards; cells u : 2 wide to tall).
     struct Step {
         int dl, dc;
@@ -377,71 +289,214 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
             if (deg >= 180) deg -= 180;
             steps.push_back({dl, dc, float(deg)});
         }
-    for (int pass = 0; pass < kContinuityPasses; ++pass) {
-        std::vector<int> next(cells.size(), -1);
-        for (int line = 0; line < grid.lines; ++line)
-            for (int col = 0; col < e; ++col) {
-                const Cell* c = cellAt(line, col);
-                if (!c) continue;
-                float best = std::numeric_limits<float>::max();
-                int bestAt = c->choice;
-                for (int k = 0; k < candidates; ++k) {
-                    float cost = costs[size_t(c->costAt + k)];
-                    for (const Step& s : steps) {
-                        if (angleGap(s.angle, c->angle) > kAlongDegrees) continue;
-                        const Cell* n = cellAt(line + s.dl, col + s.dc);
-                        if (n && n->choice != k) cost += kContinuity * c->elongation;
-                    }
-                    if (cost < best) {
-                        best = cost;
-                        bestAt = k;
+
+    struct CellSums {
+        std::array<Moments, 2> units; // a half-width cell's in the first
+        Moments whole;                // the cell's, in its own width and height
+        double ground = 0, count = 0;
+    };
+    std::vector<CellSums> sums;
+    std::vector<Cell> cells;
+    std::vector<float> costs;
+    std::vector<std::array<char, 2>> pairs; // the pair of each stroke cell in full-width
+    std::vector<int> next;
+    // Bands of lines, each traced with a margin of lines around it: a choice depends on its
+    // neighbours' a few lines away at most, and memory stays that of a band.
+    for (int first = 0; first < grid.lines; first += kBandLines) {
+        const int last = std::min(grid.lines, first + kBandLines);
+        const int from = std::max(0, first - kBandMargin);
+        const int to = std::min(grid.lines, last + kBandMargin), count = to - from;
+        sums.assign(size_t(count) * size_t(e), CellSums{});
+        for (int line = from; line < to; ++line) {
+            CellSums* row = sums.data() + size_t(line - from) * size_t(e);
+            const auto [ya, yb] = partRange(lineStart, line, h);
+            for (int y = ya; y < yb; ++y) {
+                const double v = (y + 0.5 - ya) / (yb - ya);
+                const int by = std::min(kBlocksY - 1, int(v * kBlocksY));
+                const unsigned char* level = R + size_t(y) * size_t(w);
+                const unsigned char* bg = ground.data() + size_t(y) * size_t(w);
+                for (int unit = 0; unit < units; ++unit) {
+                    const auto [xa, xb] = partRange(unitStart, unit, w);
+                    CellSums& c = row[unit / u];
+                    Moments& s = c.units[size_t(unit % u)];
+                    c.count += xb - xa;
+                    for (int x = xa; x < xb; ++x) {
+                        c.ground += bg[x];
+                        const int dark = int(bg[x]) - int(level[x]);
+                        if (dark < kInkFloor) continue;
+                        const double ink = dark / 255.0, uu = (x + 0.5 - xa) / (xb - xa);
+                        s.add(ink, uu, v);
+                        s.blocks[size_t(by * nx + std::min(nx - 1, int(uu * nx)))] += float(ink);
                     }
                 }
-                next[size_t(line) * size_t(e) + size_t(col)] = bestAt;
             }
-        for (size_t i = 0; i < cells.size(); ++i)
-            if (cells[i].stroke) cells[i].choice = next[i];
-    }
-    // A line along the border of two cells is drawn once: in the cell with more of its ink, the
-    // upper or left one when they hold about the same.
-    const auto along = [](const Cell& c, float angle) {
-        return c.elongation > 0.5f && angleGap(c.angle, angle) < 25;
-    };
-    for (int line = 0; line < grid.lines; ++line)
-        for (int col = 0; col < e; ++col) {
-            Cell* a = cellAt(line, col);
-            if (!a) continue;
-            if (Cell* b = cellAt(line, col + 1);
-                b && along(*a, 90) && along(*b, 90) && a->cx > 0.7f && b->cx < 0.3f) {
-                if (b->mass > 1.25f * a->mass)
-                    a->stroke = false;
-                else
-                    b->stroke = false;
-            }
-            if (!a->stroke) continue;
-            if (Cell* b = cellAt(line + 1, col);
-                b && along(*a, 0) && along(*b, 0) && a->cy > 0.7f && b->cy < 0.3f) {
-                if (b->mass > 1.25f * a->mass)
-                    a->stroke = false;
-                else
-                    b->stroke = false;
+            // The whole cell's sums, from its units' (u = a * uh + b in each unit).
+            for (int col = 0; col < e; ++col) {
+                Moments& s = row[col].whole;
+                for (int side = 0; side < u; ++side) {
+                    const Moments& h1 = row[col].units[size_t(side)];
+                    const double a = 1.0 / u, b = double(side) / u;
+                    s.m += h1.m;
+                    s.mu += a * h1.mu + b * h1.m;
+                    s.mv += h1.mv;
+                    s.muu += a * a * h1.muu + 2 * a * b * h1.mu + b * b * h1.m;
+                    s.mvv += h1.mvv;
+                    s.muv += a * h1.muv + b * h1.mv;
+                    for (int by = 0; by < kBlocksY; ++by)
+                        for (int bx = 0; bx < nx; ++bx)
+                            s.blocks[size_t(by * nx * u + side * nx + bx)] =
+                                h1.blocks[size_t(by * nx + bx)];
+                }
             }
         }
 
-    QByteArray out(qsizetype(e) * u, ' ');
-    for (int line = 0; line < grid.lines; ++line) {
-        for (int col = 0; col < e; ++col) {
-            const Cell& c = cells[size_t(line) * size_t(e) + size_t(col)];
-            char* to = out.data() + qsizetype(col) * u;
-            if (!c.stroke) {
-                std::memcpy(to, c.fill, size_t(u));
-            } else if (c.choice < int(whole.size())) {
-                std::memcpy(to, whole[size_t(c.choice)].bytes.constData(), size_t(u));
-            } else {
-                std::memcpy(to, pairs[size_t(c.costAt / candidates)].data(), 2);
+        cells.assign(sums.size(), Cell{});
+        costs.clear();
+        pairs.clear();
+        for (int line = from; line < to; ++line)
+            for (int col = 0; col < e; ++col) {
+                if (fills.shouldStop && fills.shouldStop()) return false;
+                const size_t at = size_t(line - from) * size_t(e) + size_t(col);
+                const CellSums& cs = sums[at];
+                Cell& cell = cells[at];
+                const int groundLevel =
+                    std::clamp(int(std::lround(cs.ground / std::max(1.0, cs.count))), 0, 255);
+                bool strokeGround = true;
+                cell.fill = fills.unitFor(groundLevel, &strokeGround);
+                if (!strokeGround || cs.whole.m < blankMass) continue;
+                StrokeMeasure m = measureOf(cs.whole, cs.count, u, 2, nx * u);
+                if (m.cover > kThickCover) {
+                    // A thick stroke shows no direction within one cell: read it from the
+                    // cells around as well.
+                    Moments around;
+                    for (int dl = -1; dl <= 1; ++dl)
+                        for (int dc = -1; dc <= 1; ++dc) {
+                            const int l = line + dl, c = col + dc;
+                            if (l < from || l >= to || c < 0 || c >= e) continue;
+                            const Moments& n = sums[size_t(l - from) * size_t(e) + size_t(c)].whole;
+                            around.addShifted(n, dc, dl, dl == 0 && dc == 0 ? 1.0 : 0.5);
+                        }
+                    const StrokeMeasure wide = measureOf(around, cs.count, u, 2, nx * u);
+                    m.angle = wide.angle;
+                    m.elongation = wide.elongation;
+                }
+                cell.stroke = true;
+                cell.angle = m.angle;
+                cell.elongation = m.elongation;
+                cell.mass = m.mass;
+                cell.cx = m.cx;
+                cell.cy = m.cy;
+                cell.costAt = int(costs.size());
+                for (const StrokeGlyph& g : whole)
+                    costs.push_back(strokeCost(m, g.measure, nx * u * kBlocksY));
+                if (!grid.fullWidth) continue;
+                // Two half-width strokes, each half chosen on its own.
+                float pairCost = 0;
+                std::array<char, 2> pair{' ', ' '};
+                for (int side = 0; side < 2; ++side) {
+                    const Moments& hs = cs.units[size_t(side)];
+                    if (hs.m < blankMass / 2 || halves.empty()) {
+                        pairCost += kBlankHalf;
+                        continue;
+                    }
+                    // A half sees only part of the stroke: it runs as the whole cell's does when
+                    // that is the clearer.
+                    StrokeMeasure hm = measureOf(hs, cs.count / 2, 1, 2, nx);
+                    if (m.elongation > hm.elongation) {
+                        hm.angle = m.angle;
+                        hm.elongation = m.elongation;
+                    }
+                    float best = std::numeric_limits<float>::max();
+                    for (const StrokeGlyph& g : halves) {
+                        const float c = strokeCost(hm, g.measure, nx * kBlocksY);
+                        if (c < best) {
+                            best = c;
+                            pair[size_t(side)] = g.bytes[0];
+                        }
+                    }
+                    pairCost += best;
+                }
+                // The pair is the last candidate; stroke cells count up through the pool.
+                costs.push_back(pairCost / 2 + kPairSurcharge);
+                pairs.push_back(pair);
             }
+
+        // The cheapest candidate, then passes where neighbours along the stroke holding another
+        // character make this one dearer.
+        const auto cellAt = [&](int line, int col) -> Cell* {
+            if (line < from || line >= to || col < 0 || col >= e) return nullptr;
+            Cell* c = &cells[size_t(line - from) * size_t(e) + size_t(col)];
+            return c->stroke ? c : nullptr;
+        };
+        for (Cell& c : cells)
+            if (c.stroke)
+                c.choice = int(std::min_element(costs.begin() + c.costAt,
+                                                costs.begin() + c.costAt + candidates) -
+                               (costs.begin() + c.costAt));
+        for (int pass = 0; pass < kContinuityPasses; ++pass) {
+            next.assign(cells.size(), -1);
+            for (int line = from; line < to; ++line)
+                for (int col = 0; col < e; ++col) {
+                    const Cell* c = cellAt(line, col);
+                    if (!c) continue;
+                    float best = std::numeric_limits<float>::max();
+                    int bestAt = c->choice;
+                    for (int k = 0; k < candidates; ++k) {
+                        float cost = costs[size_t(c->costAt + k)];
+                        for (const Step& st : steps) {
+                            if (angleGap(st.angle, c->angle) > kAlongDegrees) continue;
+                            const Cell* n = cellAt(line + st.dl, col + st.dc);
+                            if (n && n->choice != k) cost += kContinuity * c->elongation;
+                        }
+                        if (cost < best) {
+                            best = cost;
+                            bestAt = k;
+                        }
+                    }
+                    next[size_t(line - from) * size_t(e) + size_t(col)] = bestAt;
+                }
+            for (size_t i = 0; i < cells.size(); ++i)
+                if (cells[i].stroke) cells[i].choice = next[i];
         }
-        if (!sink(out.constData(), out.size())) return false;
+        // A line along the border of two cells is drawn once: in the cell with more of its
+        // ink, the upper or left one when they hold about the same.
+        const auto along = [](const Cell& c, float angle) {
+            return c.elongation > 0.5f && angleGap(c.angle, angle) < 25;
+        };
+        for (int line = from; line < to; ++line)
+            for (int col = 0; col < e; ++col) {
+                Cell* a = cellAt(line, col);
+                if (!a) continue;
+                if (Cell* b = cellAt(line, col + 1);
+                    b && along(*a, 90) && along(*b, 90) && a->cx > 0.7f && b->cx < 0.3f) {
+                    if (b->mass > 1.25f * a->mass)
+                        a->stroke = false;
+                    else
+                        b->stroke = false;
+                }
+                if (!a->stroke) continue;
+                if (Cell* b = cellAt(line + 1, col);
+                    b && along(*a, 0) && along(*b, 0) && a->cy > 0.7f && b->cy < 0.3f) {
+                    if (b->mass > 1.25f * a->mass)
+                        a->stroke = false;
+                    else
+                        b->stroke = false;
+                }
+            }
+
+        for (int line = first; line < last; ++line) {
+            for (int col = 0; col < e; ++col) {
+                const Cell& c = cells[size_t(line - from) * size_t(e) + size_t(col)];
+                char* dst = out.data() + qsizetype(col) * u;
+                if (!c.stroke)
+                    std::memcpy(dst, c.fill, size_t(u));
+                else if (c.choice < int(whole.size()))
+                    std::memcpy(dst, whole[size_t(c.choice)].bytes.constData(), size_t(u));
+                else
+                    std::memcpy(dst, pairs[size_t(c.costAt / candidates)].data(), 2);
+            }
+            if (!sink(out.constData(), out.size())) return false;
+        }
     }
     return true;
 }
