@@ -41,6 +41,7 @@ constexpr int kContinuityPasses = 2;
 constexpr float kThickCover = 0.25f;
 // Lines traced together, and the lines traced with them on each side.
 constexpr int kBandLines = 64;
+constexpr int kBandCells = 1 << 18; // fewer lines a band in very wide texts
 constexpr int kBandMargin = 6;
 
 // A shape vector over a cell's blocks: each row smoothed sideways [1 2 1], scaled to unit length.
@@ -290,10 +291,34 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
             steps.push_back({dl, dc, float(deg)});
         }
 
+    struct UnitSums {
+        double m = 0, mu = 0, mv = 0, muu = 0, mvv = 0, muv = 0;
+        std::array<float, kHalfBlocksX * kBlocksY> blocks{};
+    };
     struct CellSums {
-        std::array<Moments, 2> units; // a half-width cell's in the first
-        Moments whole;                // the cell's, in its own width and height
+        std::array<UnitSums, 2> units; // a half-width cell's in the first
         double ground = 0, count = 0;
+    };
+    // A cell's sums in its own width and height, from its units' (u = a * uh + b in each);
+    // one unit alone when side is 0 or 1.
+    const auto sumsOf = [&](const CellSums& c, int side = -1) {
+        Moments s;
+        const int n = side < 0 ? u : 1, wide = side < 0 ? u : 1;
+        for (int k = 0; k < n; ++k) {
+            const UnitSums& h1 = c.units[size_t(side < 0 ? k : side)];
+            const double a = 1.0 / n, b = double(k) / n;
+            s.m += h1.m;
+            s.mu += a * h1.mu + b * h1.m;
+            s.mv += h1.mv;
+            s.muu += a * a * h1.muu + 2 * a * b * h1.mu + b * b * h1.m;
+            s.mvv += h1.mvv;
+            s.muv += a * h1.muv + b * h1.mv;
+            for (int by = 0; by < kBlocksY; ++by)
+                for (int bx = 0; bx < nx; ++bx)
+                    s.blocks[size_t(by * nx * wide + k * nx + bx)] =
+                        h1.blocks[size_t(by * nx + bx)];
+        }
+        return s;
     };
     std::vector<CellSums> sums;
     std::vector<Cell> cells;
@@ -302,8 +327,9 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
     std::vector<int> next;
     // Bands of lines, each traced with a margin of lines around it: a choice depends on its
     // neighbours' a few lines away at most, and memory stays that of a band.
-    for (int first = 0; first < grid.lines; first += kBandLines) {
-        const int last = std::min(grid.lines, first + kBandLines);
+    const int bandLines = std::clamp(kBandCells / std::max(1, e), 4, kBandLines);
+    for (int first = 0; first < grid.lines; first += bandLines) {
+        const int last = std::min(grid.lines, first + bandLines);
         const int from = std::max(0, first - kBandMargin);
         const int to = std::min(grid.lines, last + kBandMargin), count = to - from;
         sums.assign(size_t(count) * size_t(e), CellSums{});
@@ -318,34 +344,21 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
                 for (int unit = 0; unit < units; ++unit) {
                     const auto [xa, xb] = partRange(unitStart, unit, w);
                     CellSums& c = row[unit / u];
-                    Moments& s = c.units[size_t(unit % u)];
+                    UnitSums& s = c.units[size_t(unit % u)];
                     c.count += xb - xa;
                     for (int x = xa; x < xb; ++x) {
                         c.ground += bg[x];
                         const int dark = int(bg[x]) - int(level[x]);
                         if (dark < kInkFloor) continue;
                         const double ink = dark / 255.0, uu = (x + 0.5 - xa) / (xb - xa);
-                        s.add(ink, uu, v);
+                        s.m += ink;
+                        s.mu += ink * uu;
+                        s.mv += ink * v;
+                        s.muu += ink * uu * uu;
+                        s.mvv += ink * v * v;
+                        s.muv += ink * uu * v;
                         s.blocks[size_t(by * nx + std::min(nx - 1, int(uu * nx)))] += float(ink);
                     }
-                }
-            }
-            // The whole cell's sums, from its units' (u = a * uh + b in each unit).
-            for (int col = 0; col < e; ++col) {
-                Moments& s = row[col].whole;
-                for (int side = 0; side < u; ++side) {
-                    const Moments& h1 = row[col].units[size_t(side)];
-                    const double a = 1.0 / u, b = double(side) / u;
-                    s.m += h1.m;
-                    s.mu += a * h1.mu + b * h1.m;
-                    s.mv += h1.mv;
-                    s.muu += a * a * h1.muu + 2 * a * b * h1.mu + b * b * h1.m;
-                    s.mvv += h1.mvv;
-                    s.muv += a * h1.muv + b * h1.mv;
-                    for (int by = 0; by < kBlocksY; ++by)
-                        for (int bx = 0; bx < nx; ++bx)
-                            s.blocks[size_t(by * nx * u + side * nx + bx)] =
-                                h1.blocks[size_t(by * nx + bx)];
                 }
             }
         }
@@ -363,8 +376,8 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
                     std::clamp(int(std::lround(cs.ground / std::max(1.0, cs.count))), 0, 255);
                 bool strokeGround = true;
                 cell.fill = fills.unitFor(groundLevel, &strokeGround);
-                if (!strokeGround || cs.whole.m < blankMass) continue;
-                StrokeMeasure m = measureOf(cs.whole, cs.count, u, 2, nx * u);
+                if (!strokeGround || cs.units[0].m + cs.units[1].m < blankMass) continue;
+                StrokeMeasure m = measureOf(sumsOf(cs), cs.count, u, 2, nx * u);
                 if (m.cover > kThickCover) {
                     // A thick stroke shows no direction within one cell: read it from the
                     // cells around as well.
@@ -373,8 +386,9 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
                         for (int dc = -1; dc <= 1; ++dc) {
                             const int l = line + dl, c = col + dc;
                             if (l < from || l >= to || c < 0 || c >= e) continue;
-                            const Moments& n = sums[size_t(l - from) * size_t(e) + size_t(c)].whole;
-                            around.addShifted(n, dc, dl, dl == 0 && dc == 0 ? 1.0 : 0.5);
+                            around.addShifted(
+                                sumsOf(sums[size_t(l - from) * size_t(e) + size_t(c)]), dc, dl,
+                                dl == 0 && dc == 0 ? 1.0 : 0.5);
                         }
                     const StrokeMeasure wide = measureOf(around, cs.count, u, 2, nx * u);
                     m.angle = wide.angle;
@@ -394,7 +408,7 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
                 float pairCost = 0;
                 std::array<char, 2> pair{' ', ' '};
                 for (int side = 0; side < 2; ++side) {
-                    const Moments& hs = cs.units[size_t(side)];
+                    const Moments hs = sumsOf(cs, side);
                     if (hs.m < blankMass / 2 || halves.empty()) {
                         pairCost += kBlankHalf;
                         continue;
