@@ -12,7 +12,7 @@ namespace zumbrel::engine {
 namespace {
 
 // Dark tones ask for more ink than the darkest glyph's mean: its strokes are where the ink is.
-constexpr float kInkGain = 1.35f;
+constexpr float kInkGain = 1.0f;
 // Weights of the score: the four quarters, the bins (per bin), the mean ink.
 constexpr float kQuarterWeight = 2.0f;
 constexpr float kMeanWeight = 0.5f;
@@ -171,7 +171,7 @@ QStringList mixHalfWidthSet() {
 }
 
 bool mixLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, int factor,
-              const MixSet& set, const MixTone& tone, const std::function<bool()>& shouldStop,
+              const MixSet& set, bool reverse, const std::function<bool()>& shouldStop,
               const std::function<bool(const char* line, qsizetype bytes)>& sink) {
     const int e = grid.columns, u = grid.fullWidth ? 2 : 1, binsX = kMixBinsX * u;
     QByteArray out(qsizetype(e) * u, ' ');
@@ -182,20 +182,20 @@ bool mixLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, int
     }
     const auto* R = reinterpret_cast<const unsigned char*>(levels.constData());
     // A bin's mean level to its ink target.
-    const auto [lo, hi] = tone.stretched ? stretchOf(levels) : std::pair(tone.lo, tone.hi);
+    const auto [lo, hi] = stretchOf(levels);
     const float scale = 1.f / float(std::max(1, hi - lo)), full = kInkGain * set.darkest;
     const auto inkOf = [&](float level) {
         float s = std::clamp((level - float(lo)) * scale, 0.f, 1.f);
-        if (tone.reverse) s = 1 - s;
+        if (reverse) s = 1 - s;
         return std::min(1.f, full * (1 - s));
     };
     const double cellW = grid.cellWidth / factor, cellH = grid.cellHeight / factor;
     const int columns = e * binsX;
-    std::vector<Span> across(size_t(columns));
+    std::vector<Span> across(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c)
         across[size_t(c)] = spanOf(c * cellW / binsX, cellW / binsX, w);
     // One line's bins, row by row: columns values a bin row; and the rows' weighted levels.
-    std::vector<float> bins(size_t(columns) * kMixBinsY), row(size_t(w));
+    std::vector<float> bins(size_t(columns) * kMixBinsY), row(static_cast<size_t>(w));
     for (int line = 0; line < grid.lines; ++line) {
         for (int by = 0; by < kMixBinsY; ++by) {
             const Span down = spanOf(line * cellH + by * cellH / kMixBinsY, cellH / kMixBinsY, h);

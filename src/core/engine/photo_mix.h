@@ -1,8 +1,8 @@
 // Mixed mode, for photographs: per cell the character whose drawn ink matches the cell's tone
 // and its structure best.
 //
-// How a cell's character is chosen: the picture's levels are stretched between its 0.5% and
-// 99.5% points (or read through the tone range when the user narrowed it) and turned into ink
+// How a cell's character is chosen: the picture's levels, through the tone range, are stretched
+// between their 0.5% and 99.5% points and turned into ink
 // targets on a grid of bins the size of a glyph's pixels. Each candidate (the palette's
 // characters, printable ASCII, and in full-width cells the full-width set and pairs of half-width
 // characters) is scored on the cell's four quarters, its bins and its mean ink; a cheap estimate
@@ -46,18 +46,11 @@ struct MixSet {
 // The candidate characters besides the palette's: printable ASCII without '?' and '\'.
 QStringList mixHalfWidthSet();
 
-// How levels become ink: lo and hi are the tone range, stretched is true when the picture's own
-// 0.5% and 99.5% points stand in for it, reverse inverts.
-struct MixTone {
-    int lo = 0, hi = 255;
-    bool stretched = true;
-    bool reverse = false;
-};
-
-// Chooses every cell's character from reduced levels (factor of the grid's picture), each line
-// to sink; false when stopped.
+// Chooses every cell's character from reduced levels (factor of the grid's picture, through the
+// tone range already), stretched between the picture's 0.5% and 99.5% points, inverted when
+// reverse; each line to sink; false when stopped.
 bool mixLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, int factor,
-              const MixSet& set, const MixTone& tone, const std::function<bool()>& shouldStop,
+              const MixSet& set, bool reverse, const std::function<bool()>& shouldStop,
               const std::function<bool(const char* line, qsizetype bytes)>& sink);
 
 } // namespace zumbrel::engine
