@@ -24,6 +24,9 @@ class QtGuiServices final : public QObject, public GuiServices {
     Q_INTERFACES(zumbrel::cli::GuiServices)
 
 public:
+    // The plugin holds its own copy of the messages' language: the tool's rule, read again.
+    QtGuiServices() { msg::setLanguage(msg::languageOfLocale(msg::messagesLocale())); }
+
     void startDrawing(int* argc, char** argv) override {
         std::call_once(m_started, [&] {
             // No window is ever shown, so the offscreen platform serves unless one is asked for:

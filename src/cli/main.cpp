@@ -12,6 +12,7 @@
 #include "engine/code_page.h"
 #include "io/atomic_file.h"
 #include "io/posix_io.h"
+#include "io/small_file.h"
 #include "messages/messages.h"
 #include "platform/decode/picture_decoder.h"
 #include "settings/settings.h"
@@ -35,6 +36,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,8 +48,9 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
+// Every message names the program.
 int fail(const QByteArray& message) {
-    if (!message.isEmpty()) io::writeAll(STDERR_FILENO, message + '\n');
+    if (!message.isEmpty()) io::writeAll(STDERR_FILENO, msg::tool::named(message) + '\n');
     return kFailed;
 }
 int fail(const QString& message) {
@@ -71,17 +74,55 @@ command::ConvertControls controlsFor(const settings::Settings& s, const cli::Opt
     return c;
 }
 
+// A bad value found once the settings or the picture are known: what is allowed, and where to
+// read more.
+int badUsage(const QByteArray& message) {
+    io::writeAll(STDERR_FILENO,
+                 msg::tool::named(message) + '\n' + msg::tool::tryHelp.toUtf8() + '\n');
+    return kBadUsage;
+}
+
+enum class SettingsRead { Read, Unreadable, NotSettings };
+
+// A settings file holds its [Settings] section in lines that end in CR LF, and text only: a
+// picture or any other file named by mistake is no settings file, not an empty one.
+bool isSettingsText(const QByteArray& bytes) {
+    return !bytes.contains('\0') &&
+           (bytes.startsWith("[Settings]\r\n") || bytes.contains("\r\n[Settings]\r\n"));
+}
+
 // Reads the settings file named by its bytes; a file that cannot be read is a mistake worth
 // saying, since it was named on purpose. Only a regular file is read, never waited on.
-bool readSettings(const QByteArray& path, settings::Settings& s) {
+SettingsRead readSettings(const QByteArray& path, settings::Settings& s) {
     const int fd = io::openFile(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
+    if (fd < 0) return SettingsRead::Unreadable;
+    const QString opened = QStringLiteral("/proc/self/fd/%1").arg(fd);
     struct stat st {};
-    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                      settings::readSettingsFile(QStringLiteral("/proc/self/fd/%1").arg(fd), s) ==
-                          settings::IniStatus::Read;
+    SettingsRead read = SettingsRead::Unreadable;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const io::SmallFile file = io::readSmallFile(opened, settings::kMaxIniSize);
+        if (file.status == io::SmallFile::Read && !isSettingsText(file.bytes))
+            read = SettingsRead::NotSettings;
+        else if (settings::readSettingsFile(opened, s) == settings::IniStatus::Read)
+            read = SettingsRead::Read;
+    }
     ::close(fd);
     return read;
+}
+
+// Reads the --settings file if one was named: kDone, or the exit status and the message why not
+// (one that cannot be read is a failure, one that is no settings file a bad value).
+std::pair<int, QByteArray> loadSettings(const QByteArray& path, settings::Settings& s) {
+    if (path.isEmpty()) return {kDone, {}};
+    switch (readSettings(path, s)) {
+    case SettingsRead::Read:
+        return {kDone, {}};
+    case SettingsRead::NotSettings:
+        return {kBadUsage, msg::tool::notSettingsFile(path)};
+    case SettingsRead::Unreadable:
+        break;
+    }
+    return {kFailed, msg::tool::settingsUnreadable(path)};
 }
 
 // One picture's conversion, on the main thread or a worker's: Qt Gui's drawing is started on the
@@ -110,8 +151,13 @@ struct Tool {
     const QByteArray& picture() const { return o.pictures.front(); }
     int fail(const QByteArray& message) {
         if (!messages) return ::fail(message);
-        if (!message.isEmpty()) *messages += message + '\n';
+        if (!message.isEmpty()) *messages += msg::tool::named(message) + '\n';
         return kFailed;
+    }
+    int badUsage(const QByteArray& message) {
+        if (!messages) return ::badUsage(message);
+        fail(message);
+        return kBadUsage;
     }
     int fail(const QString& message) { return fail(message.toUtf8()); }
 
@@ -160,10 +206,7 @@ bool Tool::decode(cli::ConversionRows& rows, QByteArray* why) {
     ::close(fd);
     if (status == platform::DecodeStatus::Done) return true;
     if (!why->isEmpty()) return false;
-    if (rows.textTooLong()) {
-        *why = msg::textTooLong().text.toUtf8();
-        return false;
-    }
+    if (rows.textTooLong()) return refuse(msg::textTooLong().text);
     return refuse(cli::refusalReason(status));
 }
 
@@ -179,7 +222,8 @@ int Tool::render(const QString& shown, const settings::Settings& s,
     if (!r) return fail(r.message().text);
     io::FileWriter file(o.render);
     if (!file.open() || !file.write(r->constData(), r->size()) || !file.commit())
-        return fail(msg::saveFailed(o.render));
+        return fail(
+            msg::tool::cannotWrite(o.render, QString::fromLocal8Bit(std::strerror(file.error()))));
     return kDone;
 }
 
@@ -195,8 +239,8 @@ int Tool::run() {
 
 int Tool::convert() {
     settings::Settings s;
-    if (!o.settingsFile.isEmpty() && !readSettings(o.settingsFile, s))
-        return fail(msg::tool::settingsUnreadable(o.settingsFile));
+    if (const auto [status, why] = loadSettings(o.settingsFile, s); status != kDone)
+        return status == kBadUsage ? badUsage(why) : fail(why);
     command::SliderModel slider;
     command::restoreSlider(slider, s);
     command::ConvertSession session(controlsFor(s, o), slider, s);
@@ -217,6 +261,11 @@ int Tool::convert() {
     plan.autoTone = o.autoTone;
     plan.keepArea = !o.render.isEmpty();
     plan.reserve = reserve;
+    if (o.maxLines > 0) {
+        plan.fitWidth = [this, zenkaku = session.controls().zenkaku](QSize area) {
+            return QString::number(cli::fittedWidth(o, area, zenkaku));
+        };
+    }
     if (o.sortPalette) {
         QString error;
         cli::GuiServices* services = drawing(&error);
@@ -241,7 +290,16 @@ int Tool::convert() {
         if (giveBack) giveBack(rows.reserved());
     });
     if (QByteArray why; !decode(rows, &why)) return fail(why);
-    if (const Status finished = rows.finish(); !finished) return fail(finished.message().text);
+    if (const Status finished = rows.finish(); !finished) {
+        // The area is a value of the command line: one outside the picture is a usage error
+        // that says what the picture allows.
+        if (o.area && finished.message() == msg::areaOutOfRange()) {
+            const QSize size = rows.pictureSize();
+            return badUsage(msg::tool::pictureRefused(
+                picture(), msg::tool::areaOutside(size.width(), size.height())));
+        }
+        return fail(finished.message().text);
+    }
 
     if (!o.render.isEmpty()) {
         if (const int r = render(output.shownText(), s, rows); r != kDone) return r;
@@ -328,7 +386,8 @@ public:
                 status = kFailed;
                 break;
             }
-            if (job.status != kDone) status = kFailed;
+            // A bad value outranks a failure: the exit status is the worst of the pictures'.
+            status = std::max(status, job.status);
             const qint64 written = job.text.size();
             job.text = QByteArray();
             std::lock_guard lock(m_mutex);
@@ -481,6 +540,37 @@ void quietToolkit(QtMsgType type, const QMessageLogContext&, const QString& text
     if (type == QtCriticalMsg || type == QtFatalMsg) fail(text);
 }
 
+// The columns of the terminal on standard output; 0 when it is no terminal or says no width.
+int terminalColumns() {
+    if (!::isatty(STDOUT_FILENO)) return 0;
+    struct winsize ws {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    bool ok = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &ok);
+    return ok && columns > 0 ? columns : 0;
+}
+
+// The width the options leave to the tool, settled before any picture: on a terminal, without
+// -w and --settings, the terminal's width (as jp2a and chafa do; pipes and files keep the
+// settings' width); the widest bound of --height; and the settings file checked once, with the
+// full-width minimum of -w that needs it.
+int settleWidth(cli::Options& o) {
+    settings::Settings s;
+    if (const auto [status, why] = loadSettings(o.settingsFile, s); status != kDone)
+        return status == kBadUsage ? badUsage(why) : fail(why);
+    const bool zenkaku = o.zenkaku.value_or(s.ZenFlg);
+    const int least = zenkaku ? 2 : 1;
+    if (o.width && command::widthValue(*o.width).value_or(0) < least)
+        return badUsage(msg::tool::widthRange(zenkaku).toUtf8());
+    const int columns = o.output.isEmpty() && o.outputDir.isEmpty() ? terminalColumns() : 0;
+    const int fitted = std::clamp(columns, least, 999);
+    if (o.maxLines > 0 && o.maxColumns == 0)
+        o.maxColumns = o.width ? *command::widthValue(*o.width) : columns > 0 ? fitted : 999;
+    else if (o.maxLines == 0 && !o.width && o.settingsFile.isEmpty() && columns > 0)
+        o.width = QString::number(fitted);
+    return kDone;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -501,14 +591,13 @@ int main(int argc, char** argv) {
     QList<QByteArray> args;
     for (int i = 1; i < argc; ++i)
         args.append(QByteArray(argv[i]));
+    msg::setLanguage(msg::languageOfLocale(msg::messagesLocale()));
     Outcome<cli::Options> parsed = cli::parseOptions(args);
-    if (!parsed) {
-        fail(msg::tool::prefixed(parsed.message().text) + u'\n' + msg::tool::tryHelp);
-        return kBadUsage;
-    }
+    if (!parsed) return badUsage(parsed.message().text.toUtf8());
     cli::Options o = std::move(parsed).value();
     if (o.help) return cli::printOrFail(cli::usageText().toStdString(), stdoutOpen);
     if (o.version) return cli::printOrFail("zumbrel-convert " ZUMBREL_VERSION "\n", stdoutOpen);
+    if (const int settled = settleWidth(o); settled != kDone) return settled;
     // Files get the Shift-JIS bytes the text view saves; standard output, terminal or pipe, the
     // locale's character set.
     if (!o.utf8) o.utf8 = o.output.isEmpty() && o.outputDir.isEmpty() && utf8Locale();
