@@ -88,7 +88,9 @@ TEST(ProgramPaths, SettingsNeverGoIntoASystemFolder) {
     ASSERT_TRUE(config.isValid() && home.isValid() && unpacked.isValid());
     const QString inConfig = QDir(config.path()).filePath("Zumbrel.ini");
     // Root's view of a system folder: writable, and still not written.
-    if (::geteuid() == 0) EXPECT_TRUE(QFileInfo(QStringLiteral("/usr/bin")).isWritable());
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(QFileInfo(QStringLiteral("/usr/bin")).isWritable());
+    }
     for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin", "/usr/sbin"}) {
         EXPECT_TRUE(platform::isSystemFolder(dir)) << dir;
         EXPECT_EQ(platform::iniPathFor(dir, config.path()), inConfig) << dir;
