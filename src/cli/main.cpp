@@ -114,6 +114,9 @@ struct Tool {
         return kFailed;
     }
     int fail(const QString& message) { return fail(message.toUtf8()); }
+    int cannotDraw(const QString& why) {
+        return fail(msg::tool::pictureRefused(picture(), msg::tool::needsPluginToDraw(why)));
+    }
 
     int run();
     int convert();
@@ -155,7 +158,7 @@ bool Tool::decode(cli::ConversionRows& rows, QByteArray* why) {
         if (services)
             status = services->decodeOther(QStringLiteral("/proc/self/fd/%1").arg(fd), rows);
         else
-            *why = msg::tool::prefixed(error).toUtf8();
+            return refuse(msg::tool::needsPluginToRead(error));
     }
     ::close(fd);
     if (status == platform::DecodeStatus::Done) return true;
@@ -172,7 +175,7 @@ int Tool::render(const QString& shown, const settings::Settings& s,
                  const cli::ConversionRows& rows) {
     QString error;
     cli::GuiServices* services = drawing(&error);
-    if (!services) return fail(msg::tool::prefixed(error));
+    if (!services) return cannotDraw(error);
     const Outcome<QByteArray> r =
         services->render(shown, s, rows.area().data(), rows.areaSize().width(),
                          rows.areaSize().height(), o.render.right(4).toLower() == ".png");
@@ -206,7 +209,7 @@ int Tool::convert() {
     if (o.mode != engine::ConvertMode::Tone) {
         QString error;
         cli::GuiServices* services = drawing(&error);
-        if (!services) return fail(msg::tool::prefixed(error));
+        if (!services) return cannotDraw(error);
         if (!glyphs) glyphs = &ownGlyphs.emplace(drawnGlyphs(services));
         session.setGlyphShapes(glyphs);
     }
@@ -220,7 +223,7 @@ int Tool::convert() {
     if (o.sortPalette) {
         QString error;
         cli::GuiServices* services = drawing(&error);
-        if (!services) return fail(msg::tool::prefixed(error));
+        if (!services) return cannotDraw(error);
         const Outcome<QString> sorted =
             session.sortPalette(session.controls().zenkaku, [&](const QString& unit) {
                 return services->darkness(s.FontName, s.FontSize, unit);

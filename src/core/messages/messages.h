@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace zumbrel::msg {
 
@@ -80,6 +81,21 @@ inline QString iniUnusable(const QString& path) {
            u"このファイルは変更せず、終了時に設定を保存しません。"_s;
 }
 
+// The window program started where no display could be opened: what was tried, and the tool
+// that needs none.
+inline QString displayNeeded(const QString& platform, const QString& display,
+                             const QString& wayland) {
+    QString tried;
+    if (!platform.isEmpty()) tried += u"QT_QPA_PLATFORM="_s + platform + u", "_s;
+    tried += display.isEmpty() ? u"DISPLAY is not set"_s : u"DISPLAY="_s + display;
+    tried +=
+        wayland.isEmpty() ? u", WAYLAND_DISPLAY is not set"_s : u", WAYLAND_DISPLAY="_s + wayland;
+    return u"zumbrel: needs a display, and none could be opened ("_s + tried +
+           u").\nTo convert pictures without a display, use zumbrel-convert, for example:\n"
+           u"  zumbrel-convert -o picture.txt picture.jpg\n"
+           u"(zumbrel-convert --help lists its options.)"_s;
+}
+
 // The main window.
 inline const QString manualMissing = u"付属の Manual.txt を読んで下さい。"_s;
 inline const QString stopConvertQuestion = u"ただいま変換作業中です。中断しますか？"_s;
@@ -109,6 +125,35 @@ inline const QString closedReason = u"it is closed"_s;
 // The pictures of a batch written so far, on a terminal.
 inline QByteArray batchProgress(qsizetype written, qsizetype total) {
     return prefixed(u"%1/%2"_s.arg(written).arg(total)).toUtf8();
+}
+
+// The plugin that draws and reads the formats left to Qt: what was refused and why, after the
+// picture it was needed for.
+inline const QString reinstall = u"reinstall Zumbrel, or build it again"_s;
+inline const QString keepPluginSafe =
+    u"keep the program and its plugin where only you or root can change them"_s;
+inline QString pluginRefused(const QString& path, const QString& why, const QString& advice) {
+    return u"the plugin "_s + path + u" is not used: "_s + why + u" ("_s + advice + u')';
+}
+inline const QString pluginNotRegular = u"it is not a regular file"_s;
+inline const QString pluginOthers = u"it belongs to another user"_s;
+inline const QString pluginWritable = u"other users can write to it"_s;
+inline QString pluginFolderOthers(const QString& folder) {
+    return u"its folder "_s + folder + u" belongs to another user"_s;
+}
+inline QString pluginFolderWritable(const QString& folder) {
+    return u"other users can write to its folder "_s + folder;
+}
+inline const QString pluginForeign = u"it was built for another version of zumbrel-convert"_s;
+inline QString pluginMissing(const QString& name, const QStringList& folders) {
+    return u"the plugin "_s + name + u" is in none of "_s + folders.join(u", "_s) + u" ("_s +
+           reinstall + u')';
+}
+inline QString needsPluginToRead(const QString& why) {
+    return u"cannot read this format: "_s + why;
+}
+inline QString needsPluginToDraw(const QString& why) {
+    return u"cannot draw the text: "_s + why;
 }
 
 // A picture that was not converted: the path as given (its bytes), then why.
