@@ -27,14 +27,17 @@ public:
     // The plugin holds its own copy of the messages' language: the tool's rule, read again.
     QtGuiServices() { msg::setLanguage(msg::languageOfLocale(msg::messagesLocale())); }
 
-    void startDrawing(int* argc, char** argv) override {
+    void startDrawing(int*, char** argv) override {
         std::call_once(m_started, [&] {
-            // No window is ever shown, so the offscreen platform serves unless one is asked for:
-            // a stale DISPLAY must not make the tool abort.
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
+            // No window is ever shown: the offscreen platform draws whatever QT_QPA_PLATFORM and
+            // DISPLAY say, so an ssh session or a closed X server cannot make the tool abort.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            // Only the program's name: the tool's own arguments (pictures named "-platform" or
+            // "-display") are no options of Qt's.
+            static int argc = 1;
+            static char* args[] = {argv[0], nullptr};
             // Kept to the end of the process: nothing of Qt Gui is torn down while exit runs.
-            new QGuiApplication(*argc, argv);
+            new QGuiApplication(argc, args);
             platform::installFontSubstitutions();
         });
     }

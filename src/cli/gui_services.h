@@ -45,6 +45,9 @@ public:
 
 } // namespace zumbrel::cli
 
-// The plugin's interface id: a plugin built against another form of the interface is refused.
-#define ZUMBREL_GUI_SERVICES_IID "io.github.zumbrel.Zumbrel.ConvertGui/1"
+// The plugin's interface id, made by the build from this header and those whose types it passes
+// (src/cli/CMakeLists.txt): a plugin built against another form of the interface is refused.
+#ifndef ZUMBREL_GUI_SERVICES_IID
+#error "ZUMBREL_GUI_SERVICES_IID comes from the build"
+#endif
 Q_DECLARE_INTERFACE(zumbrel::cli::GuiServices, ZUMBREL_GUI_SERVICES_IID)

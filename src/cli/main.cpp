@@ -160,6 +160,9 @@ struct Tool {
         return kBadUsage;
     }
     int fail(const QString& message) { return fail(message.toUtf8()); }
+    int cannotDraw(const QString& why) {
+        return fail(msg::tool::pictureRefused(picture(), msg::tool::needsPluginToDraw(why)));
+    }
 
     int run();
     int convert();
@@ -201,7 +204,7 @@ bool Tool::decode(cli::ConversionRows& rows, QByteArray* why) {
         if (services)
             status = services->decodeOther(QStringLiteral("/proc/self/fd/%1").arg(fd), rows);
         else
-            *why = msg::tool::prefixed(error).toUtf8();
+            return refuse(msg::tool::needsPluginToRead(error));
     }
     ::close(fd);
     if (status == platform::DecodeStatus::Done) return true;
@@ -215,7 +218,7 @@ int Tool::render(const QString& shown, const settings::Settings& s,
                  const cli::ConversionRows& rows) {
     QString error;
     cli::GuiServices* services = drawing(&error);
-    if (!services) return fail(msg::tool::prefixed(error));
+    if (!services) return cannotDraw(error);
     const Outcome<QByteArray> r =
         services->render(shown, s, rows.area().data(), rows.areaSize().width(),
                          rows.areaSize().height(), o.render.right(4).toLower() == ".png");
@@ -250,7 +253,7 @@ int Tool::convert() {
     if (o.mode != engine::ConvertMode::Tone) {
         QString error;
         cli::GuiServices* services = drawing(&error);
-        if (!services) return fail(msg::tool::prefixed(error));
+        if (!services) return cannotDraw(error);
         if (!glyphs) glyphs = &ownGlyphs.emplace(drawnGlyphs(services));
         session.setGlyphShapes(glyphs);
     }
@@ -269,7 +272,7 @@ int Tool::convert() {
     if (o.sortPalette) {
         QString error;
         cli::GuiServices* services = drawing(&error);
-        if (!services) return fail(msg::tool::prefixed(error));
+        if (!services) return cannotDraw(error);
         const Outcome<QString> sorted =
             session.sortPalette(session.controls().zenkaku, [&](const QString& unit) {
                 return services->darkness(s.FontName, s.FontSize, unit);

@@ -135,6 +135,21 @@ inline QString iniUnusable(const QString& path) {
            u"このファイルは変更せず、終了時に設定を保存しません。"_s;
 }
 
+// The window program started where no display could be opened: what was tried, and the tool
+// that needs none.
+inline QString displayNeeded(const QString& platform, const QString& display,
+                             const QString& wayland) {
+    QString tried;
+    if (!platform.isEmpty()) tried += u"QT_QPA_PLATFORM="_s + platform + u", "_s;
+    tried += display.isEmpty() ? u"DISPLAY is not set"_s : u"DISPLAY="_s + display;
+    tried +=
+        wayland.isEmpty() ? u", WAYLAND_DISPLAY is not set"_s : u", WAYLAND_DISPLAY="_s + wayland;
+    return u"zumbrel: needs a display, and none could be opened ("_s + tried +
+           u").\nTo convert pictures without a display, use zumbrel-convert, for example:\n"
+           u"  zumbrel-convert -o picture.txt picture.jpg\n"
+           u"(zumbrel-convert --help lists its options.)"_s;
+}
+
 // The main window.
 inline const QString manualMissing = u"付属の Manual.txt を読んで下さい。"_s;
 inline const QString stopConvertQuestion = u"ただいま変換作業中です。中断しますか？"_s;
@@ -194,6 +209,36 @@ inline const Text closedReason{u"閉じています"_s, u"it is closed"_s};
 inline QByteArray batchProgress(qsizetype written, qsizetype total) {
     return prefixed(u"%1/%2"_s.arg(written).arg(total)).toUtf8();
 }
+
+// The plugin that draws and reads the formats left to Qt: what was refused and why, after the
+// picture it was needed for.
+inline const Text reinstall{u"Zumbrel を入れ直すか、もう一度ビルドしてください"_s,
+                            u"reinstall Zumbrel, or build it again"_s};
+inline const Text keepPluginSafe{
+    u"プログラムとプラグインは、自分か root だけが変更できる場所に置いてください"_s,
+    u"keep the program and its plugin where only you or root can change them"_s};
+inline QString pluginRefused(const QString& path, const QString& why, const QString& advice) {
+    return pick(u"プラグイン %1 は使いません: %2 (%3)"_s, u"the plugin %1 is not used: %2 (%3)"_s)
+        .arg(path, why, advice);
+}
+inline const Text pluginNotRegular{u"通常のファイルではありません"_s,
+                                   u"it is not a regular file"_s};
+inline const Text pluginOthers{u"他のユーザーのものです"_s, u"it belongs to another user"_s};
+inline const Text pluginWritable{u"他のユーザーが書き込めます"_s, u"other users can write to it"_s};
+inline const WithName pluginFolderOthers{u"フォルダ %1 が他のユーザーのものです"_s,
+                                         u"its folder %1 belongs to another user"_s};
+inline const WithName pluginFolderWritable{u"フォルダ %1 に他のユーザーが書き込めます"_s,
+                                           u"other users can write to its folder %1"_s};
+inline const Text pluginForeign{u"別の版の zumbrel-convert のためにビルドされたものです"_s,
+                                u"it was built for another version of zumbrel-convert"_s};
+inline QString pluginMissing(const QString& name, const QStringList& folders) {
+    return pick(u"プラグイン %1 が %2 のどこにもありません (%3)"_s,
+                u"the plugin %1 is in none of %2 (%3)"_s)
+        .arg(name, folders.join(u", "_s), QString(reinstall));
+}
+inline const WithName needsPluginToRead{u"この形式は読めません: %1"_s,
+                                        u"cannot read this format: %1"_s};
+inline const WithName needsPluginToDraw{u"文字を描けません: %1"_s, u"cannot draw the text: %1"_s};
 
 // A picture that was not converted: the path as given (its bytes), then why.
 inline QByteArray pictureRefused(const QByteArray& path, const QString& reason) {
