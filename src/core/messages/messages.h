@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
+
 namespace zumbrel::msg {
 
 using namespace Qt::StringLiterals;
@@ -174,6 +177,31 @@ inline QString memoryTooLarge(qint64 limitMiB) {
     return u"too large: it would need more than %1 MiB"_s.arg(limitMiB);
 }
 inline const QString outOfMemory = u"out of memory"_s;
+inline const QString textTooLarge = u"the text would pass 1 GiB; a smaller width or an area fits"_s;
+
+// A drawing refused for its size; the text is written all the same. needed: the bytes it would
+// hold, -1 when no surface could hold it at all; held: what the picture holds beside it.
+inline QByteArray tooLargeToDraw(const QByteArray& picture, const QByteArray& render, qint64 needed,
+                                 qint64 held, qint64 limit) {
+    constexpr qint64 kMiB = qint64(1) << 20;
+    const QString why =
+        needed < 0 ? u"no drawing surface can hold it"_s
+                   : u"it would take %1 MiB beside the %2 MiB the picture holds, more than the "
+                     u"%3 MiB a picture may use"_s.arg((needed + kMiB - 1) / kMiB)
+                         .arg((held + kMiB - 1) / kMiB)
+                         .arg(limit / kMiB);
+    return pictureRefused(picture, u"too large to draw ("_s + why + u"); "_s) + render +
+           " is not written, the text is; a smaller font size or width draws it";
+}
+// A file that could not be written, by its bytes, and why (the C library's reason, the file
+// size limit told as such); the previous file stays as it was.
+inline QByteArray writeFailed(const QByteArray& path, int error) {
+    const QString why = error == EFBIG ? u"the file is too large (past the limit on file sizes, "
+                                         u"ulimit -f)"_s
+                                       : QString::fromLocal8Bit(std::strerror(error));
+    return prefixed(QString()).toUtf8() + path + ": " +
+           (u"cannot write it: "_s + why + u"; nothing was written"_s).toUtf8();
+}
 
 // Usage errors.
 inline const QString channelsEmpty = u"--channels needs r, g, b or none"_s;
@@ -194,8 +222,17 @@ inline const QString stdinHasNoName = u"standard input has no name to write in -
 inline QString sameOutputName(const QString& name) {
     return u"two pictures would both be written to "_s + name;
 }
-inline QString outputIsPicture(const QString& name) {
-    return u"writing "_s + name + u" would overwrite one of the pictures"_s;
+// An output named onto an input, or two outputs onto one file: the options and names of both.
+inline QString outputOverInput(const QString& option, const QString& name,
+                               const QString& inputOption, const QString& input) {
+    return option + u' ' + name + u" would overwrite "_s +
+           (inputOption.isEmpty() ? u"the picture "_s : u"the settings file "_s) + input +
+           u"; name another file"_s;
+}
+inline QString outputsMeet(const QString& option, const QString& name, const QString& otherOption,
+                           const QString& other) {
+    return option + u' ' + name + u" and "_s + otherOption + u' ' + other +
+           u" name the same file; name another file for one of them"_s;
 }
 } // namespace tool
 
