@@ -47,6 +47,8 @@ using namespace zumbrel;
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
+// The memory one picture may take, its drawing included; the pictures of a batch share it.
+constexpr qint64 kPictureMemory = platform::kDecodeMemoryLimit;
 
 // Every message names the program.
 int fail(const QByteArray& message) {
@@ -146,6 +148,9 @@ struct Tool {
     // when the picture is done.
     std::function<void(qint64)> reserve = {};
     std::function<void(qint64)> giveBack = {};
+    // Set in a batch: the drawing's share, taken beside what the picture holds.
+    std::function<void(qint64)> reserveDrawing = {};
+    qint64 drawingTaken = 0;
 
     cli::GuiServices* drawing(QString* error) { return cli::drawingServices(argc, argv, error); }
     const QByteArray& picture() const { return o.pictures.front(); }
@@ -167,7 +172,8 @@ struct Tool {
     int run();
     int convert();
     bool decode(cli::ConversionRows& rows, QByteArray* why);
-    int render(const QString& shown, const settings::Settings& s, const cli::ConversionRows& rows);
+    int render(const QString& shown, const settings::Settings& s, const cli::ConversionRows& rows,
+               qint64 held);
 };
 
 // Decodes the picture into the rows; formats left to Qt's readers go through Qt Gui. False with
@@ -201,33 +207,49 @@ bool Tool::decode(cli::ConversionRows& rows, QByteArray* why) {
         QString error;
         cli::GuiServices* services = cli::guiServices(argc, argv, &error);
         // By descriptor: the file read is the one opened, whatever its name's bytes.
-        if (services)
-            status = services->decodeOther(QStringLiteral("/proc/self/fd/%1").arg(fd), rows);
-        else
+        if (!services) {
+            ::close(fd);
             return refuse(msg::tool::needsPluginToRead(error));
+        }
+        status = services->decodeOther(QStringLiteral("/proc/self/fd/%1").arg(fd), rows);
     }
     ::close(fd);
     if (status == platform::DecodeStatus::Done) return true;
     if (!why->isEmpty()) return false;
-    if (rows.textTooLong()) return refuse(msg::textTooLong().text);
+    if (rows.textTooLong()) return refuse(msg::tool::textTooLarge);
     return refuse(cli::refusalReason(status));
 }
 
-// Draws the text as the text view does and saves the picture: BMP for ".bmp", PNG for ".png".
-int Tool::render(const QString& shown, const settings::Settings& s,
-                 const cli::ConversionRows& rows) {
+// Draws the text as the text view does and saves the picture: PNG for ".png", BMP for ".bmp".
+// The drawing takes its share of the memory a picture may use beside what the picture holds
+// (held): one that cannot fit is refused, in a batch it waits for the others' memory.
+int Tool::render(const QString& shown, const settings::Settings& s, const cli::ConversionRows& rows,
+                 qint64 held) {
     QString error;
     cli::GuiServices* services = drawing(&error);
     if (!services) return cannotDraw(error);
-    const Outcome<QByteArray> r =
+    qint64 needed = -1;
+    const auto take = [&](qint64 bytes) {
+        needed = bytes;
+        if (held + bytes > kPictureMemory) return false;
+        if (reserveDrawing) reserveDrawing(bytes);
+        drawingTaken += bytes;
+        return true;
+    };
+    const cli::GuiServices::Rendered r =
         services->render(shown, s, rows.area().data(), rows.areaSize().width(),
-                         rows.areaSize().height(), o.render.right(4).toLower() == ".png");
-    if (!r) return fail(r.message().text);
-    io::FileWriter file(o.render);
-    if (!file.open() || !file.write(r->constData(), r->size()) || !file.commit())
-        return fail(
-            msg::tool::cannotWrite(o.render, QString::fromLocal8Bit(std::strerror(file.error()))));
-    return kDone;
+                         rows.areaSize().height(), o.render, take);
+    switch (r.status) {
+    case cli::GuiServices::Rendered::Written:
+        return kDone;
+    case cli::GuiServices::Rendered::Empty:
+        return fail(msg::tool::pictureRefused(picture(), msg::noPictureToSave));
+    case cli::GuiServices::Rendered::TooLarge:
+        return fail(msg::tool::tooLargeToDraw(picture(), o.render, needed, held, kPictureMemory));
+    case cli::GuiServices::Rendered::WriteFailed:
+        break;
+    }
+    return fail(msg::tool::writeFailed(o.render, r.error));
 }
 
 // The whole text, the margin removal and the drawing may need more memory than there is: the
@@ -290,7 +312,7 @@ int Tool::convert() {
     cli::ConversionRows rows(std::move(plan),
                              [&output](QByteArrayView line) { return output.addLine(line); });
     const auto giveBackAtEnd = qScopeGuard([&] {
-        if (giveBack) giveBack(rows.reserved());
+        if (giveBack) giveBack(rows.reserved() + drawingTaken);
     });
     if (QByteArray why; !decode(rows, &why)) return fail(why);
     if (const Status finished = rows.finish(); !finished) {
@@ -304,11 +326,15 @@ int Tool::convert() {
         return fail(finished.message().text);
     }
 
+    // A drawing refused or failed still leaves the text written where it was asked for.
+    int drawn = kDone;
     if (!o.render.isEmpty()) {
-        if (const int r = render(output.shownText(), s, rows); r != kDone) return r;
+        const QString& shown = output.shownText();
+        const qint64 area = qint64(rows.area().size());
+        drawn = render(shown, s, rows, std::max(rows.reserved(), area) + shown.size() * 2);
     }
     if (!output.finish()) return fail(output.message());
-    return kDone;
+    return drawn;
 }
 
 // Whether the user's locale uses UTF-8: there Shift-JIS on a terminal or through a pipe (less,
@@ -464,6 +490,7 @@ private:
             taken += bytes;
         };
         tool.giveBack = [this](qint64 bytes) { giveBack(bytes); };
+        tool.reserveDrawing = [this, &taken](qint64 bytes) { reserveDrawing(taken, bytes); };
         job.status = tool.run();
     }
 
@@ -477,6 +504,18 @@ private:
                 const qint64 others = i == m_reported ? m_held - m_texts : m_held;
                 return m_stop || others == 0 || others + bytes <= kBudget;
             });
+        m_held += bytes;
+    }
+    // A picture that holds own bytes takes bytes more for its drawing. It waits until they fit
+    // beside what all pictures hold; when every picture at work that holds memory waits so, one
+    // goes on, so none waits for ever.
+    void reserveDrawing(qint64 own, qint64 bytes) {
+        std::unique_lock lock(m_mutex);
+        m_waiting += own;
+        m_doneChanged.wait(lock, [&] {
+            return m_stop || m_held + bytes <= kBudget || m_held - m_texts - m_waiting == 0;
+        });
+        m_waiting -= own;
         m_held += bytes;
     }
     void giveBack(qint64 bytes) {
@@ -505,7 +544,7 @@ private:
     }
 
     // The memory the pictures of a batch share, as one picture may take it alone.
-    static constexpr qint64 kBudget = platform::kDecodeMemoryLimit;
+    static constexpr qint64 kBudget = kPictureMemory;
     // Finished texts that may wait for standard output before the workers wait with them.
     static constexpr qint64 kTextsAhead = qint64(64) << 20;
 
@@ -521,20 +560,54 @@ private:
     qsizetype m_next = 0;     // the next picture a worker takes
     qsizetype m_reported = 0; // pictures written so far
     qsizetype m_ahead = 0;
-    qint64 m_held = 0;  // bytes of the budget taken by pictures at work and texts not yet written
-    qint64 m_texts = 0; // of which the texts
+    qint64 m_held = 0;    // bytes of the budget taken by pictures at work and texts not yet written
+    qint64 m_texts = 0;   // of which the texts
+    qint64 m_waiting = 0; // of which pictures' that wait for their drawing's share
     bool m_stop = false;
     std::condition_variable m_doneChanged;
     int m_written = 0;
 };
 
-// Ctrl+C, a hang-up or SIGTERM: the temporary files of unfinished outputs are removed and the
-// tool ends by the signal, so its caller sees 128 + the signal's number (130, 143) as shells
-// expect. An output file is only ever renamed into place whole.
-void endBySignal(int sig) {
+// Every signal that would end the tool (Ctrl+C, a hang-up, SIGTERM, SIGQUIT, SIGALRM, SIGUSR1, a
+// CPU limit, a fault, ...): the temporary files of unfinished outputs are removed and the tool
+// ends by the signal as it would have, so its caller sees 128 + the signal's number (130, 143) as
+// shells expect. An output file is only ever renamed into place whole.
+struct sigaction g_before[NSIG]; // each signal's action before the tool's own
+
+void endBySignal(int sig, siginfo_t* info, void*) {
     io::removePendingTempFiles();
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
+    // Back to what was there before (the default, or a sanitizer's report). A fault of the tool's
+    // own comes back when the instruction runs again; a signal sent is sent again.
+    ::sigaction(sig, &g_before[sig], nullptr);
+    if (info->si_code <= 0) ::raise(sig);
+}
+
+// The signals whose default action ends the process (SIGKILL and SIGSTOP cannot be caught).
+std::vector<int> endingSignals() {
+    std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                                SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        signals.push_back(sig);
+    return signals;
+}
+
+void handleSignals() {
+    // A closed reader is an error of the write (EPIPE), told apart from other failures, and a
+    // file past the size limit (ulimit -f) one of its own (EFBIG): neither is a signal that ends
+    // the tool before it can remove what it began and say what went wrong.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const int sig : endingSignals()) {
+        // A signal ignored from the start (nohup, a background job) stays ignored.
+        if (::sigaction(sig, nullptr, &g_before[sig]) != 0 || g_before[sig].sa_handler == SIG_IGN)
+            continue;
+        struct sigaction sa = {};
+        sa.sa_sigaction = endBySignal;
+        sa.sa_flags = SA_SIGINFO;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(sig, &sa, nullptr);
+    }
 }
 
 // Standard error carries only the tool's own messages; the toolkit's notes (a missing runtime
@@ -578,18 +651,7 @@ int settleWidth(cli::Options& o) {
 
 int main(int argc, char** argv) {
     const bool stdoutOpen = cli::holdStandardDescriptors();
-    // A closed reader is an error of the write (EPIPE), told apart from other failures, not a
-    // signal that ends the tool before it can finish a file or say what went wrong.
-    std::signal(SIGPIPE, SIG_IGN);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        // A signal ignored from the start (nohup, a background job) stays ignored.
-        struct sigaction old = {};
-        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa = {};
-        sa.sa_handler = endBySignal;
-        sigemptyset(&sa.sa_mask);
-        ::sigaction(sig, &sa, nullptr);
-    }
+    handleSignals();
     qInstallMessageHandler(quietToolkit);
     QList<QByteArray> args;
     for (int i = 1; i < argc; ++i)

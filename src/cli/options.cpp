@@ -6,6 +6,7 @@
 #include "engine/rounding.h"
 #include "engine/text_convert.h"
 #include "messages/messages.h"
+#include "text/locale_text.h"
 
 #include <QFile>
 #include <QSet>
@@ -13,7 +14,7 @@
 #include <climits>
 #include <functional>
 #include <map>
-#include <set>
+#include <tuple>
 #include <vector>
 
 #include <sys/stat.h>
@@ -45,7 +46,7 @@ std::optional<int> parseInt(const QString& text, int min, int max) {
 }
 
 Status parseChannels(Options& o, const QByteArray& bytes) {
-    const QString value = QString::fromLocal8Bit(bytes);
+    const QString value = text::fromLocaleText(bytes);
     // At least one channel: with none the convert command has nothing to average.
     if (value.isEmpty()) return usage(msg::channelsLetters);
     engine::ChannelFlags f{false, false, false};
@@ -70,7 +71,7 @@ Status parseChannels(Options& o, const QByteArray& bytes) {
 
 // Levels as the slider's boxes show them: 0 to 255, the low one below the high one.
 Status parseTone(Options& o, const QByteArray& value) {
-    const QStringList parts = QString::fromLocal8Bit(value).split(u':');
+    const QStringList parts = text::fromLocaleText(value).split(u':');
     const auto lo = parts.size() == 2 ? parseInt(parts[0], 0, 255) : std::nullopt;
     const auto hi = parts.size() == 2 ? parseInt(parts[1], 0, 255) : std::nullopt;
     if (!lo || !hi || *lo >= *hi) return usage(msg::toneForm);
@@ -80,23 +81,23 @@ Status parseTone(Options& o, const QByteArray& value) {
 
 // The width in any notation the window's box takes, as a count of columns it allows.
 Status parseWidth(Options& o, const QByteArray& value) {
-    const QString text = QString::fromLocal8Bit(value);
-    const std::optional<double> n = command::widthNumber(text);
+    const QString typed = text::fromLocaleText(value);
+    const std::optional<double> n = command::widthNumber(typed);
     const double count = n ? engine::roundHalfEven(*n) : 0;
     if (count < 1 || count > 999) return usage(msg::widthRange(false));
-    o.width = text;
+    o.width = typed;
     return done();
 }
 
 Status parseHeight(Options& o, const QByteArray& value) {
-    const auto n = parseInt(QString::fromLocal8Bit(value), 1, 32767);
+    const auto n = parseInt(text::fromLocaleText(value), 1, 32767);
     if (!n) return usage(msg::heightRange);
     o.maxLines = *n;
     return done();
 }
 
 Status parseSize(Options& o, const QByteArray& value) {
-    const QStringList parts = QString::fromLocal8Bit(value).toLower().split(u'x');
+    const QStringList parts = text::fromLocaleText(value).toLower().split(u'x');
     const auto w = parts.size() == 2 ? parseInt(parts[0], 1, 999) : std::nullopt;
     const auto h = parts.size() == 2 ? parseInt(parts[1], 1, 32767) : std::nullopt;
     if (!w || !h) return usage(msg::sizeForm);
@@ -109,7 +110,7 @@ Status parseSize(Options& o, const QByteArray& value) {
 // text can hold in Shift-JIS (else it would print as "?"), and of the palette's own width.
 Handler palette(std::optional<QString> Options::*member, const char* option, bool zenkaku) {
     return [member, option, zenkaku](Options& o, const QByteArray& bytes) {
-        const QString value = QString::fromLocal8Bit(bytes);
+        const QString value = text::fromLocaleText(bytes);
         const QString name = QLatin1String(option);
         if (value.isEmpty()) return usage(msg::paletteEmpty(name));
         for (const uint code : value.toUcs4()) {
@@ -129,14 +130,14 @@ Handler palette(std::optional<QString> Options::*member, const char* option, boo
 
 Status parseMode(Options& o, const QByteArray& value) {
     const std::optional<engine::ConvertMode> mode =
-        engine::modeFromName(QString::fromLocal8Bit(value));
+        engine::modeFromName(text::fromLocaleText(value));
     if (!mode) return usage(msg::modeName);
     o.mode = *mode;
     return done();
 }
 
 Status parseArea(Options& o, const QByteArray& value) {
-    const QStringList parts = QString::fromLocal8Bit(value).split(u',');
+    const QStringList parts = text::fromLocaleText(value).split(u',');
     int v[4] = {};
     for (int i = 0; i < 4; ++i) {
         const auto n = parts.size() == 4 ? parseInt(parts[i], INT_MIN, INT_MAX) : std::nullopt;
@@ -187,7 +188,7 @@ Status checkRender(const Options& o) {
 }
 
 Status parseJobs(Options& o, const QByteArray& value) {
-    const auto n = parseInt(QString::fromLocal8Bit(value), 1, 1024);
+    const auto n = parseInt(text::fromLocaleText(value), 1, 1024);
     if (!n) return usage(msg::jobsRange);
     o.jobs = *n;
     return done();
@@ -283,29 +284,66 @@ QByteArray baseName(const QByteArray& path) {
     return name;
 }
 
-// Refuses an output that is one of the pictures under any name (a link, a hard link, another
-// spelling): the same file is the same device and inode.
-Status checkOutputsSparePictures(const Options& o) {
-    std::set<std::pair<dev_t, ino_t>> pictures;
-    for (const QByteArray& picture : o.pictures) {
-        struct stat st {};
-        if (picture != "-" && ::stat(picture.constData(), &st) == 0)
-            pictures.insert({st.st_dev, st.st_ino});
+// A file as the kernel knows it: one that exists by its device and inode (under any name: a
+// link, a hard link, another spelling), one yet to be made by its folder's and its own name.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    QByteArray name; // only for a file yet to be made
+    bool operator<(const FileIdentity& o) const {
+        return std::tie(device, inode, name) < std::tie(o.device, o.inode, o.name);
     }
-    QList<QByteArray> targets;
+};
+
+FileIdentity identityOf(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0) return {st.st_dev, st.st_ino, {}};
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : path.left(qMax<qsizetype>(slash, 1));
+    if (::stat(folder.constData(), &st) == 0) return {st.st_dev, st.st_ino, path.mid(slash + 1)};
+    // In a folder not there yet: nothing else is in it, and the name alone tells it apart.
+    return {0, 0, path};
+}
+
+// A file the command line names, with the option that names it.
+struct NamedFile {
+    QString option; // "--output", "--render", "--settings"; empty for a picture
+    QByteArray path;
+};
+
+// Refuses an output that would be written over an input (a picture or the settings file) or over
+// another output, whatever the names, before anything is written.
+Status checkOutputsSpareInputs(const Options& o) {
+    QList<NamedFile> inputs, outputs;
+    for (const QByteArray& picture : o.pictures)
+        if (picture != "-") inputs.append({{}, picture});
+    if (!o.settingsFile.isEmpty()) inputs.append({QStringLiteral("--settings"), o.settingsFile});
+    const QString output = QStringLiteral("--output"), render = QStringLiteral("--render");
     if (o.outputDir.isEmpty()) {
-        targets = {o.output, o.render};
+        if (!o.output.isEmpty()) outputs.append({output, o.output});
+        if (!o.render.isEmpty()) outputs.append({render, o.render});
     } else {
         for (const QByteArray& picture : o.pictures) {
-            targets.append(outputName(o, picture));
-            if (!o.render.isEmpty()) targets.append(renderName(o, picture));
+            outputs.append({QStringLiteral("--output-dir"), outputName(o, picture)});
+            if (!o.render.isEmpty()) outputs.append({render, renderName(o, picture)});
         }
     }
-    for (const QByteArray& target : targets) {
+    std::map<FileIdentity, const NamedFile*> inputIds;
+    for (const NamedFile& input : inputs) {
         struct stat st {};
-        if (!target.isEmpty() && ::stat(target.constData(), &st) == 0 &&
-            pictures.count({st.st_dev, st.st_ino}))
-            return usage(msg::outputIsPicture(QFile::decodeName(target)));
+        if (::stat(input.path.constData(), &st) == 0)
+            inputIds.emplace(FileIdentity{st.st_dev, st.st_ino, {}}, &input);
+    }
+    std::map<FileIdentity, const NamedFile*> outputIds;
+    for (const NamedFile& out : outputs) {
+        const FileIdentity id = identityOf(out.path);
+        if (const auto in = inputIds.find(id); in != inputIds.end())
+            return usage(msg::outputOverInput(out.option, QFile::decodeName(out.path),
+                                              in->second->option,
+                                              QFile::decodeName(in->second->path)));
+        if (const auto [at, added] = outputIds.emplace(id, &out); !added)
+            return usage(msg::outputsMeet(at->second->option, QFile::decodeName(at->second->path),
+                                          out.option, QFile::decodeName(out.path)));
     }
     return done();
 }
@@ -321,7 +359,7 @@ Status checkTogether(const Options& o) {
         if (o.outputDir.isEmpty() && o.pictures.size() > 1)
             return usage(msg::renderSeveralNeedsDir);
     }
-    if (o.outputDir.isEmpty()) return checkOutputsSparePictures(o);
+    if (o.outputDir.isEmpty()) return checkOutputsSpareInputs(o);
     QSet<QByteArray> names;
     for (const QByteArray& picture : o.pictures) {
         if (picture == "-") return usage(msg::stdinHasNoName);
@@ -329,7 +367,7 @@ Status checkTogether(const Options& o) {
         if (names.contains(name)) return usage(msg::sameOutputName(QFile::decodeName(name)));
         names.insert(name);
     }
-    return checkOutputsSparePictures(o);
+    return checkOutputsSpareInputs(o);
 }
 
 } // namespace

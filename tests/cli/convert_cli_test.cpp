@@ -26,6 +26,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -162,7 +163,7 @@ TEST_F(ConvertTool, BadUsageExits2) {
     EXPECT_TRUE(v.out.startsWith("zumbrel-convert "));
 }
 
-TEST_F(ConvertTool, AnOutputThatIsAPictureIsRefusedUnderAnyName) {
+TEST_F(ConvertTool, AnOutputOntoAnInputOrAnotherOutputIsRefusedUnderAnyName) {
     const QString pic = row("p.png", {0, 255});
     const QString bmp = dir.filePath("q.bmp");
     ASSERT_TRUE(QFile::copy(data("good/px6x4.bmp"), bmp));
@@ -172,28 +173,51 @@ TEST_F(ConvertTool, AnOutputThatIsAPictureIsRefusedUnderAnyName) {
               0);
     ASSERT_TRUE(QDir().mkdir(dir.filePath("sub")));
     const QString other = dir.filePath("sub/../p.png");
-    const QList<QStringList> cases = {
-        {"--output-dir", dir.path(), "--render", "png", pic},
-        {"--output-dir", dir.path(), "--render", "x.bmp", bmp},
-        {"-o", pic, pic},
-        {"-o", dir.filePath("hard.txt"), pic},
-        {"--render", dir.filePath("link.png"), pic},
-        {"--render", other, pic},
-        {"--output-dir", dir.path(), pic, dir.filePath("hard.txt")}, // DIR/hard.txt
+    const QString ini = file("s.ini", settings::iniBytes(settings::Settings()));
+    const QString iniPng = file("s.png", settings::iniBytes(settings::Settings()));
+    const QString fresh = dir.filePath("fresh.png"), freshOther = dir.filePath("sub/../fresh.png");
+    struct Case {
+        QStringList args;
+        QString message; // names both files
+    };
+    const QString overPicture = " would overwrite the picture ";
+    const QList<Case> cases = {
+        {{"--output-dir", dir.path(), "--render", "png", pic},
+         "--render " + dir.filePath("p.png") + overPicture + pic},
+        {{"--output-dir", dir.path(), "--render", "x.bmp", bmp},
+         "--render " + dir.filePath("q.bmp") + overPicture + bmp},
+        {{"-o", pic, pic}, "--output " + pic + overPicture + pic},
+        {{"-o", dir.filePath("hard.txt"), pic},
+         "--output " + dir.filePath("hard.txt") + overPicture},
+        {{"--render", dir.filePath("link.png"), pic}, "--render " + dir.filePath("link.png")},
+        {{"--render", other, pic}, "--render " + other + overPicture + pic},
+        {{"--output-dir", dir.path(), pic, dir.filePath("hard.txt")}, // DIR/hard.txt
+         "--output-dir " + dir.filePath("hard.txt") + overPicture},
+        {{"--settings", ini, "-o", ini, pic},
+         "--output " + ini + " would overwrite the settings file " + ini},
+        {{"--settings", iniPng, "--render", iniPng, pic},
+         "--render " + iniPng + " would overwrite the settings file " + iniPng},
+        // Two outputs onto one file, there or yet to be made.
+        {{"-o", fresh, "--render", freshOther, pic},
+         "--output " + fresh + " and --render " + freshOther + " name the same file"},
+        {{"-o", dir.filePath("q.bmp"), "--render", bmp, pic}, " name the same file"},
     };
     const auto bytes = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    const QByteArray picBytes = bytes(pic), bmpBytes = bytes(bmp);
-    for (const QStringList& args : cases) {
-        SCOPED_TRACE(args.join(' ').toStdString());
-        const Result r = convert(args);
+    const QByteArray picBytes = bytes(pic), bmpBytes = bytes(bmp), iniBytes = bytes(ini);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result r = convert(c.args);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.err.contains("would overwrite one of the pictures")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("zumbrel-convert: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     }
     EXPECT_EQ(bytes(pic), picBytes);
     EXPECT_EQ(bytes(bmp), bmpBytes);
+    EXPECT_EQ(bytes(ini), iniBytes);
+    EXPECT_FALSE(QFile::exists(fresh));
 }
 
 TEST_F(ConvertTool, RefusalsAndBadValuesSayWhyWithTheProgramsName) {
@@ -369,8 +393,8 @@ TEST_F(ConvertTool, WorkedExamplesAndOutputForms) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("#####\r\n     "));
     EXPECT_EQ(convert({"--width", "5", "--output", dir.filePath("no/such/dir.txt"), lines}).err,
-              "zumbrel-convert: cannot write " + dir.filePath("no/such/dir.txt") +
-                  ": No such file or directory\n");
+              "zumbrel-convert: " + dir.filePath("no/such/dir.txt") +
+                  ": cannot write it: No such file or directory; nothing was written\n");
     // "-o -" is standard output, as for other tools: no file named "-".
     QProcess dash;
     dash.setProcessEnvironment(test::toolEnvironment());
@@ -554,7 +578,7 @@ TEST_F(ConvertTool, EveryWriteErrorIsAFailureWithAMessage) {
         {{"--version"}, ToolStdout::Closed, "zumbrel-convert: cannot write to standard"},
         {{"--width", "2", "--output", "/dev/full", pic},
          ToolStdout::Captured,
-         "zumbrel-convert: cannot write /dev/full: "},
+         "zumbrel-convert: /dev/full: cannot write it: No space left on device"},
         // The reader stopped reading: the tool ends quietly, as other tools in a pipe do.
         {{"--width", "2", pic}, ToolStdout::ReaderClosed, ""},
     };
@@ -651,7 +675,7 @@ TEST_F(ConvertTool, TextLengthIsBoundedBeforeTheRun) {
     const Result r = convert({"--width", "999", tall});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "zumbrel-convert: " + tall +
-                         ": not enough memory to convert: the text would pass 1 GiB\n");
+                         ": the text would pass 1 GiB; a smaller width or an area fits\n");
     EXPECT_TRUE(r.out.isEmpty());
     // 1 x 2000 gives about 1 GB, under the limit: written as it is converted (a tenth of it
     // under the sanitizers, where a gigabyte of text takes minutes).
@@ -938,11 +962,15 @@ TEST_F(ConvertTool, ASignalRemovesTheTemporaryFileAndEndsTheToolByIt) {
     const QByteArray program = ZUMBREL_BIN_DIR "/zumbrel-convert";
     const QByteArray output = QFile::encodeName(dir.filePath("art.txt"));
     const QByteArray picturePath = QFile::encodeName(tall);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // Every signal that ends a process by default, those that leave a core too.
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                          SIGVTALRM, SIGPROF, SIGPWR, SIGRTMIN + 3}) {
         SCOPED_TRACE(sig);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
             ::execl(program.constData(), program.constData(), "-w", "999", "-o", output.constData(),
                     picturePath.constData(), nullptr);
             ::_exit(127);
@@ -963,6 +991,49 @@ TEST_F(ConvertTool, ASignalRemovesTheTemporaryFileAndEndsTheToolByIt) {
         EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
         EXPECT_FALSE(QFile::exists(dir.filePath("art.txt")));
     }
+}
+
+// Past the file size limit (ulimit -f) the tool is not ended by SIGXFSZ: it says the file is too
+// large, leaves nothing of it and exits 1, for the text as for the drawing.
+TEST_F(ConvertTool, AFileSizeLimitIsReportedAsTheFileBeingTooLarge) {
+    const QString pic = picture("p.png", 40, 40, [](int x, int y) { return (x * y) % 256; });
+    const QString out = dir.filePath("out.txt"), bmp = dir.filePath("out.bmp");
+    const QList<QStringList> cases = {{"-o", out, pic}, {"--render", bmp, pic}};
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        p.setProcessEnvironment(test::toolEnvironment());
+        p.start("prlimit",
+                QStringList{"--fsize=4096", "--", ZUMBREL_BIN_DIR "/zumbrel-convert", "-w", "300"} +
+                    args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.startsWith("zumbrel-convert: " + args[1] +
+                                   ": cannot write it: the file is too large"))
+            << err.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList({"out.*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// A drawing no surface can hold (or that does not fit the memory a picture may use) is refused by
+// name, and the text is written all the same.
+TEST_F(ConvertTool, ADrawingTooLargeIsRefusedAndTheTextStillWritten) {
+    const QString pic = picture("p.png", 100, 100, [](int x, int y) { return (x + y) % 256; });
+    settings::Settings s;
+    s.FontSize = 72;
+    const QString ini = file("big.ini", settings::iniBytes(s));
+    const QString out = dir.filePath("out.txt"), bmp = dir.filePath("out.bmp");
+    const Result r = convert({"--settings", ini, "-w", "999", "-o", out, "--render", bmp, pic});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith("zumbrel-convert: " + pic + ": too large to draw ("))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(bmp + " is not written, the text is"));
+    EXPECT_FALSE(QFile::exists(bmp));
+    QFile text(out);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), convert({"--settings", ini, "-w", "999", pic}).out);
 }
 
 TEST_F(ConvertTool, StandardOutputFollowsTheLocaleAndFilesStayShiftJIS) {
@@ -1020,6 +1091,52 @@ TEST_F(ConvertTool, StandardOutputFollowsTheLocaleAndFilesStayShiftJIS) {
         SCOPED_TRACE(std::string(c.what) + " " + c.locale + " " + c.extra.join(' ').toStdString());
         EXPECT_EQ(c.where(args + c.extra, c.locale), c.expected);
     }
+}
+
+// Option values are read in the locale's character set: a palette typed in a Shift-JIS locale
+// keeps its characters.
+TEST_F(ConvertTool, OptionValuesAreReadInTheLocalesCharacterSet) {
+    const QString locales = dir.filePath("locales");
+    ASSERT_TRUE(QDir().mkpath(locales));
+    QProcess localedef;
+    localedef.start("localedef", {"-c", "-i", "ja_JP", "-f", "SHIFT_JIS", locales + "/ja_JP.SJIS"});
+    localedef.waitForFinished(60000);
+    if (!QFileInfo::exists(locales + "/ja_JP.SJIS")) GTEST_SKIP() << "no Shift-JIS locale";
+    const QString pic = row("p.png", {0, 128, 255});
+    const QString out = dir.filePath("out.txt");
+    const QByteArray palette = engine::toCodePage(u8("＃＊・　")); // Shift-JIS bytes
+    QByteArray program = ZUMBREL_BIN_DIR "/zumbrel-convert";
+    QList<QByteArray> args = {program,
+                              "-z",
+                              "-w",
+                              "6",
+                              "--zen-palette",
+                              palette,
+                              "-o",
+                              QFile::encodeName(out),
+                              QFile::encodeName(pic)};
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    QByteArray locpath = "LOCPATH=" + QFile::encodeName(locales);
+    QByteArray all = "LC_ALL=ja_JP.SJIS";
+    char* env[] = {locpath.data(), all.data(), nullptr};
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execve(argv[0], argv.data(), env);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = engine::fromCodePage(f.readAll());
+    EXPECT_FALSE(text.contains(u'?')) << text.toStdString();
+    EXPECT_TRUE(text.contains(u8("＃"))) << text.toStdString();
 }
 
 TEST_F(ConvertTool, WebPAndTIFFReadAsThePNGOfTheSamePixels) {

@@ -10,7 +10,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace zumbrel::msg {
 
@@ -188,10 +190,6 @@ inline const Text tryHelp{u"使い方は 'zumbrel-convert --help' で表示さ�
 inline QByteArray outputFolderUnusable(const QByteArray& name, const QString& reason) {
     return aboutName(u"フォルダ %1 を使えません"_s, u"cannot use the folder %1"_s, name, reason);
 }
-// A file the text or the drawing could not be written to, and why.
-inline QByteArray cannotWrite(const QByteArray& name, const QString& reason) {
-    return aboutName(u"%1 に書き込めません"_s, u"cannot write %1"_s, name, reason);
-}
 inline const Text notAFolder{u"フォルダではありません"_s, u"not a folder"_s};
 inline const Text otherUsersFolder{u"他のユーザーのフォルダです"_s,
                                    u"it belongs to another user"_s};
@@ -262,6 +260,47 @@ inline QString memoryTooLarge(qint64 limitMiB) {
         .arg(limitMiB);
 }
 inline const Text outOfMemory{u"メモリが足りません"_s, u"out of memory"_s};
+inline const Text textTooLarge{
+    u"文字が 1 GiB を超えます。桁数を小さくするか範囲を選ぶと収まります"_s,
+    u"the text would pass 1 GiB; a smaller width or an area fits"_s};
+
+// A drawing refused for its size; the text is written all the same. needed: the bytes it would
+// hold, -1 when no surface could hold it at all; held: what the picture holds beside it.
+inline QByteArray tooLargeToDraw(const QByteArray& picture, const QByteArray& render, qint64 needed,
+                                 qint64 held, qint64 limit) {
+    constexpr qint64 kMiB = qint64(1) << 20;
+    const QString why =
+        needed < 0
+            ? pick(u"描ける面がありません"_s, u"no drawing surface can hold it"_s)
+            : pick(u"画像の %2 MiB に加えて %1 MiB が要り、一枚の画像に使える %3 MiB を超えます"_s,
+                   u"it would take %1 MiB beside the %2 MiB the picture holds, more than the "
+                   u"%3 MiB a picture may use"_s)
+                  .arg((needed + kMiB - 1) / kMiB)
+                  .arg((held + kMiB - 1) / kMiB)
+                  .arg(limit / kMiB);
+    const QStringList parts =
+        pick(u"大きすぎて描けません (%1)。%2 は書かず、文字は書きました。フォントサイズか桁数を"
+             u"小さくすると描けます"_s,
+             u"too large to draw (%1); %2 is not written, the text is; a smaller font size or "
+             u"width draws it"_s)
+            .arg(why)
+            .split(u"%2"_s);
+    return pictureRefused(picture, parts.value(0)) + render + parts.value(1).toUtf8();
+}
+// A file that could not be written, by its bytes, and why (the C library's reason, the file
+// size limit told as such); the previous file stays as it was.
+inline QByteArray writeFailed(const QByteArray& path, int error) {
+    const QString why =
+        error == EFBIG
+            ? pick(u"ファイルが大きすぎます (ファイルサイズの上限 ulimit -f を超えます)"_s,
+                   u"the file is too large (past the limit on file sizes, ulimit -f)"_s)
+            : QString::fromLocal8Bit(std::strerror(error));
+    return prefixed(QString()).toUtf8() + path + ": " +
+           pick(u"書き込めません: %1。何も書いていません"_s,
+                u"cannot write it: %1; nothing was written"_s)
+               .arg(why)
+               .toUtf8();
+}
 
 // Usage errors: what was wrong, and what is allowed.
 inline const WithName unknownOption{u"%1 というオプションはありません"_s, u"unknown option %1"_s};
@@ -298,6 +337,23 @@ inline QString widthRange(bool zenkaku) {
                    : pick(u"-w/--width には 1 から 999 までの桁数を指定します"_s,
                           u"-w/--width takes a number of columns from 1 to 999"_s);
 }
+// An output named onto an input, or two outputs onto one file: the options and names of both.
+inline QString outputOverInput(const QString& option, const QString& name,
+                               const QString& inputOption, const QString& input) {
+    const bool picture = inputOption.isEmpty();
+    return pick(picture
+                    ? u"%1 %2 は画像 %3 を上書きします。別のファイルを指定してください"_s
+                    : u"%1 %2 は設定ファイル %3 を上書きします。別のファイルを指定してください"_s,
+                picture ? u"%1 %2 would overwrite the picture %3; name another file"_s
+                        : u"%1 %2 would overwrite the settings file %3; name another file"_s)
+        .arg(option, name, input);
+}
+inline QString outputsMeet(const QString& option, const QString& name, const QString& otherOption,
+                           const QString& other) {
+    return pick(u"%1 %2 と %3 %4 は同じファイルです。どちらかに別のファイルを指定してください"_s,
+                u"%1 %2 and %3 %4 name the same file; name another file for one of them"_s)
+        .arg(option, name, otherOption, other);
+}
 inline const Text heightRange{u"--height には 1 から 32767 までの行数を指定します"_s,
                               u"--height takes a number of lines from 1 to 32767"_s};
 inline const Text sizeForm{
@@ -332,8 +388,6 @@ inline const Text stdinHasNoName{u"標準入力には --output-dir に書き込�
                                  u"standard input has no name to write in --output-dir"_s};
 inline const WithName sameOutputName{u"二つの画像がどちらも %1 に書き込まれます"_s,
                                      u"two pictures would both be written to %1"_s};
-inline const WithName outputIsPicture{u"%1 に書き込むと画像の一つを上書きします"_s,
-                                      u"writing %1 would overwrite one of the pictures"_s};
 } // namespace tool
 
 } // namespace zumbrel::msg
