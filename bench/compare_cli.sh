@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # zumbrel-convert beside the decoders' own floors and jp2a, case by case, each with its target:
-#   compare_cli.sh [BUILD_DIR] [PHOTO]
+#   [OLD_TOOL=OTHER/zumbrel-convert] compare_cli.sh [BUILD_DIR] [PHOTO]
 # CPU time (user + system) and wall time are medians of interleaved runs (RUNS, default 9):
 # every command of a case runs once per round, so a noisy machine slows them alike. Peak memory
 # is the maximum resident set size from /usr/bin/time -v. The pictures it makes are kept in
@@ -75,8 +75,8 @@ def verdict(ratio, target):
     return "met" if ratio <= target else f"MISSED by {ratio / target - 1:.0%}"
 
 
-def zc(path):
-    return [tool, "--width", "200", "--output", "/dev/null", path]
+def zc(path, width=200, program=None):
+    return [program or tool, "--width", str(width), "--output", "/dev/null", path]
 
 
 def jp2a(path):
@@ -86,8 +86,9 @@ def jp2a(path):
 results = []
 
 
-def case(title, path, floor_name, floor_cmd, target_floor, target_jp2a=None, extra=None):
-    commands = {"zumbrel-convert": (zc(path), None)}
+def case(title, path, floor_name, floor_cmd, target_floor, target_jp2a=None, extra=None,
+         width=200):
+    commands = {"zumbrel-convert": (zc(path, width), None)}
     if floor_cmd:
         commands[floor_name] = (floor_cmd, None)
     if target_jp2a is not None or floor_name != "jp2a":
@@ -115,11 +116,19 @@ def case(title, path, floor_name, floor_cmd, target_floor, target_jp2a=None, ext
     return m
 
 
-print(f"zumbrel-convert: {tool}\nwidth 200, medians of {runs} interleaved runs")
+print(f"zumbrel-convert: {tool}\nwidth 200 unless said, medians of {runs} interleaved runs")
 
 baseline = f"{cache}/baseline.jpg"
-case("Baseline JPEG, 17.9 MP", baseline, "djpeg", ["djpeg", "-outfile", "/dev/null", baseline],
-     1.15, 1.0)
+# The default path: rows converted as the decoder delivers them, at a narrow, the usual and the
+# widest width. OLD_TOOL=PATH (another build's zumbrel-convert) runs beside it in the same rounds.
+old_tool = os.environ.get("OLD_TOOL")
+for width in (80, 200, 999):
+    old = {"OLD_TOOL": (zc(baseline, width, old_tool), None)} if old_tool else None
+    m = case(f"Baseline JPEG, 17.9 MP, width {width}", baseline, "djpeg",
+             ["djpeg", "-outfile", "/dev/null", baseline], 1.05, 1.0 if width == 200 else None,
+             extra=old, width=width)
+    if old_tool:
+        print(f"  OLD_TOOL vs djpeg: {m['OLD_TOOL'][1] / m['djpeg'][1]:.2f}x")
 p2560 = f"{cache}/photo2560.jpg"
 case("Baseline JPEG, 2560 x 1920", p2560, "djpeg", ["djpeg", "-outfile", "/dev/null", p2560],
      1.15, 1.0)

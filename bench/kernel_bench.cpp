@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,45 @@ BENCHMARK(BM_TextConvert)
     ->ArgNames({"columns", "zenkaku", "mode"})
     ->ArgsProduct({{70, 200, 999}, {0, 1}, {0}})
     ->ArgsProduct({{200, 999}, {0, 1}, {1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+// The run fed as the decoders feed it: each row copied into the one row buffer they fill, then
+// handed to the run, so the buffers the run keeps beside it (the lines' column sums) meet the
+// decoder's row in the caches as in zumbrel-convert. The floor beside it copies the rows alone.
+void BM_StreamedRows(benchmark::State& state) {
+    const PixelView v = photoView();
+    const size_t rowBytes = size_t(v.W) * PixelView::kPixelBytes;
+    std::vector<unsigned char> row(rowBytes);
+    RunParams p;
+    p.textWidth = int(state.range(0));
+    p.textTable = QString::fromUtf16(kDefaultTextTable);
+    p.zenTable = QString::fromUtf16(kDefaultZenTable);
+    const bool convert = p.textWidth > 0;
+    for (auto _ : state) {
+        std::optional<TextRun> run;
+        qint64 bytes = 0;
+        if (convert)
+            run.emplace(v.W, v.H, p, RunHooks{}, [&bytes](QByteArrayView line) {
+                bytes += line.size();
+                return true;
+            });
+        for (int y = 0; y < v.H; ++y) {
+            std::memcpy(row.data(), v.row(y), rowBytes);
+            if (run) run->addRow(row.data());
+            benchmark::ClobberMemory();
+        }
+        if (run) run->finish();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(v.H) * qint64(rowBytes));
+}
+// Columns 0: the rows copied, no run (the floor of this path).
+BENCHMARK(BM_StreamedRows)
+    ->ArgName("columns")
+    ->Arg(0)
+    ->Arg(80)
+    ->Arg(200)
+    ->Arg(999)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -21,8 +21,10 @@ function(zumbrel_add_test name)
     target_compile_definitions(${name} PRIVATE
         ZUMBREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         ZUMBREL_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+    # Each case carries its program's name as a label, so a whole program can be left out
+    # (ctest -LE '^desktop_tests$'): the case names themselves are the suites'.
     gtest_discover_tests(${name}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name}
         DISCOVERY_TIMEOUT 60
         DISCOVERY_MODE PRE_TEST)
 endfunction()

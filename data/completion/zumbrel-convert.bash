@@ -26,24 +26,24 @@ _zumbrel_convert() {
             return
             ;;
         --channels)
-            COMPREPLY=($(compgen -W 'rgb r g b rg rb gb none' -- "$cur"))
+            COMPREPLY=($(compgen -W 'rgb r g b rg rb gb' -- "$cur"))
             return
             ;;
         --mode | -m)
             COMPREPLY=($(compgen -W 'tone trace mix' -- "$cur"))
             return
             ;;
-        --width | -w | --palette | --zen-palette | --tone | --area)
+        --width | -w | --height | --size | --palette | --zen-palette | --tone | --area)
             return
             ;;
     esac
     $split && return
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--settings --width --zenkaku --no-zenkaku --reverse
-            --no-reverse --palette --zen-palette --channels --tone --auto-tone --mode --area
-            --sort-palette --trim --utf8 --sjis --output --output-dir --render --jobs --help
-            --version' -- "$cur"))
+        COMPREPLY=($(compgen -W '--settings --width --height --size --zenkaku --no-zenkaku
+            --reverse --invert --no-reverse --palette --zen-palette --channels --tone
+            --auto-tone --mode --area --sort-palette --trim --utf8 --sjis --output --output-dir
+            --render --jobs --help --version' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

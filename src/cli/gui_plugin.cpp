@@ -1,13 +1,12 @@
 // The Qt Gui plugin of zumbrel-convert, loaded on demand: see gui_services.h.
 #include "cli/gui_services.h"
-#include "messages/messages.h"
+#include "platform/drawing_files.h"
 #include "platform/fonts.h"
 #include "platform/surface.h"
 #include "platform/text_drawing.h"
 #include "platform/text_renderer.h"
 #include "settings/settings.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -24,14 +23,17 @@ class QtGuiServices final : public QObject, public GuiServices {
     Q_INTERFACES(zumbrel::cli::GuiServices)
 
 public:
-    void startDrawing(int* argc, char** argv) override {
+    void startDrawing(int*, char** argv) override {
         std::call_once(m_started, [&] {
-            // No window is ever shown, so the offscreen platform serves unless one is asked for:
-            // a stale DISPLAY must not make the tool abort.
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
+            // No window is ever shown: the offscreen platform draws whatever QT_QPA_PLATFORM and
+            // DISPLAY say, so an ssh session or a closed X server cannot make the tool abort.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            // Only the program's name: the tool's own arguments (pictures named "-platform" or
+            // "-display") are no options of Qt's.
+            static int argc = 1;
+            static char* args[] = {argv[0], nullptr};
             // Kept to the end of the process: nothing of Qt Gui is torn down while exit runs.
-            new QGuiApplication(*argc, argv);
+            new QGuiApplication(argc, args);
             platform::installFontSubstitutions();
         });
     }
@@ -61,20 +63,17 @@ public:
         return platform::DecodeStatus::Done;
     }
 
-    Outcome<QByteArray> render(const QString& text, const settings::Settings& s,
-                               const uchar* pixels, int w, int h, bool png) override {
+    Rendered render(const QString& text, const settings::Settings& s, const uchar* pixels, int w,
+                    int h, const QByteArray& path,
+                    const std::function<bool(qint64)>& take) override {
         const QImage picData(pixels, w, h, qsizetype(w) * 4, QImage::Format_RGB32);
-        const Outcome<QImage> image = platform::renderText(text, s, picData);
-        if (!image) return image.message();
-        if (image->isNull()) return Message{msg::noPictureToSave};
-        QByteArray file;
-        QBuffer buffer(&file);
-        buffer.open(QIODevice::WriteOnly);
-        // The BMP form is the text view's: 24 bits a pixel.
-        const bool ok = png ? image->save(&buffer, "PNG")
-                            : image->convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-        if (!ok) return Message{msg::previewOutOfMemory};
-        return file;
+        const Outcome<QImage> image = platform::renderText(text, s, picData, take);
+        if (!image) return {Rendered::TooLarge};
+        if (image->isNull()) return {Rendered::Empty};
+        // Streamed to the file: beside the drawing, saving takes only a piece of the file.
+        if (const int error = platform::writeDrawing(*image, path, path.toLower().endsWith(".png")))
+            return {Rendered::WriteFailed, error};
+        return {Rendered::Written};
     }
 
 private:

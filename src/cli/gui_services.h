@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace zumbrel::settings {
 struct Settings;
 }
@@ -36,15 +38,26 @@ public:
     // thread, without starting Qt Gui.
     virtual platform::DecodeStatus decodeOther(const QString& path, platform::RowSink& sink) = 0;
 
+    // How a rendering ended.
+    struct Rendered {
+        enum Status { Written, Empty, TooLarge, WriteFailed } status = Written;
+        int error = 0; // WriteFailed: errno of the write
+    };
     // The text drawn as the text view draws it, over the area that was converted (w x h pixels of
-    // 4 bytes, top row first), as the bytes of a PNG or BMP file; or the message why not. Any
-    // thread, once drawing started.
-    virtual Outcome<QByteArray> render(const QString& text, const settings::Settings& s,
-                                       const uchar* pixels, int w, int h, bool png) = 0;
+    // 4 bytes, top row first), written to the file at path: PNG for a name ending in ".png",
+    // else BMP. take is asked for the bytes the drawing holds once the text is measured; an
+    // answer of false refuses it (TooLarge, as a drawing no surface can hold). Any thread, once
+    // drawing started.
+    virtual Rendered render(const QString& text, const settings::Settings& s, const uchar* pixels,
+                            int w, int h, const QByteArray& path,
+                            const std::function<bool(qint64)>& take) = 0;
 };
 
 } // namespace zumbrel::cli
 
-// The plugin's interface id: a plugin built against another form of the interface is refused.
-#define ZUMBREL_GUI_SERVICES_IID "io.github.zumbrel.Zumbrel.ConvertGui/1"
+// The plugin's interface id, made by the build from this header and those whose types it passes
+// (src/cli/CMakeLists.txt): a plugin built against another form of the interface is refused.
+#ifndef ZUMBREL_GUI_SERVICES_IID
+#error "ZUMBREL_GUI_SERVICES_IID comes from the build"
+#endif
 Q_DECLARE_INTERFACE(zumbrel::cli::GuiServices, ZUMBREL_GUI_SERVICES_IID)

@@ -12,6 +12,7 @@
 #include "engine/code_page.h"
 #include "io/atomic_file.h"
 #include "io/posix_io.h"
+#include "io/small_file.h"
 #include "messages/messages.h"
 #include "platform/decode/picture_decoder.h"
 #include "settings/settings.h"
@@ -35,6 +36,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,9 +47,12 @@ using namespace zumbrel;
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
+// The memory one picture may take, its drawing included; the pictures of a batch share it.
+constexpr qint64 kPictureMemory = platform::kDecodeMemoryLimit;
 
+// Every message names the program.
 int fail(const QByteArray& message) {
-    if (!message.isEmpty()) io::writeAll(STDERR_FILENO, message + '\n');
+    if (!message.isEmpty()) io::writeAll(STDERR_FILENO, msg::tool::named(message) + '\n');
     return kFailed;
 }
 int fail(const QString& message) {
@@ -71,17 +76,55 @@ command::ConvertControls controlsFor(const settings::Settings& s, const cli::Opt
     return c;
 }
 
+// A bad value found once the settings or the picture are known: what is allowed, and where to
+// read more.
+int badUsage(const QByteArray& message) {
+    io::writeAll(STDERR_FILENO,
+                 msg::tool::named(message) + '\n' + msg::tool::tryHelp.toUtf8() + '\n');
+    return kBadUsage;
+}
+
+enum class SettingsRead { Read, Unreadable, NotSettings };
+
+// A settings file holds its [Settings] section in lines that end in CR LF, and text only: a
+// picture or any other file named by mistake is no settings file, not an empty one.
+bool isSettingsText(const QByteArray& bytes) {
+    return !bytes.contains('\0') &&
+           (bytes.startsWith("[Settings]\r\n") || bytes.contains("\r\n[Settings]\r\n"));
+}
+
 // Reads the settings file named by its bytes; a file that cannot be read is a mistake worth
 // saying, since it was named on purpose. Only a regular file is read, never waited on.
-bool readSettings(const QByteArray& path, settings::Settings& s) {
+SettingsRead readSettings(const QByteArray& path, settings::Settings& s) {
     const int fd = io::openFile(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
+    if (fd < 0) return SettingsRead::Unreadable;
+    const QString opened = QStringLiteral("/proc/self/fd/%1").arg(fd);
     struct stat st {};
-    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                      settings::readSettingsFile(QStringLiteral("/proc/self/fd/%1").arg(fd), s) ==
-                          settings::IniStatus::Read;
+    SettingsRead read = SettingsRead::Unreadable;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const io::SmallFile file = io::readSmallFile(opened, settings::kMaxIniSize);
+        if (file.status == io::SmallFile::Read && !isSettingsText(file.bytes))
+            read = SettingsRead::NotSettings;
+        else if (settings::readSettingsFile(opened, s) == settings::IniStatus::Read)
+            read = SettingsRead::Read;
+    }
     ::close(fd);
     return read;
+}
+
+// Reads the --settings file if one was named: kDone, or the exit status and the message why not
+// (one that cannot be read is a failure, one that is no settings file a bad value).
+std::pair<int, QByteArray> loadSettings(const QByteArray& path, settings::Settings& s) {
+    if (path.isEmpty()) return {kDone, {}};
+    switch (readSettings(path, s)) {
+    case SettingsRead::Read:
+        return {kDone, {}};
+    case SettingsRead::NotSettings:
+        return {kBadUsage, msg::tool::notSettingsFile(path)};
+    case SettingsRead::Unreadable:
+        break;
+    }
+    return {kFailed, msg::tool::settingsUnreadable(path)};
 }
 
 // One picture's conversion, on the main thread or a worker's: Qt Gui's drawing is started on the
@@ -105,20 +148,32 @@ struct Tool {
     // when the picture is done.
     std::function<void(qint64)> reserve = {};
     std::function<void(qint64)> giveBack = {};
+    // Set in a batch: the drawing's share, taken beside what the picture holds.
+    std::function<void(qint64)> reserveDrawing = {};
+    qint64 drawingTaken = 0;
 
     cli::GuiServices* drawing(QString* error) { return cli::drawingServices(argc, argv, error); }
     const QByteArray& picture() const { return o.pictures.front(); }
     int fail(const QByteArray& message) {
         if (!messages) return ::fail(message);
-        if (!message.isEmpty()) *messages += message + '\n';
+        if (!message.isEmpty()) *messages += msg::tool::named(message) + '\n';
         return kFailed;
     }
+    int badUsage(const QByteArray& message) {
+        if (!messages) return ::badUsage(message);
+        fail(message);
+        return kBadUsage;
+    }
     int fail(const QString& message) { return fail(message.toUtf8()); }
+    int cannotDraw(const QString& why) {
+        return fail(msg::tool::pictureRefused(picture(), msg::tool::needsPluginToDraw(why)));
+    }
 
     int run();
     int convert();
     bool decode(cli::ConversionRows& rows, QByteArray* why);
-    int render(const QString& shown, const settings::Settings& s, const cli::ConversionRows& rows);
+    int render(const QString& shown, const settings::Settings& s, const cli::ConversionRows& rows,
+               qint64 held);
 };
 
 // Decodes the picture into the rows; formats left to Qt's readers go through Qt Gui. False with
@@ -152,35 +207,49 @@ bool Tool::decode(cli::ConversionRows& rows, QByteArray* why) {
         QString error;
         cli::GuiServices* services = cli::guiServices(argc, argv, &error);
         // By descriptor: the file read is the one opened, whatever its name's bytes.
-        if (services)
-            status = services->decodeOther(QStringLiteral("/proc/self/fd/%1").arg(fd), rows);
-        else
-            *why = msg::tool::prefixed(error).toUtf8();
+        if (!services) {
+            ::close(fd);
+            return refuse(msg::tool::needsPluginToRead(error));
+        }
+        status = services->decodeOther(QStringLiteral("/proc/self/fd/%1").arg(fd), rows);
     }
     ::close(fd);
     if (status == platform::DecodeStatus::Done) return true;
     if (!why->isEmpty()) return false;
-    if (rows.textTooLong()) {
-        *why = msg::textTooLong().text.toUtf8();
-        return false;
-    }
+    if (rows.textTooLong()) return refuse(msg::tool::textTooLarge);
     return refuse(cli::refusalReason(status));
 }
 
-// Draws the text as the text view does and saves the picture: BMP for ".bmp", PNG for ".png".
-int Tool::render(const QString& shown, const settings::Settings& s,
-                 const cli::ConversionRows& rows) {
+// Draws the text as the text view does and saves the picture: PNG for ".png", BMP for ".bmp".
+// The drawing takes its share of the memory a picture may use beside what the picture holds
+// (held): one that cannot fit is refused, in a batch it waits for the others' memory.
+int Tool::render(const QString& shown, const settings::Settings& s, const cli::ConversionRows& rows,
+                 qint64 held) {
     QString error;
     cli::GuiServices* services = drawing(&error);
-    if (!services) return fail(msg::tool::prefixed(error));
-    const Outcome<QByteArray> r =
+    if (!services) return cannotDraw(error);
+    qint64 needed = -1;
+    const auto take = [&](qint64 bytes) {
+        needed = bytes;
+        if (held + bytes > kPictureMemory) return false;
+        if (reserveDrawing) reserveDrawing(bytes);
+        drawingTaken += bytes;
+        return true;
+    };
+    const cli::GuiServices::Rendered r =
         services->render(shown, s, rows.area().data(), rows.areaSize().width(),
-                         rows.areaSize().height(), o.render.right(4).toLower() == ".png");
-    if (!r) return fail(r.message().text);
-    io::FileWriter file(o.render);
-    if (!file.open() || !file.write(r->constData(), r->size()) || !file.commit())
-        return fail(msg::saveFailed(o.render));
-    return kDone;
+                         rows.areaSize().height(), o.render, take);
+    switch (r.status) {
+    case cli::GuiServices::Rendered::Written:
+        return kDone;
+    case cli::GuiServices::Rendered::Empty:
+        return fail(msg::tool::pictureRefused(picture(), msg::noPictureToSave));
+    case cli::GuiServices::Rendered::TooLarge:
+        return fail(msg::tool::tooLargeToDraw(picture(), o.render, needed, held, kPictureMemory));
+    case cli::GuiServices::Rendered::WriteFailed:
+        break;
+    }
+    return fail(msg::tool::writeFailed(o.render, r.error));
 }
 
 // The whole text, the margin removal and the drawing may need more memory than there is: the
@@ -195,8 +264,8 @@ int Tool::run() {
 
 int Tool::convert() {
     settings::Settings s;
-    if (!o.settingsFile.isEmpty() && !readSettings(o.settingsFile, s))
-        return fail(msg::tool::settingsUnreadable(o.settingsFile));
+    if (const auto [status, why] = loadSettings(o.settingsFile, s); status != kDone)
+        return status == kBadUsage ? badUsage(why) : fail(why);
     command::SliderModel slider;
     command::restoreSlider(slider, s);
     command::ConvertSession session(controlsFor(s, o), slider, s);
@@ -206,7 +275,7 @@ int Tool::convert() {
     if (o.mode != engine::ConvertMode::Tone) {
         QString error;
         cli::GuiServices* services = drawing(&error);
-        if (!services) return fail(msg::tool::prefixed(error));
+        if (!services) return cannotDraw(error);
         if (!glyphs) glyphs = &ownGlyphs.emplace(drawnGlyphs(services));
         session.setGlyphShapes(glyphs);
     }
@@ -217,10 +286,15 @@ int Tool::convert() {
     plan.autoTone = o.autoTone;
     plan.keepArea = !o.render.isEmpty();
     plan.reserve = reserve;
+    if (o.maxLines > 0) {
+        plan.fitWidth = [this, zenkaku = session.controls().zenkaku](QSize area) {
+            return QString::number(cli::fittedWidth(o, area, zenkaku));
+        };
+    }
     if (o.sortPalette) {
         QString error;
         cli::GuiServices* services = drawing(&error);
-        if (!services) return fail(msg::tool::prefixed(error));
+        if (!services) return cannotDraw(error);
         const Outcome<QString> sorted =
             session.sortPalette(session.controls().zenkaku, [&](const QString& unit) {
                 return services->darkness(s.FontName, s.FontSize, unit);
@@ -238,16 +312,29 @@ int Tool::convert() {
     cli::ConversionRows rows(std::move(plan),
                              [&output](QByteArrayView line) { return output.addLine(line); });
     const auto giveBackAtEnd = qScopeGuard([&] {
-        if (giveBack) giveBack(rows.reserved());
+        if (giveBack) giveBack(rows.reserved() + drawingTaken);
     });
     if (QByteArray why; !decode(rows, &why)) return fail(why);
-    if (const Status finished = rows.finish(); !finished) return fail(finished.message().text);
+    if (const Status finished = rows.finish(); !finished) {
+        // The area is a value of the command line: one outside the picture is a usage error
+        // that says what the picture allows.
+        if (o.area && finished.message() == msg::areaOutOfRange()) {
+            const QSize size = rows.pictureSize();
+            return badUsage(msg::tool::pictureRefused(
+                picture(), msg::tool::areaOutside(size.width(), size.height())));
+        }
+        return fail(finished.message().text);
+    }
 
+    // A drawing refused or failed still leaves the text written where it was asked for.
+    int drawn = kDone;
     if (!o.render.isEmpty()) {
-        if (const int r = render(output.shownText(), s, rows); r != kDone) return r;
+        const QString& shown = output.shownText();
+        const qint64 area = qint64(rows.area().size());
+        drawn = render(shown, s, rows, std::max(rows.reserved(), area) + shown.size() * 2);
     }
     if (!output.finish()) return fail(output.message());
-    return kDone;
+    return drawn;
 }
 
 // Whether the user's locale uses UTF-8: there Shift-JIS on a terminal or through a pipe (less,
@@ -328,7 +415,8 @@ public:
                 status = kFailed;
                 break;
             }
-            if (job.status != kDone) status = kFailed;
+            // A bad value outranks a failure: the exit status is the worst of the pictures'.
+            status = std::max(status, job.status);
             const qint64 written = job.text.size();
             job.text = QByteArray();
             std::lock_guard lock(m_mutex);
@@ -402,6 +490,7 @@ private:
             taken += bytes;
         };
         tool.giveBack = [this](qint64 bytes) { giveBack(bytes); };
+        tool.reserveDrawing = [this, &taken](qint64 bytes) { reserveDrawing(taken, bytes); };
         job.status = tool.run();
     }
 
@@ -415,6 +504,18 @@ private:
                 const qint64 others = i == m_reported ? m_held - m_texts : m_held;
                 return m_stop || others == 0 || others + bytes <= kBudget;
             });
+        m_held += bytes;
+    }
+    // A picture that holds own bytes takes bytes more for its drawing. It waits until they fit
+    // beside what all pictures hold; when every picture at work that holds memory waits so, one
+    // goes on, so none waits for ever.
+    void reserveDrawing(qint64 own, qint64 bytes) {
+        std::unique_lock lock(m_mutex);
+        m_waiting += own;
+        m_doneChanged.wait(lock, [&] {
+            return m_stop || m_held + bytes <= kBudget || m_held - m_texts - m_waiting == 0;
+        });
+        m_waiting -= own;
         m_held += bytes;
     }
     void giveBack(qint64 bytes) {
@@ -443,7 +544,7 @@ private:
     }
 
     // The memory the pictures of a batch share, as one picture may take it alone.
-    static constexpr qint64 kBudget = platform::kDecodeMemoryLimit;
+    static constexpr qint64 kBudget = kPictureMemory;
     // Finished texts that may wait for standard output before the workers wait with them.
     static constexpr qint64 kTextsAhead = qint64(64) << 20;
 
@@ -459,20 +560,54 @@ private:
     qsizetype m_next = 0;     // the next picture a worker takes
     qsizetype m_reported = 0; // pictures written so far
     qsizetype m_ahead = 0;
-    qint64 m_held = 0;  // bytes of the budget taken by pictures at work and texts not yet written
-    qint64 m_texts = 0; // of which the texts
+    qint64 m_held = 0;    // bytes of the budget taken by pictures at work and texts not yet written
+    qint64 m_texts = 0;   // of which the texts
+    qint64 m_waiting = 0; // of which pictures' that wait for their drawing's share
     bool m_stop = false;
     std::condition_variable m_doneChanged;
     int m_written = 0;
 };
 
-// Ctrl+C, a hang-up or SIGTERM: the temporary files of unfinished outputs are removed and the
-// tool ends by the signal, so its caller sees 128 + the signal's number (130, 143) as shells
-// expect. An output file is only ever renamed into place whole.
-void endBySignal(int sig) {
+// Every signal that would end the tool (Ctrl+C, a hang-up, SIGTERM, SIGQUIT, SIGALRM, SIGUSR1, a
+// CPU limit, a fault, ...): the temporary files of unfinished outputs are removed and the tool
+// ends by the signal as it would have, so its caller sees 128 + the signal's number (130, 143) as
+// shells expect. An output file is only ever renamed into place whole.
+struct sigaction g_before[NSIG]; // each signal's action before the tool's own
+
+void endBySignal(int sig, siginfo_t* info, void*) {
     io::removePendingTempFiles();
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
+    // Back to what was there before (the default, or a sanitizer's report). A fault of the tool's
+    // own comes back when the instruction runs again; a signal sent is sent again.
+    ::sigaction(sig, &g_before[sig], nullptr);
+    if (info->si_code <= 0) ::raise(sig);
+}
+
+// The signals whose default action ends the process (SIGKILL and SIGSTOP cannot be caught).
+std::vector<int> endingSignals() {
+    std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                                SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        signals.push_back(sig);
+    return signals;
+}
+
+void handleSignals() {
+    // A closed reader is an error of the write (EPIPE), told apart from other failures, and a
+    // file past the size limit (ulimit -f) one of its own (EFBIG): neither is a signal that ends
+    // the tool before it can remove what it began and say what went wrong.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const int sig : endingSignals()) {
+        // A signal ignored from the start (nohup, a background job) stays ignored.
+        if (::sigaction(sig, nullptr, &g_before[sig]) != 0 || g_before[sig].sa_handler == SIG_IGN)
+            continue;
+        struct sigaction sa = {};
+        sa.sa_sigaction = endBySignal;
+        sa.sa_flags = SA_SIGINFO;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(sig, &sa, nullptr);
+    }
 }
 
 // Standard error carries only the tool's own messages; the toolkit's notes (a missing runtime
@@ -481,34 +616,53 @@ void quietToolkit(QtMsgType type, const QMessageLogContext&, const QString& text
     if (type == QtCriticalMsg || type == QtFatalMsg) fail(text);
 }
 
+// The columns of the terminal on standard output; 0 when it is no terminal or says no width.
+int terminalColumns() {
+    if (!::isatty(STDOUT_FILENO)) return 0;
+    struct winsize ws {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    bool ok = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &ok);
+    return ok && columns > 0 ? columns : 0;
+}
+
+// The width the options leave to the tool, settled before any picture: on a terminal, without
+// -w and --settings, the terminal's width (as jp2a and chafa do; pipes and files keep the
+// settings' width); the widest bound of --height; and the settings file checked once, with the
+// full-width minimum of -w that needs it.
+int settleWidth(cli::Options& o) {
+    settings::Settings s;
+    if (const auto [status, why] = loadSettings(o.settingsFile, s); status != kDone)
+        return status == kBadUsage ? badUsage(why) : fail(why);
+    const bool zenkaku = o.zenkaku.value_or(s.ZenFlg);
+    const int least = zenkaku ? 2 : 1;
+    if (o.width && command::widthValue(*o.width).value_or(0) < least)
+        return badUsage(msg::tool::widthRange(zenkaku).toUtf8());
+    const int columns = o.output.isEmpty() && o.outputDir.isEmpty() ? terminalColumns() : 0;
+    const int fitted = std::clamp(columns, least, 999);
+    if (o.maxLines > 0 && o.maxColumns == 0)
+        o.maxColumns = o.width ? *command::widthValue(*o.width) : columns > 0 ? fitted : 999;
+    else if (o.maxLines == 0 && !o.width && o.settingsFile.isEmpty() && columns > 0)
+        o.width = QString::number(fitted);
+    return kDone;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool stdoutOpen = cli::holdStandardDescriptors();
-    // A closed reader is an error of the write (EPIPE), told apart from other failures, not a
-    // signal that ends the tool before it can finish a file or say what went wrong.
-    std::signal(SIGPIPE, SIG_IGN);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        // A signal ignored from the start (nohup, a background job) stays ignored.
-        struct sigaction old = {};
-        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa = {};
-        sa.sa_handler = endBySignal;
-        sigemptyset(&sa.sa_mask);
-        ::sigaction(sig, &sa, nullptr);
-    }
+    handleSignals();
     qInstallMessageHandler(quietToolkit);
     QList<QByteArray> args;
     for (int i = 1; i < argc; ++i)
         args.append(QByteArray(argv[i]));
+    msg::setLanguage(msg::languageOfLocale(msg::messagesLocale()));
     Outcome<cli::Options> parsed = cli::parseOptions(args);
-    if (!parsed) {
-        fail(msg::tool::prefixed(parsed.message().text) + u'\n' + msg::tool::tryHelp);
-        return kBadUsage;
-    }
+    if (!parsed) return badUsage(parsed.message().text.toUtf8());
     cli::Options o = std::move(parsed).value();
     if (o.help) return cli::printOrFail(cli::usageText().toStdString(), stdoutOpen);
     if (o.version) return cli::printOrFail("zumbrel-convert " ZUMBREL_VERSION "\n", stdoutOpen);
+    if (const int settled = settleWidth(o); settled != kDone) return settled;
     // Files get the Shift-JIS bytes the text view saves; standard output, terminal or pipe, the
     // locale's character set.
     if (!o.utf8) o.utf8 = o.output.isEmpty() && o.outputDir.isEmpty() && utf8Locale();

@@ -1,15 +1,20 @@
 #include "cli/options.h"
 
+#include "command/convert_check.h"
+#include "engine/code_page.h"
+#include "engine/palette.h"
+#include "engine/rounding.h"
+#include "engine/text_convert.h"
 #include "messages/messages.h"
+#include "text/locale_text.h"
 
-#include <QCommandLineParser>
 #include <QFile>
 #include <QSet>
 
 #include <climits>
 #include <functional>
 #include <map>
-#include <set>
+#include <tuple>
 #include <vector>
 
 #include <sys/stat.h>
@@ -41,49 +46,98 @@ std::optional<int> parseInt(const QString& text, int min, int max) {
 }
 
 Status parseChannels(Options& o, const QByteArray& bytes) {
-    const QString value = QString::fromLocal8Bit(bytes);
+    const QString value = text::fromLocaleText(bytes);
+    // At least one channel: with none the convert command has nothing to average.
+    if (value.isEmpty()) return usage(msg::channelsLetters);
     engine::ChannelFlags f{false, false, false};
-    if (value.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0) {
-        if (value.isEmpty()) return usage(msg::channelsEmpty);
-        for (const QChar ch : value) {
-            switch (ch.toLower().unicode()) {
-            case 'r':
-                f.Red = true;
-                break;
-            case 'g':
-                f.Green = true;
-                break;
-            case 'b':
-                f.Blue = true;
-                break;
-            default:
-                return usage(msg::channelsLetters);
-            }
+    for (const QChar ch : value) {
+        switch (ch.toLower().unicode()) {
+        case 'r':
+            f.Red = true;
+            break;
+        case 'g':
+            f.Green = true;
+            break;
+        case 'b':
+            f.Blue = true;
+            break;
+        default:
+            return usage(msg::channelsLetters);
         }
     }
     o.channels = f;
     return done();
 }
 
+// Levels as the slider's boxes show them: 0 to 255, the low one below the high one.
 Status parseTone(Options& o, const QByteArray& value) {
-    const QStringList parts = QString::fromLocal8Bit(value).split(u':');
-    const auto lo = parts.size() == 2 ? parseInt(parts[0], -32768, 32767) : std::nullopt;
-    const auto hi = parts.size() == 2 ? parseInt(parts[1], -32768, 32767) : std::nullopt;
-    if (!lo || !hi) return usage(msg::toneForm);
+    const QStringList parts = text::fromLocaleText(value).split(u':');
+    const auto lo = parts.size() == 2 ? parseInt(parts[0], 0, 255) : std::nullopt;
+    const auto hi = parts.size() == 2 ? parseInt(parts[1], 0, 255) : std::nullopt;
+    if (!lo || !hi || *lo >= *hi) return usage(msg::toneForm);
     o.tone = ToneLevels{*lo, *hi};
     return done();
 }
 
+// The width in any notation the window's box takes, as a count of columns it allows.
+Status parseWidth(Options& o, const QByteArray& value) {
+    const QString typed = text::fromLocaleText(value);
+    const std::optional<double> n = command::widthNumber(typed);
+    const double count = n ? engine::roundHalfEven(*n) : 0;
+    if (count < 1 || count > 999) return usage(msg::widthRange(false));
+    o.width = typed;
+    return done();
+}
+
+Status parseHeight(Options& o, const QByteArray& value) {
+    const auto n = parseInt(text::fromLocaleText(value), 1, 32767);
+    if (!n) return usage(msg::heightRange);
+    o.maxLines = *n;
+    return done();
+}
+
+Status parseSize(Options& o, const QByteArray& value) {
+    const QStringList parts = text::fromLocaleText(value).toLower().split(u'x');
+    const auto w = parts.size() == 2 ? parseInt(parts[0], 1, 999) : std::nullopt;
+    const auto h = parts.size() == 2 ? parseInt(parts[1], 1, 32767) : std::nullopt;
+    if (!w || !h) return usage(msg::sizeForm);
+    o.maxColumns = *w;
+    o.maxLines = *h;
+    return done();
+}
+
+// A palette given on the command line is checked as a whole: not empty, every character one the
+// text can hold in Shift-JIS (else it would print as "?"), and of the palette's own width.
+Handler palette(std::optional<QString> Options::*member, const char* option, bool zenkaku) {
+    return [member, option, zenkaku](Options& o, const QByteArray& bytes) {
+        const QString value = text::fromLocaleText(bytes);
+        const QString name = QLatin1String(option);
+        if (value.isEmpty()) return usage(msg::paletteEmpty(name));
+        for (const uint code : value.toUcs4()) {
+            const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+            if (engine::fromCodePage(engine::toCodePage(ch)) != ch)
+                return usage(msg::paletteOutsideCodePage(name, ch));
+        }
+        const QString stray =
+            zenkaku ? engine::unpairedHalfWidth(value) : engine::firstFullWidth(value);
+        if (!stray.isEmpty())
+            return usage(name + QStringLiteral(": ") +
+                         zumbrel::msg::paletteStrayCharacter(zenkaku, stray).text);
+        o.*member = value;
+        return done();
+    };
+}
+
 Status parseMode(Options& o, const QByteArray& value) {
     const std::optional<engine::ConvertMode> mode =
-        engine::modeFromName(QString::fromLocal8Bit(value));
+        engine::modeFromName(text::fromLocaleText(value));
     if (!mode) return usage(msg::modeName);
     o.mode = *mode;
     return done();
 }
 
 Status parseArea(Options& o, const QByteArray& value) {
-    const QStringList parts = QString::fromLocal8Bit(value).split(u',');
+    const QStringList parts = text::fromLocaleText(value).split(u',');
     int v[4] = {};
     for (int i = 0; i < 4; ++i) {
         const auto n = parts.size() == 4 ? parseInt(parts[i], INT_MIN, INT_MAX) : std::nullopt;
@@ -103,6 +157,15 @@ Handler path(QByteArray Options::*member, const char* option) {
     };
 }
 
+// "-o -" is standard output, as for other tools.
+Status parseOutput(Options& o, const QByteArray& v) {
+    if (v == "-") {
+        o.output.clear();
+        return done();
+    }
+    return path(&Options::output, "--output")(o, v);
+}
+
 Handler flag(bool Options::*member) {
     return [member](Options& o, const QByteArray&) {
         o.*member = true;
@@ -115,13 +178,6 @@ Handler choice(std::optional<bool> Options::*member, bool value) {
         return done();
     };
 }
-template <typename T> Handler text(T Options::*member) {
-    return [member](Options& o, const QByteArray& v) {
-        o.*member = QString::fromLocal8Bit(v);
-        return done();
-    };
-}
-
 // What "--render FILE" asks for: a file ending in .bmp or .png; with --output-dir, where each
 // picture is drawn into DIR/NAME.bmp or .png, the form alone ("png", "bmp") will do.
 Status checkRender(const Options& o) {
@@ -132,7 +188,7 @@ Status checkRender(const Options& o) {
 }
 
 Status parseJobs(Options& o, const QByteArray& value) {
-    const auto n = parseInt(QString::fromLocal8Bit(value), 1, 1024);
+    const auto n = parseInt(text::fromLocaleText(value), 1, 1024);
     if (!n) return usage(msg::jobsRange);
     o.jobs = *n;
     return done();
@@ -145,14 +201,30 @@ const std::vector<OptionRule>& optionRules() {
          "FILE",
          "conversion settings and font from a Zumbrel.ini file",
          path(&Options::settingsFile, "--settings")},
-        {{"w", "width"}, "N", "characters in a line", text(&Options::width)},
+        {{"w", "width"},
+         "N",
+         "columns in a line, 1 to 999 (default: the terminal's width on a terminal, else the "
+         "settings' 70)",
+         parseWidth},
+        {{"height"},
+         "N",
+         "at most N lines: the widest text that fits, keeping the picture's proportions",
+         parseHeight},
+        {{"size"}, "WxH", "at most W columns and H lines, keeping the proportions", parseSize},
         {{"z", "zenkaku"}, nullptr, "full-width characters", choice(&Options::zenkaku, true)},
         {{"no-zenkaku"}, nullptr, "half-width characters", choice(&Options::zenkaku, false)},
         {{"r", "reverse"}, nullptr, "invert the tones", choice(&Options::reverse, true)},
+        {{"i", "invert"}, nullptr, "the same as --reverse", choice(&Options::reverse, true)},
         {{"no-reverse"}, nullptr, "keep the tones as they are", choice(&Options::reverse, false)},
-        {{"palette"}, "TEXT", "half-width palette, darkest first", text(&Options::palette)},
-        {{"zen-palette"}, "TEXT", "full-width palette, darkest first", text(&Options::zenPalette)},
-        {{"channels"}, "SET", "colour channels that count: any of r, g, b, or none", parseChannels},
+        {{"palette"},
+         "TEXT",
+         "half-width palette, darkest first",
+         palette(&Options::palette, "--palette", false)},
+        {{"zen-palette"},
+         "TEXT",
+         "full-width palette, darkest first",
+         palette(&Options::zenPalette, "--zen-palette", true)},
+        {{"channels"}, "SET", "colour channels that count: one or more of r, g, b", parseChannels},
         {{"tone"}, "LO:HI", "tone range as levels 0..255 instead of the slider", parseTone},
         {{"a", "auto-tone"},
          nullptr,
@@ -184,8 +256,8 @@ const std::vector<OptionRule>& optionRules() {
          choice(&Options::utf8, false)},
         {{"o", "output"},
          "FILE",
-         "write to FILE instead of standard output (one picture)",
-         path(&Options::output, "--output")},
+         "write to FILE instead of standard output (one picture; - is standard output)",
+         parseOutput},
         {{"output-dir"},
          "DIR",
          "write each picture's text to DIR/NAME.txt, NAME the picture's file name without its "
@@ -199,7 +271,7 @@ const std::vector<OptionRule>& optionRules() {
          path(&Options::render, "--render")},
         {{"j", "jobs"}, "N", "pictures converted at once (default: one per core)", parseJobs},
         {{"h", "help"}, nullptr, "show this help", flag(&Options::help)},
-        {{"version"}, nullptr, "show the version", flag(&Options::version)},
+        {{"V", "version"}, nullptr, "show the version", flag(&Options::version)},
     };
     return rules;
 }
@@ -212,29 +284,66 @@ QByteArray baseName(const QByteArray& path) {
     return name;
 }
 
-// Refuses an output that is one of the pictures under any name (a link, a hard link, another
-// spelling): the same file is the same device and inode.
-Status checkOutputsSparePictures(const Options& o) {
-    std::set<std::pair<dev_t, ino_t>> pictures;
-    for (const QByteArray& picture : o.pictures) {
-        struct stat st {};
-        if (picture != "-" && ::stat(picture.constData(), &st) == 0)
-            pictures.insert({st.st_dev, st.st_ino});
+// A file as the kernel knows it: one that exists by its device and inode (under any name: a
+// link, a hard link, another spelling), one yet to be made by its folder's and its own name.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    QByteArray name; // only for a file yet to be made
+    bool operator<(const FileIdentity& o) const {
+        return std::tie(device, inode, name) < std::tie(o.device, o.inode, o.name);
     }
-    QList<QByteArray> targets;
+};
+
+FileIdentity identityOf(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0) return {st.st_dev, st.st_ino, {}};
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : path.left(qMax<qsizetype>(slash, 1));
+    if (::stat(folder.constData(), &st) == 0) return {st.st_dev, st.st_ino, path.mid(slash + 1)};
+    // In a folder not there yet: nothing else is in it, and the name alone tells it apart.
+    return {0, 0, path};
+}
+
+// A file the command line names, with the option that names it.
+struct NamedFile {
+    QString option; // "--output", "--render", "--settings"; empty for a picture
+    QByteArray path;
+};
+
+// Refuses an output that would be written over an input (a picture or the settings file) or over
+// another output, whatever the names, before anything is written.
+Status checkOutputsSpareInputs(const Options& o) {
+    QList<NamedFile> inputs, outputs;
+    for (const QByteArray& picture : o.pictures)
+        if (picture != "-") inputs.append({{}, picture});
+    if (!o.settingsFile.isEmpty()) inputs.append({QStringLiteral("--settings"), o.settingsFile});
+    const QString output = QStringLiteral("--output"), render = QStringLiteral("--render");
     if (o.outputDir.isEmpty()) {
-        targets = {o.output, o.render};
+        if (!o.output.isEmpty()) outputs.append({output, o.output});
+        if (!o.render.isEmpty()) outputs.append({render, o.render});
     } else {
         for (const QByteArray& picture : o.pictures) {
-            targets.append(outputName(o, picture));
-            if (!o.render.isEmpty()) targets.append(renderName(o, picture));
+            outputs.append({QStringLiteral("--output-dir"), outputName(o, picture)});
+            if (!o.render.isEmpty()) outputs.append({render, renderName(o, picture)});
         }
     }
-    for (const QByteArray& target : targets) {
+    std::map<FileIdentity, const NamedFile*> inputIds;
+    for (const NamedFile& input : inputs) {
         struct stat st {};
-        if (!target.isEmpty() && ::stat(target.constData(), &st) == 0 &&
-            pictures.count({st.st_dev, st.st_ino}))
-            return usage(msg::outputIsPicture(QFile::decodeName(target)));
+        if (::stat(input.path.constData(), &st) == 0)
+            inputIds.emplace(FileIdentity{st.st_dev, st.st_ino, {}}, &input);
+    }
+    std::map<FileIdentity, const NamedFile*> outputIds;
+    for (const NamedFile& out : outputs) {
+        const FileIdentity id = identityOf(out.path);
+        if (const auto in = inputIds.find(id); in != inputIds.end())
+            return usage(msg::outputOverInput(out.option, QFile::decodeName(out.path),
+                                              in->second->option,
+                                              QFile::decodeName(in->second->path)));
+        if (const auto [at, added] = outputIds.emplace(id, &out); !added)
+            return usage(msg::outputsMeet(at->second->option, QFile::decodeName(at->second->path),
+                                          out.option, QFile::decodeName(out.path)));
     }
     return done();
 }
@@ -250,7 +359,7 @@ Status checkTogether(const Options& o) {
         if (o.outputDir.isEmpty() && o.pictures.size() > 1)
             return usage(msg::renderSeveralNeedsDir);
     }
-    if (o.outputDir.isEmpty()) return checkOutputsSparePictures(o);
+    if (o.outputDir.isEmpty()) return checkOutputsSpareInputs(o);
     QSet<QByteArray> names;
     for (const QByteArray& picture : o.pictures) {
         if (picture == "-") return usage(msg::stdinHasNoName);
@@ -258,7 +367,7 @@ Status checkTogether(const Options& o) {
         if (names.contains(name)) return usage(msg::sameOutputName(QFile::decodeName(name)));
         names.insert(name);
     }
-    return checkOutputsSparePictures(o);
+    return checkOutputsSpareInputs(o);
 }
 
 } // namespace
@@ -295,7 +404,9 @@ QByteArray usageText() {
             "output one after another in the order given (Shift-JIS texts parted by CR LF,\n"
             "UTF-8 texts by their final line break);\n"
             "a picture that fails is reported and the others go on. Exit status: 0 done,\n"
-            "1 refused or failed (the program's message on standard error), 2 bad usage.\n"
+            "1 refused or failed (the program's message on standard error), 2 bad usage\n"
+            "(an unknown option, or a value outside what the message says is allowed).\n"
+            "Messages are in Japanese under a ja_* locale, else in English.\n"
             "PICTURE - reads standard input. When the reader of standard output closes it\n"
             "early, the tool ends quietly.\n";
     return text;
@@ -311,36 +422,109 @@ QByteArray renderName(const Options& o, const QByteArray& picture) {
     return outputName(o, picture, o.render.toLower().endsWith("png") ? ".png" : ".bmp");
 }
 
+namespace {
+
+const OptionRule* ruleNamed(const QString& name) {
+    for (const OptionRule& rule : optionRules())
+        if (rule.names.contains(name)) return &rule;
+    return nullptr;
+}
+
+// An unknown option: one that names a file, or looks like a file name, gets the ways to give it.
+Status unknown(const QByteArray& arg, const QString& option) {
+    struct stat st {};
+    const bool fileLike =
+        arg.contains('.') || arg.contains('/') || ::stat(arg.constData(), &st) == 0;
+    const QString shown = QFile::decodeName(arg);
+    return usage(fileLike ? msg::unknownOptionOrFile(shown) : msg::unknownOption(option));
+}
+
+} // namespace
+
+int fittedWidth(const Options& o, QSize area, bool zenkaku) {
+    // Lines grow with the width: the widest that keeps within maxLines is found by halving.
+    engine::RunParams p;
+    p.zenFlg = zenkaku;
+    p.textTable = QStringLiteral("#");
+    p.zenTable = QStringLiteral("##");
+    const auto lines = [&](int width) {
+        p.textWidth = width;
+        const qint64 unitBytes = zenkaku ? 2 : 1, lineBytes = qint64(width / unitBytes) * unitBytes;
+        return (engine::textSize(area.width(), area.height(), p) + 2) / (lineBytes + 2);
+    };
+    const int step = zenkaku ? 2 : 1;
+    int lo = step, hi = std::max(step, o.maxColumns - o.maxColumns % step);
+    while (lo < hi) {
+        const int mid = (lo / step + (hi / step - lo / step + 1) / 2) * step;
+        if (lines(mid) <= o.maxLines)
+            lo = mid;
+        else
+            hi = mid - step;
+    }
+    return lo;
+}
+
 Outcome<Options> parseOptions(const QList<QByteArray>& args) {
     Options options;
-    // Parsed as Latin-1, which gives back every byte: a file name that is not valid text still
-    // names its file (QFile::decodeName would turn such bytes into U+FFFD).
-    QStringList list{QStringLiteral("zumbrel-convert")};
-    for (const QByteArray& arg : args)
-        list.append(QString::fromLatin1(arg));
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    for (const OptionRule& rule : optionRules()) {
-        QCommandLineOption option(rule.names);
-        if (rule.valueName) option.setValueName(QString::fromLatin1(rule.valueName));
-        parser.addOption(option);
-    }
-    if (!parser.parse(list))
-        return Message{QString::fromLocal8Bit(parser.errorText().toLatin1()), MessageKind::Error};
-    // Options apply in the order given, so the last of --zenkaku and --no-zenkaku counts.
-    std::map<const OptionRule*, qsizetype> seen;
-    for (const QString& name : parser.optionNames()) {
-        const OptionRule* rule = nullptr;
-        for (const OptionRule& candidate : optionRules())
-            if (candidate.names.contains(name)) rule = &candidate;
-        if (!rule) continue;
-        QByteArray value;
-        if (rule->valueName) value = parser.values(name).value(seen[rule]++).toLatin1();
-        if (Status taken = rule->apply(options, value); !taken) return taken.message();
+    bool sized = false, bounded = false; // --size; -w or --height
+    const auto apply = [&](const OptionRule& rule, const QByteArray& value) {
+        const QString& name = rule.names.back();
+        sized = sized || name == u"size";
+        bounded = bounded || name == u"width" || name == u"height";
+        return rule.apply(options, value);
+    };
+    bool optionsEnd = false;
+    // Option names and values are bytes until a handler reads them: a file name that is not
+    // valid text still names its file.
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QByteArray& arg = args[i];
+        if (optionsEnd || arg == "-" || !arg.startsWith('-')) {
+            options.pictures.append(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (arg.startsWith("--")) {
+            const qsizetype eq = arg.indexOf('=');
+            const QByteArray name = arg.mid(2, eq < 0 ? -1 : eq - 2);
+            const OptionRule* rule = ruleNamed(QString::fromLatin1(name));
+            if (!rule) return unknown(arg, QString::fromLatin1("--" + name)).message();
+            QByteArray value;
+            if (rule->valueName && eq >= 0) {
+                value = arg.mid(eq + 1);
+            } else if (rule->valueName) {
+                if (i + 1 == args.size())
+                    return usage(msg::valueNeeded(QString::fromLatin1("--" + name))).message();
+                value = args[++i];
+            } else if (eq >= 0) {
+                return usage(msg::noValueTaken(QString::fromLatin1("--" + name))).message();
+            }
+            if (Status taken = apply(*rule, value); !taken) return taken.message();
+            continue;
+        }
+        // Short options: "-za" is -z -a; a value follows attached ("-w80") or apart ("-w 80").
+        for (qsizetype j = 1; j < arg.size(); ++j) {
+            const QString letter = QString(QLatin1Char(arg[j]));
+            const OptionRule* rule = ruleNamed(letter);
+            if (!rule || rule->names.front().size() != 1)
+                return unknown(arg, u'-' + letter).message();
+            QByteArray value;
+            if (rule->valueName) {
+                value = arg.mid(j + 1);
+                if (value.isEmpty()) {
+                    if (i + 1 == args.size())
+                        return usage(msg::valueNeeded(u'-' + letter)).message();
+                    value = args[++i];
+                }
+                j = arg.size();
+            }
+            if (Status taken = apply(*rule, value); !taken) return taken.message();
+        }
     }
     if (options.help || options.version) return options;
-    for (const QString& picture : parser.positionalArguments())
-        options.pictures.append(picture.toLatin1());
+    if (sized && bounded) return usage(msg::sizeExcludes).message();
     if (Status together = checkTogether(options); !together) return together.message();
     return options;
 }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -24,7 +25,7 @@ struct ToneLevels {
 struct Options {
     QList<QByteArray> pictures; // "-": standard input
     QByteArray settingsFile;
-    std::optional<QString> width;
+    std::optional<QString> width; // a number from 1 to 999 in the notations the window takes
     std::optional<bool> zenkaku;
     std::optional<bool> reverse;
     std::optional<QString> palette;
@@ -41,13 +42,18 @@ struct Options {
     QByteArray outputDir; // each picture's text as DIR/NAME.txt
     QByteArray render;    // a .bmp or .png file; with --output-dir only the form counts
     int jobs = 0;         // pictures converted at once; 0: one per core
+    // --height or --size: the widest text of at most maxLines lines and maxColumns columns;
+    // maxColumns 0 until the tool settles it (-w, the terminal's width or 999).
+    int maxLines = 0;
+    int maxColumns = 0;
     bool help = false;
     bool version = false;
 };
 
 // Parses the arguments after the program name. "--name VALUE", "--name=VALUE" and the short
-// forms ("-w 80", "-w80", "-za", "-h") work; "--" ends the options. Values other than file names
-// are read as local text. A refusal is a usage error.
+// forms ("-w 80", "-w80", "-za", "-h") work; "--" ends the options, "-" alone is standard input.
+// Values other than file names are read as local text. A refusal is a usage error that says
+// what is allowed.
 Outcome<Options> parseOptions(const QList<QByteArray>& args);
 
 // What --help prints: the options as the parser knows them.
@@ -58,5 +64,10 @@ QByteArray usageText();
 QByteArray outputName(const Options& o, const QByteArray& picture, const char* extension = ".txt");
 // Where a picture's rendering goes in --output-dir, as a BMP or PNG file as --render asks.
 QByteArray renderName(const Options& o, const QByteArray& picture);
+
+// The width --height or --size give an area of the picture: the widest text (in columns, even
+// with full-width characters) of at most o.maxLines lines and o.maxColumns columns, the lines
+// counted as the conversion cuts the area into cells.
+int fittedWidth(const Options& o, QSize area, bool zenkaku);
 
 } // namespace zumbrel::cli

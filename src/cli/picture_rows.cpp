@@ -17,6 +17,11 @@ void ConversionRows::reserve(qint64 decoderBytes) {
 
 bool ConversionRows::start(int width, int height) {
     m_row.resize(size_t(width) * 4);
+    m_pictureSize = QSize(width, height);
+    if (m_plan.fitWidth) {
+        if (const std::optional<QRect> r = engine::areaRect(m_plan.area, width, height))
+            m_plan.session->setWidthText(m_plan.fitWidth(r->size()));
+    }
     // The rows still arrive and are dropped: a cut picture is reported before any refusal.
     if (m_plan.sortRefusal) {
         m_refusal = m_plan.sortRefusal->text;

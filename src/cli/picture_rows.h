@@ -29,6 +29,8 @@ struct ConversionPlan {
     // Called with the bytes a picture is about to take (the decoder's buffers, the area kept):
     // may wait until other pictures give memory back.
     std::function<void(qint64)> reserve;
+    // Set: the width, as the width box would hold it, for the area's size in pixels.
+    std::function<QString(QSize)> fitWidth;
 };
 
 class ConversionRows final : public platform::RowSink {
@@ -50,6 +52,8 @@ public:
     // The area's pixels when kept: 4 bytes a pixel, top row first.
     const std::vector<std::uint8_t>& area() const { return m_area; }
     QSize areaSize() const { return m_rect.size(); }
+    // The picture's size once start() was called.
+    QSize pictureSize() const { return m_pictureSize; }
 
 private:
     ConversionPlan m_plan;
@@ -58,6 +62,7 @@ private:
     bool m_tooLong = false;
     qint64 m_reserved = 0;
     QRect m_rect;
+    QSize m_pictureSize;
     std::unique_ptr<engine::TextRun> m_run;
     std::vector<std::uint8_t> m_row, m_area;
 };

@@ -178,7 +178,7 @@ bool TextOutput::finish() {
 QByteArray TextOutput::message() const {
     if (m_errno == ENOMEM)
         return msg::tool::pictureRefused(m_o.pictures.value(0), msg::tool::outOfMemory);
-    if (!m_o.output.isEmpty()) return msg::saveFailed(m_o.output);
+    if (!m_o.output.isEmpty()) return msg::tool::writeFailed(m_o.output, m_errno);
     if (m_errno == EPIPE) return {};
     if (m_errno == EBADF) return msg::tool::stdoutClosed.toUtf8();
     return msg::tool::stdoutWriteFailed(QString::fromLocal8Bit(std::strerror(m_errno)).toUtf8());

@@ -5,17 +5,37 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <iterator>
+
 namespace zumbrel::platform {
 
 namespace {
 const QString kIniName = QStringLiteral("Zumbrel.ini");
 const QString kManualName = QStringLiteral("Manual.txt");
+// Where the system's own programs live, shared by every user.
+constexpr const char* kSystemPrefixes[] = {"/usr", "/bin", "/sbin"};
 } // namespace
+
+bool isSystemFolder(const QString& programDir) {
+    // /bin and /sbin are links to /usr's folders on a merged system: the real path decides.
+    const QString path = QFileInfo(programDir).canonicalFilePath();
+    const bool system = std::any_of(std::begin(kSystemPrefixes), std::end(kSystemPrefixes),
+                                    [&path](const char* prefix) {
+                                        const QLatin1String p(prefix);
+                                        return path == p || path.startsWith(p + u'/');
+                                    });
+    // A build tree (build/bin beside CMakeCache.txt) stays portable wherever it lies.
+    return system && !QFileInfo::exists(QDir(path).filePath(QStringLiteral("../CMakeCache.txt")));
+}
 
 QString iniPathFor(const QString& programDir, const QString& configDir) {
     const QDir program(programDir);
     const QFileInfo dirInfo(programDir);
-    if (program.exists(kIniName) || (dirInfo.isDir() && dirInfo.isWritable()))
+    // An install under the system's prefix is every user's: the settings never go beside it,
+    // not even root's (they would outlive the package and be read by every user).
+    if (!isSystemFolder(programDir) &&
+        (program.exists(kIniName) || (dirInfo.isDir() && dirInfo.isWritable())))
         return program.filePath(kIniName);
     QDir().mkpath(configDir);
     return QDir(configDir).filePath(kIniName);

@@ -5,8 +5,14 @@
 
 namespace zumbrel::platform {
 
-// Zumbrel.ini beside the program when that folder already holds one or is writable (a
-// portable install); otherwise in the user's configuration folder, which is created.
+// True for a folder under the system's prefix (/usr, /usr/local, /bin, /sbin), where the
+// package or `cmake --install --prefix /usr/local` puts the programs; a build tree there is not.
+bool isSystemFolder(const QString& programDir);
+
+// Zumbrel.ini beside the program when that folder already holds one or is writable (a portable
+// copy: the build tree, ~/.local/bin, an unpacked copy), unless it is a system folder, which is
+// never written, root's view included; otherwise in the user's configuration folder, which is
+// created.
 QString iniPathFor(const QString& programDir, const QString& configDir);
 QString iniPath(); // for this program
 

@@ -1,9 +1,7 @@
 #include "platform/surface.h"
 
-#include "io/atomic_file.h"
 #include "io/posix_io.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -412,14 +410,6 @@ std::optional<QImage> pictureArea(const QImage& picture, const engine::AreaSelec
     if (!r) return std::nullopt;
     if (*r == picture.rect()) return picture;
     return copyRect(picture, *r);
-}
-
-bool saveBmp(const QImage& picture, const QString& path) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP")) return false;
-    return io::writeFileAtomically(path, bytes);
 }
 
 } // namespace zumbrel::platform

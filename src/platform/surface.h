@@ -60,7 +60,4 @@ engine::PixelView pixelView(const QImage& picture);
 // picture is shared, not copied.
 std::optional<QImage> pictureArea(const QImage& picture, const engine::AreaSelection& area);
 
-// Writes the picture as a 24-bit BMP file, atomically. False when it cannot be written.
-bool saveBmp(const QImage& picture, const QString& path);
-
 } // namespace zumbrel::platform

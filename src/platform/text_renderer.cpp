@@ -93,7 +93,8 @@ Message outOfMemory() {
 } // namespace
 
 Outcome<QImage> renderText(const QString& text, const SurfaceStyle& style,
-                           const QImage& convertedPicture, qreal dpr, QImage recycled) {
+                           const QImage& convertedPicture, qreal dpr, QImage recycled,
+                           const std::function<bool(qint64)>& take) {
     if (text.isEmpty()) return QImage();
     const QFont font = platform::viewFont(style.fontName, style.fontSize);
     if (!mayFit(text, font)) return outOfMemory();
@@ -103,6 +104,12 @@ Outcome<QImage> renderText(const QString& text, const SurfaceStyle& style,
         return outOfMemory();
     // Only line breaks: nothing to show, but nothing failed either.
     if (size.isEmpty()) return QImage();
+    if (take) {
+        const QSize pixels = (QSizeF(size) * dpr).toSize();
+        const bool masked = style.foreColor == settings::PictureColor && fillReady;
+        if (!take(qint64(pixels.width()) * pixels.height() * 4 * (masked ? 2 : 1)))
+            return outOfMemory();
+    }
 
     QImage surface =
         makeSurface(size, dpr, platform::resolveColor(style.backColor), std::move(recycled));
@@ -138,8 +145,9 @@ Outcome<QImage> renderText(const QString& text, const SurfaceStyle& style,
 }
 
 Outcome<QImage> renderText(const QString& text, const settings::Settings& s,
-                           const QImage& convertedPicture) {
-    return renderText(text, styleOf(s), convertedPicture);
+                           const QImage& convertedPicture,
+                           const std::function<bool(qint64)>& take) {
+    return renderText(text, styleOf(s), convertedPicture, 1, {}, take);
 }
 
 bool rendersInSteps(const SurfaceStyle& style, const QImage& convertedPicture) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace zumbrel::platform {
@@ -41,10 +42,14 @@ SurfaceStyle styleOf(const settings::Settings& s);
 // size and nothing else holds it.
 Outcome<QImage> renderText(const QString& text, const SurfaceStyle& style,
                            const QImage& convertedPicture, qreal devicePixelRatio = 1,
-                           QImage recycled = {});
+                           QImage recycled = {}, const std::function<bool(qint64)>& take = {});
 
+// take: asked, once the text is measured, for the bytes the drawing will hold (the surface, and a
+// mask for characters in the picture's colours); the drawing is refused with the memory warning
+// when it answers false.
 Outcome<QImage> renderText(const QString& text, const settings::Settings& s,
-                           const QImage& convertedPicture);
+                           const QImage& convertedPicture,
+                           const std::function<bool(qint64)>& take = {});
 
 // Whether a SteppedRender gives what renderText gives: neither colour is the picture fill.
 bool rendersInSteps(const SurfaceStyle& style, const QImage& convertedPicture);

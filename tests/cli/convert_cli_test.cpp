@@ -25,6 +25,8 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -44,6 +46,48 @@ QString data(const char* name) {
 }
 QString u8(const char* s) {
     return QString::fromUtf8(s);
+}
+
+// The columns the first line of a UTF-8 text takes: two for a full-width character.
+int textColumns(const QByteArray& utf8) {
+    int columns = 0;
+    for (const QChar ch : QString::fromUtf8(utf8.left(utf8.indexOf('\n'))))
+        columns += ch.unicode() < 0x80 ? 1 : 2;
+    return columns;
+}
+
+// What the tool writes to a terminal of that many columns (0: one that gives no size).
+QByteArray onTerminalOf(const QStringList& args, const char* locale, int columns = 0) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    ::grantpt(master);
+    ::unlockpt(master);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    const int s = ::open(slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    termios t{};
+    ::tcgetattr(s, &t);
+    t.c_oflag &= ~tcflag_t(OPOST); // the bytes as written, no LF -> CR LF
+    ::tcsetattr(s, TCSANOW, &t);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = ushort(columns);
+    ::ioctl(s, TIOCSWINSZ, &size);
+    QProcess p;
+    QProcessEnvironment env = test::toolEnvironment(locale);
+    env.remove("COLUMNS");
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(slave);
+    p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    QByteArray out;
+    char buf[4096];
+    ssize_t n;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    while ((n = ::read(master, buf, sizeof buf)) > 0)
+        out.append(buf, n);
+    ::close(s);
+    ::close(master);
+    return out;
 }
 
 class ConvertTool : public ::testing::Test {
@@ -119,7 +163,7 @@ TEST_F(ConvertTool, BadUsageExits2) {
     EXPECT_TRUE(v.out.startsWith("zumbrel-convert "));
 }
 
-TEST_F(ConvertTool, AnOutputThatIsAPictureIsRefusedUnderAnyName) {
+TEST_F(ConvertTool, AnOutputOntoAnInputOrAnotherOutputIsRefusedUnderAnyName) {
     const QString pic = row("p.png", {0, 255});
     const QString bmp = dir.filePath("q.bmp");
     ASSERT_TRUE(QFile::copy(data("good/px6x4.bmp"), bmp));
@@ -129,65 +173,149 @@ TEST_F(ConvertTool, AnOutputThatIsAPictureIsRefusedUnderAnyName) {
               0);
     ASSERT_TRUE(QDir().mkdir(dir.filePath("sub")));
     const QString other = dir.filePath("sub/../p.png");
-    const QList<QStringList> cases = {
-        {"--output-dir", dir.path(), "--render", "png", pic},
-        {"--output-dir", dir.path(), "--render", "x.bmp", bmp},
-        {"-o", pic, pic},
-        {"-o", dir.filePath("hard.txt"), pic},
-        {"--render", dir.filePath("link.png"), pic},
-        {"--render", other, pic},
-        {"--output-dir", dir.path(), pic, dir.filePath("hard.txt")}, // DIR/hard.txt
+    const QString ini = file("s.ini", settings::iniBytes(settings::Settings()));
+    const QString iniPng = file("s.png", settings::iniBytes(settings::Settings()));
+    const QString fresh = dir.filePath("fresh.png"), freshOther = dir.filePath("sub/../fresh.png");
+    struct Case {
+        QStringList args;
+        QString message; // names both files
+    };
+    const QString overPicture = " would overwrite the picture ";
+    const QList<Case> cases = {
+        {{"--output-dir", dir.path(), "--render", "png", pic},
+         "--render " + dir.filePath("p.png") + overPicture + pic},
+        {{"--output-dir", dir.path(), "--render", "x.bmp", bmp},
+         "--render " + dir.filePath("q.bmp") + overPicture + bmp},
+        {{"-o", pic, pic}, "--output " + pic + overPicture + pic},
+        {{"-o", dir.filePath("hard.txt"), pic},
+         "--output " + dir.filePath("hard.txt") + overPicture},
+        {{"--render", dir.filePath("link.png"), pic}, "--render " + dir.filePath("link.png")},
+        {{"--render", other, pic}, "--render " + other + overPicture + pic},
+        {{"--output-dir", dir.path(), pic, dir.filePath("hard.txt")}, // DIR/hard.txt
+         "--output-dir " + dir.filePath("hard.txt") + overPicture},
+        {{"--settings", ini, "-o", ini, pic},
+         "--output " + ini + " would overwrite the settings file " + ini},
+        {{"--settings", iniPng, "--render", iniPng, pic},
+         "--render " + iniPng + " would overwrite the settings file " + iniPng},
+        // Two outputs onto one file, there or yet to be made.
+        {{"-o", fresh, "--render", freshOther, pic},
+         "--output " + fresh + " and --render " + freshOther + " name the same file"},
+        {{"-o", dir.filePath("q.bmp"), "--render", bmp, pic}, " name the same file"},
     };
     const auto bytes = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    const QByteArray picBytes = bytes(pic), bmpBytes = bytes(bmp);
-    for (const QStringList& args : cases) {
-        SCOPED_TRACE(args.join(' ').toStdString());
-        const Result r = convert(args);
+    const QByteArray picBytes = bytes(pic), bmpBytes = bytes(bmp), iniBytes = bytes(ini);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result r = convert(c.args);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.err.contains("would overwrite one of the pictures")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("zumbrel-convert: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     }
     EXPECT_EQ(bytes(pic), picBytes);
     EXPECT_EQ(bytes(bmp), bmpBytes);
+    EXPECT_EQ(bytes(ini), iniBytes);
+    EXPECT_FALSE(QFile::exists(fresh));
 }
 
-TEST_F(ConvertTool, RefusalsExit1WithTheProgramsMessage) {
+TEST_F(ConvertTool, RefusalsAndBadValuesSayWhyWithTheProgramsName) {
     const QString pic = picture("p.png", 8, 8, [](int x, int) { return x * 30; });
     const QString note = file("note.txt", "not a picture");
+    settings::Settings narrow, noChannel, fullWidth;
+    narrow.TextWidth = 0;
+    noChannel.Red = noChannel.Green = noChannel.Blue = false;
+    fullWidth.TextTable = u8("#国");
+    const QString narrowIni = file("narrow.ini", settings::iniBytes(narrow));
+    const QString noChannelIni = file("nochannel.ini", settings::iniBytes(noChannel));
+    const QString fullWidthIni = file("full.ini", settings::iniBytes(fullWidth));
+    const QString zenIni = file("zen.ini", "[Settings]\r\nZenFlg=True\r\n");
+    const QString help = "\nTry 'zumbrel-convert --help'.";
     struct Case {
         QStringList args;
-        QString message;
+        int exitCode;
+        QString message; // after "zumbrel-convert: "
     };
     const QList<Case> cases = {
-        // The tool's own: the path as given, and what was found.
-        {{note}, "zumbrel-convert: " + note + ": unsupported format"},
-        {{data("bad/truncated.jpg")},
-         "zumbrel-convert: " + data("bad/truncated.jpg") + ": damaged or cut"},
-        {{dir.filePath("missing.png")},
-         "zumbrel-convert: " + dir.filePath("missing.png") + ": no such file"},
-        {{"--width", "x", pic}, "桁数の設定が不正です"},
-        {{"--width", "1e3", pic}, "桁数は 999 以下でなければなりません"},
-        {{"--width", "0", pic}, "桁数は 1 以上でなければなりません"},
-        {{"--zenkaku", "--width", "1", pic}, "桁数は 2 以上でなければなりません"},
-        {{"--zenkaku", "--zen-palette", "ab国c", pic},
-         "全角文字パレットに半角文字\"c\"が含まれています。"},
-        {{"--palette", "#国 ", pic}, "半角文字パレットに全角文字\"国\"が含まれています。"},
-        {{"--palette", "", pic}, "半角文字パレットの設定が必要です"},
-        {{"--channels", "none", pic}, "少なくとも R,G,B の何れかにチェックが必要です"},
-        // The tone scan turns the channel flags on, not the boxes: the check still refuses.
-        {{"--channels", "none", "--auto-tone", pic},
-         "少なくとも R,G,B の何れかにチェックが必要です"},
-        {{"--area", "8,0,20,5", pic}, "選択範囲が不正です"},
-        {{"--area", "-30,0,-5,20", "--auto-tone", pic}, "選択範囲が不正です"},
-        {{"--sort-palette", "--palette", "#国", pic}, "全角文字\"国\"が含まれています。"},
+        // Pictures, and values of a settings file: the path as given, and what was found.
+        {{note}, 1, note + ": unsupported format"},
+        {{data("bad/truncated.jpg")}, 1, data("bad/truncated.jpg") + ": damaged or cut"},
+        {{dir.filePath("missing.png")}, 1, dir.filePath("missing.png") + ": no such file"},
+        {{"--settings", narrowIni, pic}, 1, "the width must be 1 or more"},
+        {{"--settings", noChannelIni, pic}, 1, "at least one of the channels R, G, B must count"},
+        {{"--settings", noChannelIni, "--auto-tone", pic},
+         1,
+         "at least one of the channels R, G, B must count"},
+        {{"--settings", fullWidthIni, "--sort-palette", pic},
+         1,
+         u8("the palette holds the full-width character \"国\"")},
+        // Values of the command line: bad usage, saying what is allowed.
+        {{"--width", "x", pic}, 2, "-w/--width takes a number of columns from 1 to 999" + help},
+        {{"-w", "1e3", pic}, 2, "-w/--width takes a number of columns from 1 to 999" + help},
+        {{"-w", "0", pic}, 2, "-w/--width takes a number of columns from 1 to 999" + help},
+        {{"--zenkaku", "--width", "1", pic},
+         2,
+         "-w/--width takes a number of columns from 2 to 999 with --zenkaku" + help},
+        {{"--settings", zenIni, "-w", "1", pic},
+         2,
+         "-w/--width takes a number of columns from 2 to 999 with --zenkaku" + help},
+        {{"--height", "0", pic}, 2, "--height takes a number of lines from 1 to 32767" + help},
+        {{"--size", "80", pic},
+         2,
+         "--size takes WxH: W columns from 1 to 999, H lines from 1 to 32767" + help},
+        {{"--size", "80x20", "--height", "5", pic},
+         2,
+         "--size excludes -w/--width and --height" + help},
+        {{"--zen-palette", u8("ab国c"), pic},
+         2,
+         "--zen-palette: the full-width palette holds the half-width character \"c\"" + help},
+        {{"--palette", u8("#国 "), pic},
+         2,
+         u8("--palette: the half-width palette holds the full-width character \"国\"") + help},
+        {{"--palette", "", pic}, 2, "--palette needs at least one character" + help},
+        {{"--palette", u8("#é "), pic},
+         2,
+         u8("--palette: the character \"é\" (U+00E9) is not in Shift-JIS (code page 932)") + help},
+        {{"--zen-palette", u8("＃😀"), pic},
+         2,
+         u8("--zen-palette: the character \"😀\" (U+1F600) is not in Shift-JIS (code page 932)") +
+             help},
+        {{"--channels", "none", pic},
+         2,
+         "--channels takes one or more of the letters r, g, b" + help},
+        {{"--tone", "300:10", pic},
+         2,
+         "--tone takes LO:HI, whole numbers from 0 to 255 with LO below HI" + help},
+        {{"--tone", "-5:200", pic},
+         2,
+         "--tone takes LO:HI, whole numbers from 0 to 255 with LO below HI" + help},
+        {{"--tone", "200:100", pic},
+         2,
+         "--tone takes LO:HI, whole numbers from 0 to 255 with LO below HI" + help},
+        {{"--settings", pic, pic}, 2, pic + " is not a settings file (Zumbrel.ini)" + help},
+        {{"--settings", note, pic}, 2, note + " is not a settings file (Zumbrel.ini)" + help},
+        {{"--area", "8,0,20,5", pic},
+         2,
+         pic + ": --area lies outside the picture (8 x 8 pixels: X from 0 to 7, Y from 0 to 7)" +
+             help},
+        {{"--area", "-30,0,-5,20", "--auto-tone", pic},
+         2,
+         pic + ": --area lies outside the picture (8 x 8 pixels: X from 0 to 7, Y from 0 to 7)" +
+             help},
+        {{"-dash.png"},
+         2,
+         "unknown option -dash.png (for a file of that name, use -- or ./-dash.png)" + help},
+        {{"-q", pic}, 2, "unknown option -q" + help},
+        {{"--frob", pic}, 2, "unknown option --frob" + help},
+        {{"--utf8=yes", pic}, 2, "--utf8 takes no value" + help},
+        {{pic, "-w"}, 2, "-w needs a value" + help},
     };
     for (const Case& c : cases) {
         const Result r = convert(c.args);
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, c.message + u'\n');
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err, "zumbrel-convert: " + c.message + u'\n');
         EXPECT_TRUE(r.out.isEmpty());
     }
     // A settings file named on purpose that cannot be used is said, never taken as the defaults.
@@ -265,7 +393,17 @@ TEST_F(ConvertTool, WorkedExamplesAndOutputForms) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("#####\r\n     "));
     EXPECT_EQ(convert({"--width", "5", "--output", dir.filePath("no/such/dir.txt"), lines}).err,
-              dir.filePath("no/such/dir.txt") + u8("に保存できません。\n"));
+              "zumbrel-convert: " + dir.filePath("no/such/dir.txt") +
+                  ": cannot write it: No such file or directory; nothing was written\n");
+    // "-o -" is standard output, as for other tools: no file named "-".
+    QProcess dash;
+    dash.setProcessEnvironment(test::toolEnvironment());
+    dash.setWorkingDirectory(dir.path());
+    dash.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), {"-w", "5", "-o", "-", lines});
+    ASSERT_TRUE(dash.waitForFinished(60000));
+    EXPECT_EQ(dash.exitCode(), 0);
+    EXPECT_EQ(dash.readAllStandardOutput(), QByteArray("#####\r\n     "));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("-")));
 }
 
 // --trim cuts what the text view's trim cuts, in either output form, and --render draws that.
@@ -330,8 +468,8 @@ TEST_F(ConvertTool, ToneRangeOptions) {
     const Case cases[] = {
         {"0:255", "XX/::  "},
         {"100:200", "##7    "},
-        {"255:255", "###### "}, // hi <= lo: 254:255 at the top
-        {"-20:-30", "       "}, // lo < 0 becomes 0, then hi = 1
+        {"254:255", "###### "}, // the top of the range
+        {"0:1", "       "},     // levels outside 0..255 or LO >= HI are refused
     };
     for (const Case& c : cases)
         EXPECT_EQ(convert({"--width", "7", "--tone", c.tone, levels}).out, QByteArray(c.expected))
@@ -440,7 +578,7 @@ TEST_F(ConvertTool, EveryWriteErrorIsAFailureWithAMessage) {
         {{"--version"}, ToolStdout::Closed, "zumbrel-convert: cannot write to standard"},
         {{"--width", "2", "--output", "/dev/full", pic},
          ToolStdout::Captured,
-         "/dev/fullに保存できません。"},
+         "zumbrel-convert: /dev/full: cannot write it: No space left on device"},
         // The reader stopped reading: the tool ends quietly, as other tools in a pipe do.
         {{"--width", "2", pic}, ToolStdout::ReaderClosed, ""},
     };
@@ -536,7 +674,8 @@ TEST_F(ConvertTool, TextLengthIsBoundedBeforeTheRun) {
     ASSERT_TRUE(QImage(1, 32767, QImage::Format_RGB32).save(tall));
     const Result r = convert({"--width", "999", tall});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, u8("メモリ不足のため、変換できません。\n"));
+    EXPECT_EQ(r.err, "zumbrel-convert: " + tall +
+                         ": the text would pass 1 GiB; a smaller width or an area fits\n");
     EXPECT_TRUE(r.out.isEmpty());
     // 1 x 2000 gives about 1 GB, under the limit: written as it is converted (a tenth of it
     // under the sanitizers, where a gigabyte of text takes minutes).
@@ -550,8 +689,8 @@ TEST_F(ConvertTool, AFailedConversionLeavesTheOutputFileAsItWas) {
     const QString out = file("out.txt", "old text");
     for (const QStringList& args :
          {QStringList{"--output", out, data("bad/truncated.jpg")},
-          QStringList{"--output", out, "--width", "x", data("good/px6x4.png")}}) {
-        EXPECT_EQ(convert(args).exitCode, 1);
+          QStringList{"--output", out, "--area", "50,50,60,60", data("good/px6x4.png")}}) {
+        EXPECT_NE(convert(args).exitCode, 0);
         QFile f(out);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("old text"));
@@ -596,6 +735,10 @@ TEST_F(ConvertTool, ShortOptionsAreTheLongOnes) {
         {{"-m", "trace", "-zw4", pic}, {"--mode=TRACE", "--zenkaku", "--width", "4", pic}},
         {{"-mtone", pic}, {pic}},
         {{"-h"}, {"--help"}},
+        {{"-V"}, {"--version"}},
+        {{"-i", pic}, {"--reverse", pic}},
+        {{"--invert", pic}, {"-r", pic}},
+        {{"-w", "8", "-o", "-", pic}, {"-w", "8", pic}},
     };
     for (const auto& [shortForm, longForm] : pairs) {
         const Result a = convert(shortForm), b = convert(longForm);
@@ -637,9 +780,12 @@ TEST_F(ConvertTool, SeveralPicturesInOneCall) {
                             ": no such file\nzumbrel-convert: " + data("bad/truncated.jpg") +
                             ": damaged or cut\n");
     // The same conversion check refuses every picture, each with its message.
-    const Result refused = convert({"-w", "0", pictures[0], pictures[1]});
+    settings::Settings narrow;
+    narrow.TextWidth = 0;
+    const QString ini = file("narrow.ini", settings::iniBytes(narrow));
+    const Result refused = convert({"--settings", ini, pictures[0], pictures[1]});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err, u8("桁数は 1 以上でなければなりません\n").repeated(2));
+    EXPECT_EQ(refused.err, u8("zumbrel-convert: the width must be 1 or more\n").repeated(2));
 }
 
 TEST_F(ConvertTool, ShapeModesWriteEveryFormAndBatchAsAlone) {
@@ -816,11 +962,15 @@ TEST_F(ConvertTool, ASignalRemovesTheTemporaryFileAndEndsTheToolByIt) {
     const QByteArray program = ZUMBREL_BIN_DIR "/zumbrel-convert";
     const QByteArray output = QFile::encodeName(dir.filePath("art.txt"));
     const QByteArray picturePath = QFile::encodeName(tall);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // Every signal that ends a process by default, those that leave a core too.
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                          SIGVTALRM, SIGPROF, SIGPWR, SIGRTMIN + 3}) {
         SCOPED_TRACE(sig);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
             ::execl(program.constData(), program.constData(), "-w", "999", "-o", output.constData(),
                     picturePath.constData(), nullptr);
             ::_exit(127);
@@ -843,34 +993,54 @@ TEST_F(ConvertTool, ASignalRemovesTheTemporaryFileAndEndsTheToolByIt) {
     }
 }
 
+// Past the file size limit (ulimit -f) the tool is not ended by SIGXFSZ: it says the file is too
+// large, leaves nothing of it and exits 1, for the text as for the drawing.
+TEST_F(ConvertTool, AFileSizeLimitIsReportedAsTheFileBeingTooLarge) {
+    const QString pic = picture("p.png", 40, 40, [](int x, int y) { return (x * y) % 256; });
+    const QString out = dir.filePath("out.txt"), bmp = dir.filePath("out.bmp");
+    const QList<QStringList> cases = {{"-o", out, pic}, {"--render", bmp, pic}};
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        p.setProcessEnvironment(test::toolEnvironment());
+        p.start("prlimit",
+                QStringList{"--fsize=4096", "--", ZUMBREL_BIN_DIR "/zumbrel-convert", "-w", "300"} +
+                    args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.startsWith("zumbrel-convert: " + args[1] +
+                                   ": cannot write it: the file is too large"))
+            << err.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList({"out.*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// A drawing no surface can hold (or that does not fit the memory a picture may use) is refused by
+// name, and the text is written all the same.
+TEST_F(ConvertTool, ADrawingTooLargeIsRefusedAndTheTextStillWritten) {
+    const QString pic = picture("p.png", 100, 100, [](int x, int y) { return (x + y) % 256; });
+    settings::Settings s;
+    s.FontSize = 72;
+    const QString ini = file("big.ini", settings::iniBytes(s));
+    const QString out = dir.filePath("out.txt"), bmp = dir.filePath("out.bmp");
+    const Result r = convert({"--settings", ini, "-w", "999", "-o", out, "--render", bmp, pic});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith("zumbrel-convert: " + pic + ": too large to draw ("))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(bmp + " is not written, the text is"));
+    EXPECT_FALSE(QFile::exists(bmp));
+    QFile text(out);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), convert({"--settings", ini, "-w", "999", pic}).out);
+}
+
 TEST_F(ConvertTool, StandardOutputFollowsTheLocaleAndFilesStayShiftJIS) {
     // Standard output, terminal or pipe: UTF-8 with a final line break in a UTF-8 locale,
     // Shift-JIS in another; files as the text view saves them. --utf8 and --sjis force either.
     const auto onTerminal = [](const QStringList& args, const char* locale) {
-        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        EXPECT_GE(master, 0);
-        ::grantpt(master);
-        ::unlockpt(master);
-        const QString slave = QString::fromLocal8Bit(::ptsname(master));
-        const int s = ::open(slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-        termios t{};
-        ::tcgetattr(s, &t);
-        t.c_oflag &= ~tcflag_t(OPOST); // the bytes as written, no LF -> CR LF
-        ::tcsetattr(s, TCSANOW, &t);
-        QProcess p;
-        p.setProcessEnvironment(test::toolEnvironment(locale));
-        p.setStandardOutputFile(slave);
-        p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        QByteArray out;
-        char buf[4096];
-        ssize_t n;
-        ::fcntl(master, F_SETFL, O_NONBLOCK);
-        while ((n = ::read(master, buf, sizeof buf)) > 0)
-            out.append(buf, n);
-        ::close(s);
-        ::close(master);
-        return out;
+        return onTerminalOf(args, locale);
     };
     const auto throughPipe = [](const QStringList& args, const char* locale) {
         QProcess p;
@@ -921,6 +1091,52 @@ TEST_F(ConvertTool, StandardOutputFollowsTheLocaleAndFilesStayShiftJIS) {
         SCOPED_TRACE(std::string(c.what) + " " + c.locale + " " + c.extra.join(' ').toStdString());
         EXPECT_EQ(c.where(args + c.extra, c.locale), c.expected);
     }
+}
+
+// Option values are read in the locale's character set: a palette typed in a Shift-JIS locale
+// keeps its characters.
+TEST_F(ConvertTool, OptionValuesAreReadInTheLocalesCharacterSet) {
+    const QString locales = dir.filePath("locales");
+    ASSERT_TRUE(QDir().mkpath(locales));
+    QProcess localedef;
+    localedef.start("localedef", {"-c", "-i", "ja_JP", "-f", "SHIFT_JIS", locales + "/ja_JP.SJIS"});
+    localedef.waitForFinished(60000);
+    if (!QFileInfo::exists(locales + "/ja_JP.SJIS")) GTEST_SKIP() << "no Shift-JIS locale";
+    const QString pic = row("p.png", {0, 128, 255});
+    const QString out = dir.filePath("out.txt");
+    const QByteArray palette = engine::toCodePage(u8("＃＊・　")); // Shift-JIS bytes
+    QByteArray program = ZUMBREL_BIN_DIR "/zumbrel-convert";
+    QList<QByteArray> args = {program,
+                              "-z",
+                              "-w",
+                              "6",
+                              "--zen-palette",
+                              palette,
+                              "-o",
+                              QFile::encodeName(out),
+                              QFile::encodeName(pic)};
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    QByteArray locpath = "LOCPATH=" + QFile::encodeName(locales);
+    QByteArray all = "LC_ALL=ja_JP.SJIS";
+    char* env[] = {locpath.data(), all.data(), nullptr};
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execve(argv[0], argv.data(), env);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = engine::fromCodePage(f.readAll());
+    EXPECT_FALSE(text.contains(u'?')) << text.toStdString();
+    EXPECT_TRUE(text.contains(u8("＃"))) << text.toStdString();
 }
 
 TEST_F(ConvertTool, WebPAndTIFFReadAsThePNGOfTheSamePixels) {
@@ -1001,4 +1217,96 @@ TEST_F(ConvertTool, TIFFWithItsPixelsLastIsRefusedWhenCut) {
         EXPECT_EQ(r.exitCode, 1) << cut;
         EXPECT_EQ(r.err, "zumbrel-convert: " + dir.filePath("cut.tif") + ": damaged or cut\n");
     }
+}
+
+TEST_F(ConvertTool, MessagesFollowTheLocalesLanguage) {
+    const QString missing = dir.filePath("missing.png");
+    const QString english = "zumbrel-convert: -w/--width takes a number of columns from 1 to 999\n"
+                            "Try 'zumbrel-convert --help'.\n";
+    const QString japanese =
+        u8("zumbrel-convert: -w/--width には 1 から 999 までの桁数を指定します\n"
+           "使い方は 'zumbrel-convert --help' で表示されます。\n");
+    // LC_ALL, then LC_MESSAGES, then LANG names the language, as the C library reads them.
+    const struct {
+        const char *all, *messages, *lang;
+        bool inJapanese;
+    } cases[] = {
+        {"C", nullptr, "ja_JP.UTF-8", false},           {"POSIX", nullptr, nullptr, false},
+        {"en_US.UTF-8", "ja_JP.UTF-8", nullptr, false}, {nullptr, nullptr, nullptr, false},
+        {"ja_JP.UTF-8", nullptr, nullptr, true},        {nullptr, "ja_JP.eucJP", "C", true},
+        {nullptr, nullptr, "ja_JP.UTF-8", true},        {nullptr, "C", "ja_JP.UTF-8", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.all ? c.all : "-") + " " + (c.messages ? c.messages : "-") +
+                     " " + (c.lang ? c.lang : "-"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
+            env.remove(name);
+        if (c.all) env.insert("LC_ALL", c.all);
+        if (c.messages) env.insert("LC_MESSAGES", c.messages);
+        if (c.lang) env.insert("LANG", c.lang);
+        const auto run = [&](const QStringList& args) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
+            EXPECT_TRUE(p.waitForFinished(60000));
+            return QString::fromUtf8(p.readAllStandardError());
+        };
+        EXPECT_EQ(run({"-w", "0", missing}), c.inJapanese ? japanese : english);
+        EXPECT_EQ(run({missing}), "zumbrel-convert: " + missing +
+                                      (c.inJapanese ? u8(": ファイルがありません\n")
+                                                    : QString(": no such file\n")));
+    }
+}
+
+TEST_F(ConvertTool, HeightAndSizeGiveTheWidestTextWithinTheirBounds) {
+    const QString photo = data("good/photo_160x120.jpg");
+    const auto lines = [](const QByteArray& utf8) { return utf8.count('\n'); };
+    const struct {
+        QStringList bounds;
+        int maxColumns, maxLines;
+        QStringList same; // the options the bounds come to
+    } cases[] = {
+        // 160 x 120 pixels in cells twice as high as wide: w columns give ceil(0.375 w) lines.
+        {{"--height", "5"}, 999, 5, {"-w", "13"}},
+        {{"--size", "20x5"}, 20, 5, {"-w", "13"}},
+        {{"--size", "10x100"}, 10, 100, {"-w", "10"}},
+        {{"--height", "100", "-w", "30"}, 30, 100, {"-w", "30"}},
+        // Full-width cells are square and two columns wide.
+        {{"-z", "--height", "6"}, 999, 6, {"-z", "-w", "16"}},
+        // The area's proportions: 40 x 120 pixels.
+        {{"--height", "10", "--area", "0,0,39,119"}, 999, 10, {"-w", "6", "--area", "0,0,39,119"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bounds.join(' ').toStdString());
+        const Result r = convert(c.bounds + QStringList{"--utf8", photo});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, convert(c.same + QStringList{"--utf8", photo}).out);
+        EXPECT_LE(lines(r.out), c.maxLines);
+        EXPECT_LE(textColumns(r.out), c.maxColumns);
+        // One step wider passes a bound.
+        QStringList widerArgs = c.same + QStringList{"--utf8", photo};
+        widerArgs[widerArgs.indexOf("-w") + 1] =
+            QString::number(textColumns(r.out) + (c.same.contains("-z") ? 2 : 1));
+        const QByteArray wider = convert(widerArgs).out;
+        EXPECT_TRUE(lines(wider) > c.maxLines || textColumns(wider) > c.maxColumns);
+    }
+}
+
+TEST_F(ConvertTool, OnATerminalTheTextFitsItsWidth) {
+    // Wide and low, so that each text is a line or two: nothing reads the terminal meanwhile.
+    const QString photo = picture("wide.png", 2000, 8, [](int x, int) { return x % 256; });
+    const auto firstLine = textColumns;
+    EXPECT_EQ(firstLine(onTerminalOf({photo}, "C.UTF-8", 40)), 40);
+    EXPECT_EQ(firstLine(onTerminalOf({"-z", photo}, "C.UTF-8", 41)), 40);
+    EXPECT_EQ(firstLine(onTerminalOf({photo}, "C.UTF-8", 3000)), 999);
+    // -w and --settings give the width; a terminal that tells no width keeps the settings'.
+    EXPECT_EQ(firstLine(onTerminalOf({"-w", "12", photo}, "C.UTF-8", 40)), 12);
+    const QString ini = file("s.ini", settings::iniBytes(settings::Settings()));
+    EXPECT_EQ(firstLine(onTerminalOf({"--settings", ini, photo}, "C.UTF-8", 40)), 70);
+    EXPECT_EQ(firstLine(onTerminalOf({photo}, "C.UTF-8", 0)), 70);
+    // --height stays within the terminal's width.
+    EXPECT_EQ(firstLine(onTerminalOf({"--height", "1000", photo}, "C.UTF-8", 40)), 40);
+    // Pipes and files keep the settings' width.
+    EXPECT_EQ(firstLine(convert({"--utf8", photo}).out), 70);
 }

@@ -166,13 +166,16 @@ TEST_F(HostileInputs, ConversionExtremes) {
     EXPECT_EQ(full.exitCode, 0) << full.err.toStdString();
     EXPECT_TRUE(full.out.startsWith(kanji.left(2).repeated(10) + "\r\n"));
 
-    // Characters the code page cannot hold are written as "?", one byte each.
+    // Characters the code page cannot hold would print as "?": the tool refuses them by name.
     const ToolRun foreign =
         convert({"--palette", QString::fromUtf8("😀é"), "--width", "3", "--tone", "0:255", tiny});
-    EXPECT_EQ(foreign.exitCode, 0);
-    EXPECT_EQ(foreign.out, QByteArray("???\r\n???")); // a 1 x 1 picture gives two lines
+    EXPECT_EQ(foreign.exitCode, 2);
+    EXPECT_TRUE(foreign.err.contains(QString::fromUtf8("\"😀\" (U+1F600)")))
+        << foreign.err.toStdString();
+    EXPECT_TRUE(foreign.out.isEmpty());
 
-    // A settings file of random bytes: the defaults stand where nothing could be read.
+    // A settings file of random bytes: the window keeps the defaults where nothing could be read;
+    // the tool, given it by name, refuses it.
     QByteArray noise(64 * 1024, '\0');
     QRandomGenerator gen(12345);
     for (char& c : noise)
@@ -182,8 +185,9 @@ TEST_F(HostileInputs, ConversionExtremes) {
     settings::readSettingsFile(path("noise.ini"), s);
     EXPECT_EQ(s, settings::Settings());
     const ToolRun withNoise = convert({"--settings", path("noise.ini"), tiny});
-    EXPECT_EQ(withNoise.exitCode, 0);
-    EXPECT_TRUE(withNoise.out.startsWith(QByteArray(70, '#') + "\r\n"));
+    EXPECT_EQ(withNoise.exitCode, 2);
+    EXPECT_TRUE(withNoise.err.contains("is not a settings file")) << withNoise.err.toStdString();
+    EXPECT_TRUE(withNoise.out.isEmpty());
     if (!test::sanitized()) {
         EXPECT_LE(toolPeakMiB, kToolBoundMiB);
     }

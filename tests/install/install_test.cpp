@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <set>
 #include <string>
 
@@ -77,6 +79,29 @@ TEST(ProgramPaths, AManualBesideTheProgramComesBeforeTheInstalledOne) {
     // A folder of that name is not a manual.
     ASSERT_TRUE(QDir(bin).remove("Manual.txt") && QDir(bin).mkdir("Manual.txt"));
     EXPECT_EQ(platform::manualPathFor(bin, data), QDir(data).filePath("Manual.txt"));
+}
+
+// An install under the system's prefix never keeps its settings beside the program, root
+// included, who may write there; the build tree, ~/.local/bin and unpacked copies stay portable.
+TEST(ProgramPaths, SettingsNeverGoIntoASystemFolder) {
+    QTemporaryDir config, home, unpacked;
+    ASSERT_TRUE(config.isValid() && home.isValid() && unpacked.isValid());
+    const QString inConfig = QDir(config.path()).filePath("Zumbrel.ini");
+    // Root's view of a system folder: writable, and still not written.
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(QFileInfo(QStringLiteral("/usr/bin")).isWritable());
+    }
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin", "/usr/sbin"}) {
+        EXPECT_TRUE(platform::isSystemFolder(dir)) << dir;
+        EXPECT_EQ(platform::iniPathFor(dir, config.path()), inConfig) << dir;
+    }
+    const QString localBin = home.filePath(".local/bin"), unpackedBin = unpacked.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(localBin) && QDir().mkpath(unpackedBin));
+    for (const QString& dir : {localBin, unpackedBin, QStringLiteral(ZUMBREL_BIN_DIR)}) {
+        EXPECT_FALSE(platform::isSystemFolder(dir)) << dir.toStdString();
+        EXPECT_EQ(platform::iniPathFor(dir, config.path()), QDir(dir).filePath("Zumbrel.ini"))
+            << dir.toStdString();
+    }
 }
 
 class InstalledTree : public ::testing::Test {

@@ -7,7 +7,7 @@ version=$2
 status=0
 fail() { echo "$*" >&2; status=1; }
 
-diff <(sed -n '/^ Permission/,$p' "$src/debian/copyright" | sed 's/^ //; s/^\.$//') \
+diff <(sed -n '/^ Permission/,/^$/p' "$src/debian/copyright" | sed '/^$/d; s/^ //; s/^\.$//') \
     <(sed -n '/^Permission/,$p' "$src/LICENSE") >&2 ||
     fail "debian/copyright does not carry LICENSE's text"
 grep -qx 'License: Expat' "$src/debian/copyright" || fail "debian/copyright names no Expat (MIT) licence"

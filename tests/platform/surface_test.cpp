@@ -1,3 +1,4 @@
+#include "platform/drawing_files.h"
 #include "platform/surface.h"
 
 #include "engine/pixel_level.h"

@@ -89,6 +89,33 @@ TEST(TextRenderer, PictureColorFillsCharactersWithTheConvertedPicture) {
         }
 }
 
+// The drawing asks for the memory it will hold before making its surface: the surface, and the
+// mask too when the characters take the picture's colours; refused, it draws nothing.
+TEST(TextRenderer, TheDrawingAsksForItsMemoryFirst) {
+    const QImage red = solid(Qt::red);
+    const QSize size =
+        platform::measureText(platform::viewFont(settings::Settings().FontName, 9), kArt);
+    const qint64 surface = qint64(size.width()) * size.height() * 4;
+    struct Case {
+        settings::Settings s;
+        QImage picture;
+        qint64 bytes;
+    };
+    const QList<Case> cases = {
+        {plain(0x00000000, 0x00FFFFFF), QImage(), surface},
+        {plain(0x00000000, settings::PictureColor), red, surface},
+        {plain(settings::PictureColor, 0x00FFFFFF), red, 2 * surface},
+    };
+    for (const Case& c : cases) {
+        qint64 asked = 0;
+        EXPECT_TRUE(renderText(kArt, c.s, c.picture, [&](qint64 b) { return asked = b, true; }));
+        EXPECT_EQ(asked, c.bytes);
+        const auto refused = renderText(kArt, c.s, c.picture, [](qint64) { return false; });
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.message().text, msg::previewOutOfMemory);
+    }
+}
+
 TEST(TextRenderer, PictureColorWithoutAPictureIsTheButtonFace) {
     const QColor face = platform::resolveColor(settings::kButtonFace);
     const auto img = renderText(kArt, plain(settings::PictureColor, 0x00000000), QImage());

@@ -49,6 +49,8 @@ public:
     ConvertSession(ConvertControls controls, SliderModel& slider, settings::Settings& s);
 
     const ConvertControls& controls() const { return m_controls; }
+    // A width settled once the picture's size is known (the tool's --height and --size).
+    void setWidthText(const QString& text) { m_controls.widthText = text; }
 
     // Where trace and mixed runs get the glyph shapes of the view's font; without them every
     // run is tone. The shapes outlive the session.

@@ -3,6 +3,7 @@
 #include "engine/code_page.h"
 #include "io/atomic_file.h"
 #include "messages/messages.h"
+#include "platform/drawing_files.h"
 #include "platform/messenger.h"
 #include "platform/surface.h"
 #include "text/text_file_rules.h"
