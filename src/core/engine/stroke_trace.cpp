@@ -146,11 +146,16 @@ std::vector<unsigned char> squareExtreme(const unsigned char* in, int w, int h, 
         for (int y = 0; y < h; ++y) {
             std::fill(p.begin(), p.end(), neutral);
             std::memcpy(p.data() + r, in + size_t(y) * size_t(w), size_t(w));
-            for (int i = 0; i < n; ++i)
-                g[size_t(i)] = i % k == 0 ? p[size_t(i)] : op(g[size_t(i) - 1], p[size_t(i)]);
-            for (int i = n - 1; i >= 0; --i)
-                b[size_t(i)] = (i % k == k - 1 || i == n - 1) ? p[size_t(i)]
-                                                              : op(b[size_t(i) + 1], p[size_t(i)]);
+            // Running extremes within each block of k, forwards and backwards.
+            for (int start = 0; start < n; start += k) {
+                const int end = std::min(n, start + k);
+                g[size_t(start)] = p[size_t(start)];
+                for (int i = start + 1; i < end; ++i)
+                    g[size_t(i)] = op(g[size_t(i) - 1], p[size_t(i)]);
+                b[size_t(end) - 1] = p[size_t(end) - 1];
+                for (int i = end - 2; i >= start; --i)
+                    b[size_t(i)] = op(b[size_t(i) + 1], p[size_t(i)]);
+            }
             unsigned char* out = rows.data() + size_t(y) * size_t(w);
             for (int x = 0; x < w; ++x)
                 out[x] = op(b[size_t(x)], g[size_t(x + 2 * r)]);
