@@ -20,6 +20,8 @@ from concurrent.futures import ThreadPoolExecutor
 import numpy as np
 from PIL import Image
 
+from measure import grid
+
 PICTURE_W, PICTURE_H = 1600, 480
 LINE_WIDTHS = [1, 2, 3, 6, 12]
 ANGLES = list(range(0, 180, 15))
@@ -46,17 +48,6 @@ def families_for(angle):
         if gap <= 30:
             out |= FAMILIES[name]
     return out
-
-
-def grid(width, height, columns, full):
-    e = columns // 2 if full else columns
-    d = width / e
-    f = d if full else 2 * d
-    lines, y = 0, 0.0
-    while np.float32(y) < height:
-        lines += 1
-        y += f
-    return e, d, f, lines
 
 
 def line_picture(angle, width, point):
