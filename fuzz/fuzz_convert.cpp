@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mode = in.byte() % 3;
     if (mode != 0) {
         p.mode = mode == 1 ? engine::ConvertMode::Trace : engine::ConvertMode::Mix;
-        p.shapes = shapes.choiceFor(QStringLiteral("Made up"), p.zenFlg,
+        p.shapes = shapes.choiceFor(QStringLiteral("Made up"), 9, p.zenFlg,
                                     engine::toCodePage(p.zenFlg ? p.zenTable : p.textTable));
     }
 

@@ -114,13 +114,13 @@ struct GlyphShapes::Drawn {
     MixGlyph mix;         // as mixed mode sees it
 };
 
-const GlyphShapes::Drawn* GlyphShapes::drawn(const QString& fontName, const QString& text,
-                                             bool full) {
-    const auto key = std::tuple(fontName, text);
+const GlyphShapes::Drawn* GlyphShapes::drawn(const QString& fontName, int points,
+                                             const QString& text, bool full) {
+    const auto key = std::tuple(fontName, points, text);
     auto it = m_drawn.find(key);
     if (it != m_drawn.end()) return it->second.get();
     std::shared_ptr<Drawn> d;
-    if (const std::optional<GlyphBitmap> g = m_port(fontName, kMeasurePoints, text)) {
+    if (const std::optional<GlyphBitmap> g = m_port(fontName, points, text)) {
         d = std::make_shared<Drawn>();
         d->stroke = measureGlyph(*g, full ? kFullBlocksX : kHalfBlocksX);
         d->mix = measureMixGlyph(toCodePage(text), *g, full ? 2 * kMixBinsX : kMixBinsX);
@@ -132,32 +132,35 @@ const GlyphShapes::Drawn* GlyphShapes::drawn(const QString& fontName, const QStr
 // A palette unit's mean ink: one full-width character, one half-width one, or two half-width
 // ones side by side. nullopt when the font lacks a character of it, or the bytes are not the
 // characters they stand for.
-std::optional<float> GlyphShapes::unitInk(const QString& fontName, const QByteArray& unit) {
+std::optional<float> GlyphShapes::unitInk(const QString& fontName, int points,
+                                          const QByteArray& unit) {
     const QString text = fromCodePage(unit);
     if (toCodePage(text) != unit) return std::nullopt;
     if (unit.size() == 1 || (unit.size() == 2 && text.size() == 1)) {
-        const Drawn* d = drawn(fontName, text, unit.size() == 2);
+        const Drawn* d = drawn(fontName, points, text, unit.size() == 2);
         return d ? std::optional(d->mean) : std::nullopt;
     }
     const QStringList chars = characters(text);
     if (chars.size() != 2) return std::nullopt;
-    const Drawn* left = drawn(fontName, chars[0], false);
-    const Drawn* right = drawn(fontName, chars[1], false);
+    const Drawn* left = drawn(fontName, points, chars[0], false);
+    const Drawn* right = drawn(fontName, points, chars[1], false);
     if (!left || !right) return std::nullopt;
     return (left->mean + right->mean) / 2;
 }
 
-std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontName, bool zen,
-                                                          const QByteArray& palette) {
+std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontName, int fontSize,
+                                                          bool zen, const QByteArray& palette) {
+    const int points = std::clamp(fontSize, kMinInkPoints, kMaxInkPoints);
     std::lock_guard lock(m_mutex);
     for (const Built& b : m_built)
-        if (b.fontName == fontName && b.zen == zen && b.palette == palette) return b.choice;
+        if (b.fontName == fontName && b.points == points && b.zen == zen && b.palette == palette)
+            return b.choice;
     const int u = zen ? 2 : 1;
     std::vector<std::optional<float>> paletteInk;
     QStringList halfChars, fullChars;
     for (qsizetype at = 0; at + u <= palette.size(); at += u) {
         const QByteArray unit = palette.mid(at, u);
-        paletteInk.push_back(unitInk(fontName, unit));
+        paletteInk.push_back(unitInk(fontName, points, unit));
         if (!paletteInk.back()) continue;
         // The palette's own characters are candidates too, first, so ties go to them.
         for (const QString& c : characters(fromCodePage(unit)))
@@ -172,7 +175,7 @@ std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontNam
     auto mix = std::make_shared<MixSet>();
     mix->darkest = 0;
     const auto addMix = [&](std::vector<MixGlyph>& to, const QString& c, bool full) {
-        if (const Drawn* d = drawn(fontName, c, full)) {
+        if (const Drawn* d = drawn(fontName, points, c, full)) {
             to.push_back(d->mix);
             mix->darkest = std::max(mix->darkest, d->mean);
         }
@@ -187,17 +190,17 @@ std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontNam
     // (a glyph drawn without ink, as IPAGothic draws '￣', is no stroke).
     auto strokes = std::make_shared<StrokeSet>();
     for (const QString& c : keepEncodable(halfWidthStrokes(), 1))
-        if (const Drawn* d = drawn(fontName, c, false); d && d->stroke.mass > 0)
+        if (const Drawn* d = drawn(fontName, kMeasurePoints, c, false); d && d->stroke.mass > 0)
             strokes->half.push_back({toCodePage(c), d->stroke});
     if (zen)
         for (const QString& c : keepEncodable(fullWidthStrokes(), 2))
-            if (const Drawn* d = drawn(fontName, c, true); d && d->stroke.mass > 0)
+            if (const Drawn* d = drawn(fontName, kMeasurePoints, c, true); d && d->stroke.mass > 0)
                 strokes->full.push_back({toCodePage(c), d->stroke});
     auto choice = std::make_shared<const ShapeChoice>(zen, palette, std::move(paletteInk),
                                                       std::move(strokes), std::move(mix));
     // A handful of palettes per session: edits in the palette boxes make new ones.
     if (m_built.size() >= 8) m_built.erase(m_built.begin());
-    m_built.push_back({fontName, zen, palette, choice});
+    m_built.push_back({fontName, points, zen, palette, choice});
     return choice;
 }
 

@@ -30,9 +30,13 @@ struct GlyphBitmap {
 using GlyphPort = std::function<std::optional<GlyphBitmap>(const QString& fontName, int fontSize,
                                                            const QString& text)>;
 
-// Glyphs are measured at this point size whatever size the view shows them at: a glyph's shape
-// does not change with its size, and the cost of measuring stays the same.
+// Trace measures strokes at one point size whatever size the view shows them at: a stroke's
+// direction and place do not change with the size. Mixed mode and the palette's fills measure
+// ink at the view's size (small sizes snap strokes to whole pixels, which changes a glyph's
+// darkness), held within these bounds so the cost stays bounded.
 inline constexpr int kMeasurePoints = 18;
+inline constexpr int kMinInkPoints = 6;
+inline constexpr int kMaxInkPoints = 24;
 
 // Sub-blocks of a cell: 3 by 6 in a half-width cell, 6 by 6 in a full-width one (a half-width
 // character is the left or right half of that).
@@ -83,20 +87,21 @@ class GlyphShapes {
 public:
     explicit GlyphShapes(GlyphPort port);
 
-    std::shared_ptr<const ShapeChoice> choiceFor(const QString& fontName, bool zen,
+    std::shared_ptr<const ShapeChoice> choiceFor(const QString& fontName, int fontSize, bool zen,
                                                  const QByteArray& palette);
 
 private:
     struct Drawn;
     // A character's measures, cached; nullptr when the font lacks it.
-    const Drawn* drawn(const QString& fontName, const QString& text, bool full);
-    std::optional<float> unitInk(const QString& fontName, const QByteArray& unit);
+    const Drawn* drawn(const QString& fontName, int points, const QString& text, bool full);
+    std::optional<float> unitInk(const QString& fontName, int points, const QByteArray& unit);
 
     GlyphPort m_port;
     std::mutex m_mutex;
-    std::map<std::tuple<QString, QString>, std::shared_ptr<const Drawn>> m_drawn;
+    std::map<std::tuple<QString, int, QString>, std::shared_ptr<const Drawn>> m_drawn;
     struct Built {
         QString fontName;
+        int points;
         bool zen;
         QByteArray palette;
         std::shared_ptr<const ShapeChoice> choice;

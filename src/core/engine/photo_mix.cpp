@@ -12,7 +12,7 @@ namespace zumbrel::engine {
 namespace {
 
 // Dark tones ask for more ink than the darkest glyph's mean: its strokes are where the ink is.
-constexpr float kInkGain = 1.0f;
+constexpr float kInkGain = 1.35f;
 // Weights of the score: the four quarters, the bins (per bin), the mean ink.
 constexpr float kQuarterWeight = 2.0f;
 constexpr float kMeanWeight = 0.5f;

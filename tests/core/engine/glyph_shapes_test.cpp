@@ -66,7 +66,7 @@ RunParams shapeParams(ConvertMode mode, bool zen, const QString& palette, GlyphS
     p.textWidth = zen ? 2 : 1;
     (zen ? p.zenTable : p.textTable) = palette;
     p.mode = mode;
-    p.shapes = shapes.choiceFor(QStringLiteral("Fake"), zen, toCodePage(palette));
+    p.shapes = shapes.choiceFor(QStringLiteral("Fake"), 9, zen, toCodePage(palette));
     return p;
 }
 
@@ -150,7 +150,7 @@ TEST(ShapeModes, CharacterSetsEncodeInTheirWidthAndMissingCharactersAreSkipped) 
     EXPECT_FALSE(text.contains(u'?'));
     // Drawn once per font and size: a second set over another palette draws only what is new.
     const int first = drawn;
-    shapes.choiceFor(QStringLiteral("Fake"), false, "x#");
+    shapes.choiceFor(QStringLiteral("Fake"), 9, false, "x#");
     EXPECT_EQ(drawn, first);
 }
 

@@ -50,8 +50,8 @@ QString mix(const Picture& picture, int columns, bool zen, bool reverse = false)
     p.zenTable = QString::fromUtf8("■　");
     p.rvFlg = reverse;
     p.mode = ConvertMode::Mix;
-    p.shapes =
-        shapes.choiceFor(QStringLiteral("Blocks"), zen, toCodePage(zen ? p.zenTable : p.textTable));
+    p.shapes = shapes.choiceFor(QStringLiteral("Blocks"), 9, zen,
+                                toCodePage(zen ? p.zenTable : p.textTable));
     return fromCodePage(convertText(picture.view(), p).value());
 }
 

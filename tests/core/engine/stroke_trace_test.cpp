@@ -71,7 +71,7 @@ QStringList trace(const Picture& picture, int columns, bool zen, bool reverse = 
     p.hi = 128;
     p.rvFlg = reverse;
     p.mode = ConvertMode::Trace;
-    p.shapes = shapes.choiceFor(QStringLiteral("Strokes"), zen,
+    p.shapes = shapes.choiceFor(QStringLiteral("Strokes"), 9, zen,
                                 toCodePage(zen ? p.zenTable : p.textTable));
     return fromCodePage(convertText(picture.view(), p).value()).split(QStringLiteral("\r\n"));
 }
