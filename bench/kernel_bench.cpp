@@ -89,7 +89,7 @@ void BM_TextConvert(benchmark::State& state) {
     // Built once per font, size and palette in the programs too: not part of a run.
     static GlyphShapes shapes(platform::viewGlyphPort());
     if (p.mode != ConvertMode::Tone)
-        p.shapes = shapes.choiceFor(QString::fromUtf8("ＭＳ ゴシック"), 9, p.zenFlg,
+        p.shapes = shapes.choiceFor(QString::fromUtf8("ＭＳ ゴシック"), p.zenFlg,
                                     toCodePage(p.zenFlg ? p.zenTable : p.textTable));
     const PixelView v = photoView();
     for (auto _ : state)

@@ -1,5 +1,7 @@
-// The convert check and the conversion run on small random pictures and parameters.
+// The convert check and the conversion run on small random pictures and parameters, in every
+// mode and both width kinds; the shape modes over a made-up font, and kept levels mapped again.
 #include "command/convert_check.h"
+#include "engine/glyph_shapes.h"
 #include "engine/palette.h"
 #include "engine/pixel_block.h"
 #include "engine/text_convert.h"
@@ -24,6 +26,23 @@ struct Reader {
         return s;
     }
 };
+
+// A font whose glyphs are patterns made from the character's code; about one character in
+// eleven is missing. Full-width glyphs are square.
+std::optional<engine::GlyphBitmap> madeUpGlyph(const QString&, int, const QString& text) {
+    quint32 seed = 2166136261u;
+    for (const QChar c : text)
+        seed = (seed ^ c.unicode()) * 16777619u;
+    if (seed % 11 == 0) return std::nullopt;
+    const bool wide = engine::toCodePage(text).size() > 1;
+    engine::GlyphBitmap g{wide ? 16 : 8, 16, {}};
+    g.ink.resize(size_t(g.width) * 16);
+    for (float& v : g.ink) {
+        seed = seed * 1664525u + 1013904223u;
+        v = (seed >> 28) < 5 ? float(seed >> 24 & 15) / 15.f : 0.f;
+    }
+    return g;
+}
 
 } // namespace
 
@@ -62,6 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.channels = {c.red, c.green, c.blue};
     p.lo = in.byte() % 255;
     p.hi = p.lo + 1 + in.byte() % (255 - p.lo);
+    static engine::GlyphShapes shapes(madeUpGlyph);
+    const uint8_t mode = in.byte() % 3;
+    if (mode != 0) {
+        p.mode = mode == 1 ? engine::ConvertMode::Trace : engine::ConvertMode::Mix;
+        p.shapes = shapes.choiceFor(QStringLiteral("Made up"), p.zenFlg,
+                                    engine::toCodePage(p.zenFlg ? p.zenTable : p.textTable));
+    }
 
     int lastPercent = -1;
     engine::RunHooks hooks;
@@ -74,5 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Lines of e units of the unit size, CR LF between them (the palette may hold CR or LF).
     const qsizetype line = qsizetype(p.zenFlg ? p.textWidth / 2 : p.textWidth) * (p.zenFlg ? 2 : 1);
     if ((out->size() + 2) % (line + 2) != 0) std::abort();
+    if (qint64(out->size()) != engine::textSize(W, H, p) && !out->isEmpty()) std::abort();
+    // Levels kept for the next run map to the same text.
+    engine::CellCache cache;
+    if (cache.convert(b, 1, p) != out) std::abort();
     return 0;
 }

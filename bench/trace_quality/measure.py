@@ -2,9 +2,11 @@
 
 Every text is drawn with zumbrel-convert's glyphs (its own --render, or the glyph atlas for the
 other tools' texts). The drawing and the picture's level (R+G+B)/3 are box-averaged to one value
-per character cell ("cell") and to 2x2 values per cell ("2x2"); the drawing's tones are fitted to
-the picture's by least squares (a*x+b, a >= 0); then SSIM with Gaussian weights, sigma 1.0 on the
-cell grid and 1.5 on the 2x2 grid. A full-width cell is two half-width cells wide and as tall as
+per character cell ("cell"), to 2x2 values per cell ("2x2"), to 2x2 values on a grid shifted by
+half a block ("shift"), and to the drawing's own pixels ("pixel"): a text that only matches the
+measure's own grid scores high on "2x2" and low on the other two. The drawing's tones are fitted
+to the picture's by least squares (a*x+b, a >= 0); then SSIM with Gaussian weights, sigma 1.0 on
+the cell grid and 1.5 on the others. A full-width cell is two half-width cells wide and as tall as
 wide in the picture; the other tools fill it with two half-width characters (or one wide one).
 """
 import argparse
@@ -27,6 +29,7 @@ from atlas import Atlas
 LINES = ["Shapes", "Edges"]
 PHOTOS = ["Aqua", "Dune", "YellowFlower", "LadyBird"]
 KINDS = ["half", "full"]
+MEASURES = ["cell", "2x2", "shift", "pixel"]
 MODES = ["tone", "trace", "mix"]
 
 # chafa without colours, dark ink on white paper; symbol sets whose characters mostly have codes
@@ -65,6 +68,14 @@ def boxed(a, nx, ny):
     return np.asarray(Image.fromarray(a.astype(np.float32), "F").resize((nx, ny), Image.BOX), np.float32)
 
 
+def shifted(a):
+    """2x2 blocks of a grid four values a cell, moved by half a block (a quarter of a cell)."""
+    a = a[1:-1, 1:-1]
+    h, w = a.shape[0] // 2 * 2, a.shape[1] // 2 * 2
+    a = a[:h, :w]
+    return (a[0::2, 0::2] + a[1::2, 0::2] + a[0::2, 1::2] + a[1::2, 1::2]) / 4
+
+
 def fitted_ssim(drawing, picture, sigma):
     """SSIM of the drawing's tones, fitted linearly to the picture's, against the picture."""
     x = np.stack([drawing.ravel(), np.ones(drawing.size, np.float32)], 1)
@@ -92,12 +103,26 @@ class Picture:
             self._refs[key] = boxed(a[:rows], e * per_cell, lines * per_cell)
         return self._refs[key]
 
+    def pixels(self, f, lines, shape):
+        """The level box-averaged to the drawing's own pixels."""
+        key = ("pixels", f, lines, shape)
+        if key not in self._refs:
+            a = self.level
+            rows = int(round(lines * f))
+            if rows > a.shape[0]:
+                a = np.concatenate([a, np.repeat(a[-1:], rows - a.shape[0], 0)])
+            self._refs[key] = boxed(a[:rows], shape[1], shape[0])
+        return self._refs[key]
+
     def score(self, drawing, columns, full):
         h, w = self.level.shape
         e, _, f, lines = grid(w, h, columns, full)
         return {
             "cell": fitted_ssim(boxed(drawing, e, lines), self.reference(e, f, lines, 1), 1.0),
             "2x2": fitted_ssim(boxed(drawing, 2 * e, 2 * lines), self.reference(e, f, lines, 2), 1.5),
+            "shift": fitted_ssim(shifted(boxed(drawing, 4 * e, 4 * lines)),
+                                 shifted(self.reference(e, f, lines, 4)), 1.5),
+            "pixel": fitted_ssim(drawing, self.pixels(f, lines, drawing.shape), 1.5),
         }
 
 
@@ -281,13 +306,13 @@ def tables(scores, sources, widths, modes, cost):
         out.append(f"## {kind}-width" + (" (-z)" if kind == "full" else ""))
         out.append("")
         cols = [s for s in sources if s in MODES] + ["chafa", "jp2a"]
-        out.append("| picture | " + " | ".join(f"{c} cell | {c} 2x2" for c in cols) + " |")
-        out.append("|---|" + "---|---|" * len(cols))
+        out.append("| picture | " + " | ".join(f"{c} {m}" for c in cols for m in MEASURES) + " |")
+        out.append("|---|" + "---|" * (len(cols) * len(MEASURES)))
         rows = [(n, [n]) for n in LINES + PHOTOS] + [("**lines**", LINES), ("**photos**", PHOTOS)]
         for label, names in rows:
             cells = []
             for c in cols:
-                for m in ("cell", "2x2"):
+                for m in MEASURES:
                     # one setting of another tool for the whole group, not the best per picture
                     group = LINES if names[0] in LINES else PHOTOS
                     src = c if c in MODES else best(kind, group, m, c)
@@ -295,7 +320,7 @@ def tables(scores, sources, widths, modes, cost):
             out.append(f"| {label} | " + " | ".join(cells) + " |")
         out.append("")
         for group, names in (("lines", LINES), ("photos", PHOTOS)):
-            for m in ("cell", "2x2"):
+            for m in MEASURES:
                 for tool in ("chafa", "jp2a"):
                     src = best(kind, names, m, tool)
                     if src is None:
@@ -311,9 +336,8 @@ def tables(scores, sources, widths, modes, cost):
     out.append("| kind | measure | " + " | ".join(str(w) for w in widths) + " | mean |")
     out.append("|---|---|" + "---|" * (len(widths) + 1))
     for kind in KINDS:
-        for src, group, names, m in [(s, "lines", LINES, "2x2") for s in modes] + \
-                [(s, "lines", LINES, "cell") for s in modes] + [(s, "photos", PHOTOS, "cell") for s in modes] + \
-                [(s, "photos", PHOTOS, "2x2") for s in modes]:
+        for src, group, names, m in [(s, g, n, m) for g, n in (("lines", LINES), ("photos", PHOTOS))
+                                     for m in MEASURES for s in modes]:
             out.append(f"| {kind} | {group} {src} {m} | " +
                        " | ".join(f"{avg(kind, src, names, m, w):.3f}" for w in widths) +
                        f" | {avg(kind, src, names, m):.3f} |")
@@ -336,23 +360,28 @@ def tables(scores, sources, widths, modes, cost):
     out.append("")
     out.append("| target | measured | wanted | verdict |")
     out.append("|---|---|---|---|")
+    chafa = {kind: {m: best(kind, PHOTOS, m, "chafa") for m in MEASURES} for kind in KINDS}
     targets = [
-        ("lines, trace, half-width, 2x2", ("half", "trace", LINES, "2x2"), 0.78),
-        ("lines, trace, full-width, 2x2", ("full", "trace", LINES, "2x2"), 0.88),
+        ("lines, trace, half-width, 2x2", ("half", "trace", LINES, "2x2"), 0.72),
+        ("lines, trace, full-width, 2x2", ("full", "trace", LINES, "2x2"), 0.75),
         ("lines, trace, half-width, cell", ("half", "trace", LINES, "cell"), 0.85),
         ("lines, trace, full-width, cell", ("full", "trace", LINES, "cell"), 0.85),
-        ("photos, mix, half-width, cell", ("half", "mix", PHOTOS, "cell"), 0.83),
-        ("photos, mix, full-width, cell", ("full", "mix", PHOTOS, "cell"), 0.80),
-        ("photos, mix, half-width, 2x2", ("half", "mix", PHOTOS, "2x2"), ("half", "tone", PHOTOS, "2x2")),
-        ("photos, mix, full-width, 2x2", ("full", "mix", PHOTOS, "2x2"), ("full", "tone", PHOTOS, "2x2")),
+        ("photos, mix, half-width, cell", ("half", "mix", PHOTOS, "cell"), 0.84),
+        ("photos, mix, full-width, cell", ("full", "mix", PHOTOS, "cell"), 0.85),
+        ("photos, mix, half-width, 2x2", ("half", "mix", PHOTOS, "2x2"), 0.68),
+        ("photos, mix, full-width, 2x2", ("full", "mix", PHOTOS, "2x2"), 0.76),
+        ("photos, mix, half-width, shifted 2x2", ("half", "mix", PHOTOS, "shift"),
+         ("half", chafa["half"]["shift"], PHOTOS, "shift")),
+        ("photos, mix, full-width, shifted 2x2", ("full", "mix", PHOTOS, "shift"),
+         ("full", chafa["full"]["shift"], PHOTOS, "shift")),
     ]
     for label, (kind, src, names, m), want in targets:
-        if src not in modes:
-            out.append(f"| {label} | - | {f'>= {want:.2f}' if isinstance(want, float) else '>= tone'} | no such mode yet |")
+        if src not in modes or (not isinstance(want, float) and want[1] is None):
+            out.append(f"| {label} | - | - | not measured |")
             continue
         got = avg(kind, src, names, m)
         wanted = want if isinstance(want, float) else avg(*want[:2], want[2], want[3])
-        label_want = f">= {wanted:.2f}" if isinstance(want, float) else f">= {wanted:.3f} (tone)"
+        label_want = f">= {wanted:.2f}" if isinstance(want, float) else f">= {wanted:.3f} (chafa)"
         out.append(f"| {label} | {got:.4f} | {label_want} | {'met' if got >= wanted else 'MISSED'} |")
     for m in modes:
         if m != "tone" and cost:

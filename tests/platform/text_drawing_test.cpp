@@ -107,7 +107,7 @@ TEST(TextDrawing, GlyphShapesComeFromTheViewFontAndLineCellsTraceAsStrokes) {
     p.textWidth = 1;
     p.textTable = QString::fromUtf16(kDefaultTextTable);
     p.mode = ConvertMode::Trace;
-    p.shapes = shapes.choiceFor(font, 9, false, toCodePage(p.textTable));
+    p.shapes = shapes.choiceFor(font, false, toCodePage(p.textTable));
     // One half-width cell of 12 by 24 pixels: a vertical stroke where '|' has its ink, and a
     // horizontal one across the middle.
     const auto cell = [&](auto black) {

@@ -80,8 +80,7 @@ engine::RunParams ConvertSession::params() const {
     if (m_controls.mode != engine::ConvertMode::Tone && m_glyphs) {
         p.mode = m_controls.mode;
         const QString& palette = p.zenFlg ? p.zenTable : p.textTable;
-        p.shapes = m_glyphs->choiceFor(m_settings.FontName, m_settings.FontSize, p.zenFlg,
-                                       engine::toCodePage(palette));
+        p.shapes = m_glyphs->choiceFor(m_settings.FontName, p.zenFlg, engine::toCodePage(palette));
     }
     return p;
 }

@@ -2,8 +2,8 @@
 
 #include "engine/code_page.h"
 #include "engine/palette.h"
-
-#include <immintrin.h>
+#include "engine/photo_mix.h"
+#include "engine/stroke_trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,18 +14,6 @@
 namespace zumbrel::engine {
 
 namespace {
-
-// A cell counts as flat in trace mode below this spread of its sub-blocks (a share of the
-// darkest ink): it takes the palette unit of nearest darkness, so smooth areas keep the palette.
-constexpr float kTraceFlat = 0.05f;
-// Trace mode matches shapes against the cell's ink times this: a glyph's ink gathers in thin
-// strokes, so the sub-blocks a dark line crosses hold far more than its mean over the cell.
-constexpr float kTraceGain = 1.5f;
-// In mixed mode a cell must spread this much to be an edge, and a shape must leave at most this
-// share of the tone unit's squared error to replace it. A lower edge spread puts shapes on the
-// fine texture of photographs, and the tone of those cells suffers.
-constexpr float kMixEdge = 0.22f;
-constexpr float kMixKeep = 0.8f;
 
 // Weights of source pixels 0..n-1 in output box i of count boxes over n pixels.
 std::vector<float> boxWeights(int n, int count) {
@@ -75,15 +63,6 @@ std::vector<float> reduceInk(const GlyphBitmap& g, int nx, int ny) {
     return out;
 }
 
-QStringList halfWidthLineSet() {
-    QStringList chars;
-    for (char16_t c = 0x20; c < 0x7F; ++c)
-        if (c != u'?') chars.append(QString(QChar(c)));
-    for (char16_t c = 0xFF61; c <= 0xFF9F; ++c)
-        chars.append(QString(QChar(c)));
-    return keepEncodable(chars, 1);
-}
-
 QStringList fullWidthLineSet() {
     static constexpr char16_t kLines[] =
         u"／＼｜＿￣ー－（）「」＜＞∧∨⊂⊃∩∪ノヽミ彡〃、。・：…＝─│┌┐└┘├┤┬┴┼"
@@ -92,166 +71,24 @@ QStringList fullWidthLineSet() {
     return keepEncodable(characters(kLines), 2);
 }
 
-void ShapeChoice::Table::add(const QByteArray& b, const std::vector<float>& v) {
-    dims = int(v.size());
-    rows.insert(rows.end(), v.begin(), v.end());
-    ++size;
-    bytes.insert(bytes.end(), b.begin(), b.end());
-}
-
-namespace {
-
-// Ink and targets are matched in whole steps: integer sums are the same on every processor, and
-// twice as many fit a vector. A target reaches at most kMaxInk (strokes weigh 1.5 times a cell's
-// ink), so a squared length of 36 sub-blocks stays well inside 32 bits.
-constexpr int kInkScale = 2048;
-constexpr float kMaxInk = 2.f;
-// Pads the last lane: never the nearest.
-constexpr std::int32_t kNeverNearest = std::numeric_limits<std::int32_t>::max() / 2;
-
-std::int16_t inkSteps(float ink) {
-    return std::int16_t(std::clamp(ink, 0.f, kMaxInk) * kInkScale + 0.5f);
-}
-
-// Each place of a lane keeps its best score and candidate; score = |v|^2 - 2 v.t, which orders
-// candidates as |v - t|^2 does. SSE2 takes a lane as two halves of four.
-void searchLanesSse2(const std::int16_t* ink, const std::int32_t* norm, int lanes, int pairs,
-                     const std::int32_t* target, std::int32_t* bestScore, std::int32_t* bestIndex) {
-    for (int half = 0; half < 2; ++half) {
-        __m128i best = _mm_set1_epi32(std::numeric_limits<std::int32_t>::max());
-        __m128i bestAt = _mm_set1_epi32(-1);
-        __m128i at = _mm_setr_epi32(4 * half, 4 * half + 1, 4 * half + 2, 4 * half + 3);
-        const __m128i step = _mm_set1_epi32(ShapeChoice::kLanes);
-        for (int lane = 0; lane < lanes; ++lane, at = _mm_add_epi32(at, step)) {
-            const std::int16_t* v = ink + size_t(lane) * size_t(pairs) * 16 + 8 * half;
-            __m128i dot = _mm_setzero_si128();
-            for (int p = 0; p < pairs; ++p)
-                dot = _mm_add_epi32(
-                    dot,
-                    _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * p)),
-                                   _mm_set1_epi32(target[p])));
-            const __m128i score = _mm_sub_epi32(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(norm + lane * 8 + 4 * half)),
-                _mm_slli_epi32(dot, 1));
-            const __m128i better = _mm_cmplt_epi32(score, best);
-            best = _mm_or_si128(_mm_and_si128(better, score), _mm_andnot_si128(better, best));
-            bestAt = _mm_or_si128(_mm_and_si128(better, at), _mm_andnot_si128(better, bestAt));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bestScore + 4 * half), best);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bestIndex + 4 * half), bestAt);
-    }
-}
-
-__attribute__((target("avx2"))) void
-searchLanesAvx2(const std::int16_t* ink, const std::int32_t* norm, int lanes, int pairs,
-                const std::int32_t* target, std::int32_t* bestScore, std::int32_t* bestIndex) {
-    __m256i best = _mm256_set1_epi32(std::numeric_limits<std::int32_t>::max());
-    __m256i bestAt = _mm256_set1_epi32(-1);
-    __m256i at = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i step = _mm256_set1_epi32(ShapeChoice::kLanes);
-    for (int lane = 0; lane < lanes; ++lane, at = _mm256_add_epi32(at, step)) {
-        const std::int16_t* v = ink + size_t(lane) * size_t(pairs) * 16;
-        __m256i dot = _mm256_setzero_si256();
-        for (int p = 0; p < pairs; ++p)
-            dot = _mm256_add_epi32(
-                dot,
-                _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 16 * p)),
-                                  _mm256_set1_epi32(target[p])));
-        const __m256i score =
-            _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(norm + lane * 8)),
-                             _mm256_slli_epi32(dot, 1));
-        const __m256i better = _mm256_cmpgt_epi32(best, score);
-        best = _mm256_blendv_epi8(best, score, better);
-        bestAt = _mm256_blendv_epi8(bestAt, at, better);
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bestScore), best);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bestIndex), bestAt);
-}
-
-} // namespace
-
-void ShapeChoice::Table::seal() {
-    // Padded to whole lanes with candidates that never win.
-    const int n = size, lanes = (n + kLanes - 1) / kLanes, pairs = dims / 2;
-    ink.assign(size_t(lanes) * size_t(pairs) * 2 * kLanes, 0);
-    norm.assign(size_t(lanes) * kLanes, kNeverNearest);
-    for (int k = 0; k < n; ++k) {
-        std::int32_t sq = 0;
-        for (int i = 0; i < dims; ++i) {
-            const std::int16_t q = inkSteps(rows[size_t(k) * size_t(dims) + size_t(i)]);
-            sq += std::int32_t(q) * q;
-            const size_t lane = size_t(k / kLanes), place = size_t(k % kLanes);
-            ink[(lane * size_t(pairs) + size_t(i / 2)) * 2 * kLanes + place * 2 + size_t(i % 2)] =
-                q;
-        }
-        norm[size_t(k)] = sq;
-    }
-    rows = {};
-}
-
-std::pair<int, float> ShapeChoice::Table::nearest(const float* t) const {
-    const int lanes = int(norm.size()) / kLanes, pairs = dims / 2;
-    if (lanes == 0) return {-1, std::numeric_limits<float>::max()};
-    // Each pair of target values packed as the two halves of one 32-bit word.
-    std::int32_t target[kFullBlocksX * kBlocksY / 2];
-    std::int64_t tNorm = 0;
-    for (int p = 0; p < pairs; ++p) {
-        const std::int16_t a = inkSteps(t[2 * p]), b = inkSteps(t[2 * p + 1]);
-        target[p] =
-            std::int32_t(std::uint32_t(std::uint16_t(a)) | std::uint32_t(std::uint16_t(b)) << 16);
-        tNorm += std::int64_t(a) * a + std::int64_t(b) * b;
-    }
-    std::int32_t bestScore[kLanes], bestIndex[kLanes];
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    (avx2 ? searchLanesAvx2 : searchLanesSse2)(ink.data(), norm.data(), lanes, pairs, target,
-                                               bestScore, bestIndex);
-    int best = bestIndex[0];
-    std::int32_t low = bestScore[0];
-    for (int k = 1; k < kLanes; ++k)
-        if (bestScore[k] < low || (bestScore[k] == low && bestIndex[k] < best)) {
-            low = bestScore[k];
-            best = bestIndex[k];
-        }
-    const double steps = double(kInkScale) * kInkScale;
-    return {best, float((double(low) + double(tNorm)) / steps)};
-}
-
-ShapeChoice::ShapeChoice(bool zen, std::vector<Shape> whole, std::vector<Shape> halves,
-                         QByteArray palette,
-                         std::vector<std::optional<std::vector<float>>> paletteInk)
-    : m_zen(zen), m_nx(zen ? kFullBlocksX : kHalfBlocksX), m_u(zen ? 2 : 1),
-      m_palette(std::move(palette)) {
-    const auto mean = [](const std::vector<float>& v) {
-        float s = 0;
-        for (float x : v)
-            s += x;
-        return v.empty() ? 0.f : s / float(v.size());
-    };
-    float darkest = 0;
-    for (const Shape& s : whole) {
-        m_whole.add(s.bytes, s.ink);
-        darkest = std::max(darkest, mean(s.ink));
-    }
-    for (const Shape& s : halves) {
-        m_halves.add(s.bytes, s.ink);
-        darkest = std::max(darkest, mean(s.ink));
-    }
-    m_whole.seal();
-    m_halves.seal();
-    for (auto& ink : paletteInk) {
-        m_paletteInk.push_back(ink ? std::move(*ink) : std::vector<float>());
-        m_paletteMean.push_back(mean(m_paletteInk.back()));
-        darkest = std::max(darkest, m_paletteMean.back());
-    }
+ShapeChoice::ShapeChoice(bool zen, QByteArray palette, std::vector<std::optional<float>> paletteInk,
+                         std::shared_ptr<const StrokeSet> strokes,
+                         std::shared_ptr<const MixSet> mix)
+    : m_zen(zen), m_palette(std::move(palette)), m_paletteInk(std::move(paletteInk)),
+      m_strokes(strokes ? std::move(strokes) : std::make_shared<const StrokeSet>()),
+      m_mix(mix ? std::move(mix) : std::make_shared<const MixSet>()) {
+    float darkest = m_mix->darkest;
+    for (const auto& ink : m_paletteInk)
+        if (ink) darkest = std::max(darkest, *ink);
     // Tone places over the units the font has, darkest first by measured ink; ties keep the
     // palette's order, so a palette already in that order maps as in tone mode.
-    std::vector<int> drawn(m_paletteMean.size());
+    std::vector<int> drawn(m_paletteInk.size());
     std::iota(drawn.begin(), drawn.end(), 0);
-    drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
-                               [&](int k) { return m_paletteInk[size_t(k)].empty(); }),
-                drawn.end());
+    drawn.erase(
+        std::remove_if(drawn.begin(), drawn.end(), [&](int k) { return !m_paletteInk[size_t(k)]; }),
+        drawn.end());
     std::stable_sort(drawn.begin(), drawn.end(), [&](int a, int b) {
-        return m_paletteMean[size_t(a)] > m_paletteMean[size_t(b)];
+        return *m_paletteInk[size_t(a)] > *m_paletteInk[size_t(b)];
     });
     if (!drawn.empty())
         for (size_t k = 0; k < m_paletteInk.size(); ++k)
@@ -260,147 +97,107 @@ ShapeChoice::ShapeChoice(bool zen, std::vector<Shape> whole, std::vector<Shape> 
     m_fullInk = darkest > 0 ? darkest : 1.f;
 }
 
-float ShapeChoice::bestShape(const float* target, char* out) const {
-    const auto [k, dist] = m_whole.nearest(target);
-    float best = k >= 0 ? dist : std::numeric_limits<float>::max();
-    if (k >= 0) std::memcpy(out, m_whole.bytes.data() + size_t(k) * size_t(m_u), size_t(m_u));
-    if (!m_zen || m_halves.count() == 0) return best;
-    // A pair's error is its halves' errors: each half is matched on its own.
-    float side[2][kHalfBlocksX * kBlocksY];
-    for (int y = 0; y < kBlocksY; ++y)
-        for (int x = 0; x < kFullBlocksX; ++x)
-            side[x / kHalfBlocksX][y * kHalfBlocksX + x % kHalfBlocksX] =
-                target[y * kFullBlocksX + x];
-    const auto [left, dl] = m_halves.nearest(side[0]);
-    const auto [right, dr] = m_halves.nearest(side[1]);
-    if (dl + dr < best) {
-        best = dl + dr;
-        out[0] = m_halves.bytes[size_t(left)];
-        out[1] = m_halves.bytes[size_t(right)];
-    }
-    return best;
+int ShapeChoice::fillUnit(int toneUnit) const {
+    return m_byDarkness.empty() ? toneUnit : m_byDarkness[size_t(toneUnit)];
 }
 
-void ShapeChoice::choose(ConvertMode mode, int toneUnit, const float* target, char* out) const {
-    const int dims = m_nx * kBlocksY;
-    float sum = 0, tNorm = 0;
-    for (int i = 0; i < dims; ++i) {
-        sum += target[i];
-        tNorm += target[i] * target[i];
-    }
-    const float mean = sum / float(dims);
-    const float spread = std::sqrt(std::max(0.f, tNorm / float(dims) - mean * mean));
-
-    if (mode == ConvertMode::Trace) {
-        if (spread > kTraceFlat * m_fullInk || m_paletteInk.empty()) {
-            float strokes[kFullBlocksX * kBlocksY];
-            for (int i = 0; i < dims; ++i)
-                strokes[i] = target[i] * kTraceGain;
-            if (bestShape(strokes, out) < std::numeric_limits<float>::max()) return;
-        } else {
-            // Nearest measured darkness among the palette units the font has.
-            int nearest = -1;
-            float gap = std::numeric_limits<float>::max();
-            for (size_t k = 0; k < m_paletteInk.size(); ++k) {
-                if (m_paletteInk[k].empty()) continue;
-                const float d = std::abs(m_paletteMean[k] - mean);
-                if (d < gap) gap = d, nearest = int(k);
-            }
-            if (nearest >= 0) {
-                std::memcpy(out, m_palette.constData() + qsizetype(nearest) * m_u, size_t(m_u));
-                return;
-            }
-            if (bestShape(target, out) < std::numeric_limits<float>::max()) return;
-        }
-    }
-    if (!m_byDarkness.empty()) toneUnit = m_byDarkness[size_t(toneUnit)];
-    std::memcpy(out, m_palette.constData() + qsizetype(toneUnit) * m_u, size_t(m_u));
-    if (mode != ConvertMode::Mix || spread <= kMixEdge * m_fullInk) return;
-    // The tone unit's own error; a unit the font cannot draw counts as blank.
-    float toneError = tNorm;
-    if (size_t(toneUnit) < m_paletteInk.size() && !m_paletteInk[size_t(toneUnit)].empty()) {
-        const std::vector<float>& p = m_paletteInk[size_t(toneUnit)];
-        toneError = 0;
-        for (int i = 0; i < dims; ++i)
-            toneError += (p[size_t(i)] - target[i]) * (p[size_t(i)] - target[i]);
-    }
-    char shape[2];
-    if (bestShape(target, shape) < kMixKeep * toneError) std::memcpy(out, shape, size_t(m_u));
+float ShapeChoice::unitDarkness(int unit) const {
+    if (size_t(unit) >= m_paletteInk.size() || !m_paletteInk[size_t(unit)]) return 1;
+    return *m_paletteInk[size_t(unit)] / m_fullInk;
 }
 
 GlyphShapes::GlyphShapes(GlyphPort port) : m_port(std::move(port)) {}
 
-const std::optional<std::vector<float>>& GlyphShapes::inkOf(const QString& fontName, int fontSize,
-                                                            const QString& text, bool full) {
-    const auto key = std::tuple(fontName, fontSize, text);
+struct GlyphShapes::Drawn {
+    float mean = 0;       // ink over the glyph
+    StrokeMeasure stroke; // as trace sees it
+    MixGlyph mix;         // as mixed mode sees it
+};
+
+const GlyphShapes::Drawn* GlyphShapes::drawn(const QString& fontName, const QString& text,
+                                             bool full) {
+    const auto key = std::tuple(fontName, text);
     auto it = m_drawn.find(key);
-    if (it != m_drawn.end()) return it->second;
-    std::optional<std::vector<float>> ink;
-    if (const std::optional<GlyphBitmap> g = m_port(fontName, fontSize, text))
-        ink = reduceInk(*g, full ? kFullBlocksX : kHalfBlocksX, kBlocksY);
-    return m_drawn.emplace(key, std::move(ink)).first->second;
+    if (it != m_drawn.end()) return it->second.get();
+    std::shared_ptr<Drawn> d;
+    if (const std::optional<GlyphBitmap> g = m_port(fontName, kMeasurePoints, text)) {
+        d = std::make_shared<Drawn>();
+        d->stroke = measureGlyph(*g, full ? kFullBlocksX : kHalfBlocksX);
+        d->mix = measureMixGlyph(toCodePage(text), *g, full ? 2 * kMixBinsX : kMixBinsX);
+        d->mean = d->mix.mean;
+    }
+    return m_drawn.emplace(key, std::move(d)).first->second.get();
 }
 
-// A palette unit's ink: one full-width character, or two half-width ones side by side (6 by 6),
-// or one half-width character (3 by 6). nullopt when the font lacks a character of it, or the
-// bytes are not the characters they stand for.
-std::optional<std::vector<float>> GlyphShapes::unitInk(const QString& fontName, int fontSize,
-                                                       const QByteArray& unit) {
+// A palette unit's mean ink: one full-width character, one half-width one, or two half-width
+// ones side by side. nullopt when the font lacks a character of it, or the bytes are not the
+// characters they stand for.
+std::optional<float> GlyphShapes::unitInk(const QString& fontName, const QByteArray& unit) {
     const QString text = fromCodePage(unit);
     if (toCodePage(text) != unit) return std::nullopt;
-    if (unit.size() == 1 || (unit.size() == 2 && text.size() == 1))
-        return inkOf(fontName, fontSize, text, unit.size() == 2);
+    if (unit.size() == 1 || (unit.size() == 2 && text.size() == 1)) {
+        const Drawn* d = drawn(fontName, text, unit.size() == 2);
+        return d ? std::optional(d->mean) : std::nullopt;
+    }
     const QStringList chars = characters(text);
     if (chars.size() != 2) return std::nullopt;
-    const auto& left = inkOf(fontName, fontSize, chars[0], false);
-    const auto& right = inkOf(fontName, fontSize, chars[1], false);
+    const Drawn* left = drawn(fontName, chars[0], false);
+    const Drawn* right = drawn(fontName, chars[1], false);
     if (!left || !right) return std::nullopt;
-    std::vector<float> ink(size_t(kFullBlocksX) * kBlocksY);
-    for (int y = 0; y < kBlocksY; ++y)
-        for (int x = 0; x < kHalfBlocksX; ++x) {
-            ink[size_t(y * kFullBlocksX + x)] = (*left)[size_t(y * kHalfBlocksX + x)];
-            ink[size_t(y * kFullBlocksX + kHalfBlocksX + x)] =
-                (*right)[size_t(y * kHalfBlocksX + x)];
-        }
-    return ink;
+    return (left->mean + right->mean) / 2;
 }
 
-std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontName, int fontSize,
-                                                          bool zen, const QByteArray& palette) {
+std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontName, bool zen,
+                                                          const QByteArray& palette) {
     std::lock_guard lock(m_mutex);
     for (const Built& b : m_built)
-        if (b.fontName == fontName && b.fontSize == fontSize && b.zen == zen &&
-            b.palette == palette)
-            return b.choice;
+        if (b.fontName == fontName && b.zen == zen && b.palette == palette) return b.choice;
     const int u = zen ? 2 : 1;
-    std::vector<std::optional<std::vector<float>>> paletteInk;
+    std::vector<std::optional<float>> paletteInk;
     QStringList halfChars, fullChars;
     for (qsizetype at = 0; at + u <= palette.size(); at += u) {
         const QByteArray unit = palette.mid(at, u);
-        paletteInk.push_back(unitInk(fontName, fontSize, unit));
+        paletteInk.push_back(unitInk(fontName, unit));
         if (!paletteInk.back()) continue;
         // The palette's own characters are candidates too, first, so ties go to them.
         for (const QString& c : characters(fromCodePage(unit)))
             (toCodePage(c).size() == 1 ? halfChars : fullChars).append(c);
     }
-    halfChars += halfWidthLineSet();
+    halfChars += mixHalfWidthSet();
     if (zen) fullChars += fullWidthLineSet();
     halfChars.removeDuplicates();
     fullChars.removeDuplicates();
 
-    std::vector<ShapeChoice::Shape> whole, halves;
+    // Mixed mode's characters: the cell's own width, and in full-width cells halves of pairs.
+    auto mix = std::make_shared<MixSet>();
+    mix->darkest = 0;
+    const auto addMix = [&](std::vector<MixGlyph>& to, const QString& c, bool full) {
+        if (const Drawn* d = drawn(fontName, c, full)) {
+            to.push_back(d->mix);
+            mix->darkest = std::max(mix->darkest, d->mean);
+        }
+    };
     for (const QString& c : zen ? fullChars : halfChars)
-        if (const auto& ink = inkOf(fontName, fontSize, c, zen))
-            whole.push_back({toCodePage(c), *ink});
+        addMix(mix->whole, c, zen);
     if (zen)
         for (const QString& c : halfChars)
-            if (const auto& ink = inkOf(fontName, fontSize, c, false))
-                halves.push_back({toCodePage(c), *ink});
-    auto choice = std::make_shared<const ShapeChoice>(zen, std::move(whole), std::move(halves),
-                                                      palette, std::move(paletteInk));
+            addMix(mix->halves, c, false);
+    if (mix->darkest <= 0) mix->darkest = 1;
+    // Trace's strokes: the built-in vocabularies, as far as the code page and the font hold them
+    // (a glyph drawn without ink, as IPAGothic draws '￣', is no stroke).
+    auto strokes = std::make_shared<StrokeSet>();
+    for (const QString& c : keepEncodable(halfWidthStrokes(), 1))
+        if (const Drawn* d = drawn(fontName, c, false); d && d->stroke.mass > 0)
+            strokes->half.push_back({toCodePage(c), d->stroke});
+    if (zen)
+        for (const QString& c : keepEncodable(fullWidthStrokes(), 2))
+            if (const Drawn* d = drawn(fontName, c, true); d && d->stroke.mass > 0)
+                strokes->full.push_back({toCodePage(c), d->stroke});
+    auto choice = std::make_shared<const ShapeChoice>(zen, palette, std::move(paletteInk),
+                                                      std::move(strokes), std::move(mix));
     // A handful of palettes per session: edits in the palette boxes make new ones.
     if (m_built.size() >= 8) m_built.erase(m_built.begin());
-    m_built.push_back({fontName, fontSize, zen, palette, choice});
+    m_built.push_back({fontName, zen, palette, choice});
     return choice;
 }
 

@@ -2,16 +2,17 @@
 
 #include "engine/code_page.h"
 #include "engine/glyph_shapes.h"
+#include "engine/photo_mix.h"
+#include "engine/reduced_levels.h"
 #include "engine/rounding.h"
+#include "engine/stroke_trace.h"
 #include "engine/tone_scan.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <system_error>
-#include <thread>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,10 @@ struct Grid {
     int e, u;
     double d, f;
 };
+// Trace: a background whose fill unit has at least this share of the darkest unit's ink is an
+// area to fill, not paper to draw strokes on.
+constexpr float kStrokeGroundInk = 0.3f;
+
 Grid gridOf(int W, const RunParams& p) {
     Grid g;
     g.e = p.zenFlg ? p.textWidth / 2 : p.textWidth;
@@ -76,15 +81,23 @@ Grid gridOf(int W, const RunParams& p) {
 
 } // namespace
 
+namespace {
+
+// Counted as the run counts them: y grows by repeated addition, tested in single precision.
+qint64 lineCount(int H, double f) {
+    qint64 lines = 0;
+    for (double y = 0; float(y) < H; y += f)
+        ++lines;
+    return lines;
+}
+
+} // namespace
+
 qint64 textSize(int W, int H, const RunParams& p) {
     const Grid g = gridOf(W, p);
     const qsizetype paletteBytes = engine::toCodePage(p.zenFlg ? p.zenTable : p.textTable).size();
     if (W < 1 || H < 1 || g.e < 1 || paletteBytes / g.u < 1 || p.hi <= p.lo) return 0;
-    // Counted as the run counts them: y grows by repeated addition, tested in single precision.
-    qint64 lines = 0;
-    for (double y = 0; float(y) < H; y += g.f)
-        ++lines;
-    return lines * (qint64(g.e) * g.u + 2) - 2;
+    return lineCount(H, g.f) * (qint64(g.e) * g.u + 2) - 2;
 }
 
 namespace {
@@ -144,24 +157,13 @@ TextRun::TextRun(int W, int H, const RunParams& p, RunHooks hooks, LineSink sink
     m_lineBytes.resize(qsizetype(m_e) * m_u);
     if (p.mode != ConvertMode::Tone && p.shapes) {
         m_shapes = p.shapes;
-        m_blocksX = m_shapes->blocksX();
-        m_blocksY = m_shapes->blocksY();
-        m_blocks.resize(size_t(m_e) * size_t(m_blocksX * m_blocksY));
-        // Where each sub-block column of a cell starts among its columns: as many parts as the
-        // cell has columns at most, each an equal share as far as whole pixels allow.
-        m_partStart.assign(size_t(m_e) * (kFullBlocksX + 1), 0);
-        m_runOfColumns.assign(size_t(m_e), 1);
-        for (int col = 0; col < m_e; ++col) {
-            const int C = m_cellStart[size_t(col) + 1] - m_cellStart[size_t(col)];
-            const int* column = m_cellColumns.data() + m_cellStart[size_t(col)];
-            for (int i = 1; i < C; ++i)
-                if (column[i] != column[0] + i) m_runOfColumns[size_t(col)] = 0;
-            const int parts = std::min(m_blocksX, C);
-            int* start = m_partStart.data() + size_t(col) * (kFullBlocksX + 1);
-            for (int part = 0; part <= parts; ++part)
-                start[part] =
-                    (part * C + parts - 1) / parts; // the first i with i * parts / C == part
-        }
+        // Trace: a dozen pixels across a half-width cell place a stroke, and the darkest pixel
+        // of each square keeps a one-pixel line at full contrast. Mix: a pixel a bin.
+        const bool trace = p.mode == ConvertMode::Trace;
+        m_reduced = std::make_unique<ReducedLevels>(
+            W, H, ReducedLevels::factorFor(W, H, m_d / m_u, trace ? 12 : kMixBinsX),
+            trace ? ReducedLevels::Pool::Darkest : ReducedLevels::Pool::Mean);
+        m_lines = int(std::min<qint64>(lineCount(H, m_f), std::numeric_limits<int>::max()));
     }
     if (m_tone)
         m_scanning = true;
@@ -169,17 +171,12 @@ TextRun::TextRun(int W, int H, const RunParams& p, RunHooks hooks, LineSink sink
         setTone(p.lo, p.hi);
 }
 
-// The unit of each cell average, and in the shape modes the ink each level asks for: the tone
-// through the range and the inversion, from none (lightest) to the darkest candidate's.
+// The unit of each cell average: the tone through the range and the inversion.
 void TextRun::setTone(int lo, int hi) {
-    m_unitOf = unitTable(m_params.rvFlg, lo, hi, int(m_P.size() / m_u));
-    if (!m_shapes) return;
-    m_inkOf.resize(256);
-    for (int a = 0; a < 256; ++a) {
-        const double t = std::clamp(double(a - lo) * 255.0 / double(hi - lo), 0.0, 255.0);
-        const double v = m_params.rvFlg ? 255 - t : t;
-        m_inkOf[size_t(a)] = float((255 - v) / 255 * m_shapes->fullInk());
-    }
+    m_lo = lo;
+    m_hi = hi;
+    // Trace inverts the levels themselves (see shapeLevels); its fills read them as they are.
+    m_unitOf = unitTable(m_params.rvFlg && !m_reduced, lo, hi, int(m_P.size() / m_u));
 }
 
 TextRun::~TextRun() = default;
@@ -198,14 +195,11 @@ void TextRun::openLines() {
         line.reuse = line.rowsWanted == 1 && start == m_singleRow;
         m_singleRow = line.rowsWanted == 1 ? start : -1;
         if (!line.reuse) {
-            // The shape modes sum the rows of each sub-block band apart; the band count never
-            // passes the row count, so every band has rows.
-            line.bands = m_shapes ? std::min(m_blocksY, line.rowsWanted) : 1;
             if (!m_spareSums.empty()) {
                 line.columnSums = std::move(m_spareSums.back());
                 m_spareSums.pop_back();
             }
-            line.columnSums.assign(size_t(m_W) * size_t(line.bands), 0u);
+            line.columnSums.assign(size_t(m_W), 0u);
         }
         m_open.push_back(std::move(line));
         m_yNext += m_f;
@@ -215,6 +209,22 @@ void TextRun::openLines() {
 bool TextRun::addRow(const unsigned char* row) {
     if (m_stopped) return false;
     if (m_empty || m_row >= m_H) return true;
+    if (m_reduced) {
+        const int percent = int(std::floor(double(m_row) / m_H * 100));
+        if (percent != m_lastPercent) {
+            if (m_hooks.progress) m_hooks.progress(percent);
+            m_lastPercent = percent;
+        }
+        if (m_hooks.shouldStop && m_hooks.shouldStop()) {
+            m_stopped = true;
+            return false;
+        }
+        m_addRow(row, m_W, m_reduced->rowSums());
+        m_reduced->rowAdded();
+        if (m_scanning && !m_holding) scanRowLevels(row, m_W, m_params.channels, m_m0, m_m1);
+        ++m_row;
+        return true;
+    }
     openLines();
     for (Line& line : m_open) {
         // Row dy of a line is floor(y + dy) with the sum in double precision: when y lies just
@@ -222,8 +232,7 @@ bool TextRun::addRow(const unsigned char* row) {
         if (line.reuse || line.rowsSeen == line.rowsWanted ||
             int(std::floor(line.y + line.rowsSeen)) != m_row)
             continue;
-        const int band = line.rowsSeen * line.bands / line.rowsWanted;
-        m_addRow(row, m_W, line.columnSums.data() + size_t(band) * size_t(m_W));
+        m_addRow(row, m_W, line.columnSums.data());
         ++line.rowsSeen;
     }
     // Lines go out in order: a later line that is done waits for the one before it.
@@ -252,94 +261,30 @@ bool TextRun::completeLine(Line& line) {
             m_stopped = true;
             return false;
         }
-        // The shape modes sum each cell from its sub-blocks below.
-        if (line.reuse || m_shapes) continue;
+        if (line.reuse) continue;
         // A cell's sum is 64-bit: no picture size can overflow it.
         qint64 sum = 0;
         const int first = m_cellStart[size_t(col)], last = m_cellStart[size_t(col) + 1];
-        for (int b = 0; b < line.bands; ++b) {
-            const quint32* sums = line.columnSums.data() + size_t(b) * size_t(m_W);
-            for (int i = first; i < last; ++i)
-                sum += sums[size_t(m_cellColumns[size_t(i)])];
-        }
+        const quint32* sums = line.columnSums.data();
+        for (int i = first; i < last; ++i)
+            sum += sums[size_t(m_cellColumns[size_t(i)])];
         const qint64 n = qint64(line.rowsWanted) * (last - first);
         m_averages[size_t(col)] = (unsigned char)(roundHalfEven(double(sum) / double(n)));
     }
-    if (m_shapes && !line.reuse) averageBlocks(line);
     if (m_scanning) {
         m_waiting.append(reinterpret_cast<const char*>(m_averages.data()), m_e);
-        m_waitingBlocks.append(reinterpret_cast<const char*>(m_blocks.data()),
-                               qsizetype(m_blocks.size()));
         return true;
     }
-    return sendLine(m_averages.data(), m_blocks.data());
+    return sendLine(m_averages.data());
 }
 
-// The mean level of each cell's sub-blocks: rows in the line's bands, columns in as many parts
-// (at most the cell's column count); and the cell's mean level, summed from them.
-void TextRun::averageBlocks(const Line& line) {
-    std::array<int, kBlocksY> bandRows{};
-    for (int dy = 0; dy < line.rowsWanted; ++dy)
-        ++bandRows[size_t(dy * line.bands / line.rowsWanted)];
-    const int dims = m_blocksX * m_blocksY;
-    for (int col = 0; col < m_e; ++col) {
-        const int first = m_cellStart[size_t(col)], last = m_cellStart[size_t(col) + 1];
-        const int C = last - first, parts = std::min(m_blocksX, C);
-        const int* start = m_partStart.data() + size_t(col) * (kFullBlocksX + 1);
-        const int* column = m_cellColumns.data() + first;
-        std::array<std::array<qint64, kFullBlocksX>, kBlocksY> sums{};
-        qint64 total = 0;
-        const bool run = m_runOfColumns[size_t(col)];
-        for (int b = 0; b < line.bands; ++b) {
-            const quint32* s = line.columnSums.data() + size_t(b) * size_t(m_W);
-            for (int p = 0; p < parts; ++p) {
-                qint64 sum = 0;
-                if (run) {
-                    // Columns side by side: a plain sum the compiler vectorises.
-                    const quint32* from = s + column[0];
-                    for (int i = start[p]; i < start[p + 1]; ++i)
-                        sum += from[i];
-                } else {
-                    for (int i = start[p]; i < start[p + 1]; ++i)
-                        sum += s[column[i]];
-                }
-                sums[size_t(b)][size_t(p)] = sum;
-                total += sum;
-            }
-        }
-        m_averages[size_t(col)] =
-            (unsigned char)(roundHalfEven(double(total) / double(qint64(line.rowsWanted) * C)));
-        unsigned char* out = m_blocks.data() + size_t(col) * size_t(dims);
-        for (int by = 0; by < m_blocksY; ++by) {
-            const int b = by * line.bands / m_blocksY;
-            for (int bx = 0; bx < m_blocksX; ++bx) {
-                const int p = bx * parts / m_blocksX;
-                const double n = double(bandRows[size_t(b)]) * (start[p + 1] - start[p]);
-                out[by * m_blocksX + bx] =
-                    (unsigned char)(roundHalfEven(double(sums[size_t(b)][size_t(p)]) / n));
-            }
-        }
-    }
+void TextRun::mapLine(const unsigned char* averages, char* out) const {
+    for (int col = 0; col < m_e; ++col, out += m_u)
+        std::memcpy(out, m_P.constData() + qsizetype(m_unitOf[averages[col]]) * m_u, size_t(m_u));
 }
 
-void TextRun::mapLine(const unsigned char* averages, const unsigned char* blocks, char* out) const {
-    const int dims = m_blocksX * m_blocksY;
-    for (int col = 0; col < m_e; ++col, out += m_u) {
-        const int k = m_unitOf[averages[col]];
-        if (!m_shapes) {
-            std::memcpy(out, m_P.constData() + qsizetype(k) * m_u, size_t(m_u));
-            continue;
-        }
-        std::array<float, kFullBlocksX * kBlocksY> target;
-        const unsigned char* levels = blocks + size_t(col) * size_t(dims);
-        for (int i = 0; i < dims; ++i)
-            target[size_t(i)] = m_inkOf[levels[i]];
-        m_shapes->choose(m_params.mode, k, target.data(), out);
-    }
-}
-
-bool TextRun::sendLine(const unsigned char* averages, const unsigned char* blocks) {
-    mapLine(averages, blocks, m_lineBytes.data());
+bool TextRun::sendLine(const unsigned char* averages) {
+    mapLine(averages, m_lineBytes.data());
     if (!m_sink(QByteArrayView(m_lineBytes))) {
         m_stopped = true;
         return false;
@@ -354,53 +299,48 @@ void TextRun::holdLevels() {
 
 CellLevels TextRun::takeLevels() {
     CellLevels levels;
+    if (m_reduced) {
+        levels.tracedWidth = m_reduced->width();
+        levels.tracedHeight = m_reduced->height();
+        levels.tracedFactor = m_reduced->factor();
+        levels.traced = m_reduced->take();
+        return levels;
+    }
     levels.averages = std::exchange(m_waiting, QByteArray());
-    levels.blocks = std::exchange(m_waitingBlocks, QByteArray());
     return levels;
 }
 
 qint64 TextRun::levelsTextSize(const CellLevels& levels) const {
     if (m_empty) return 0;
-    const qint64 lines = levels.averages.size() / m_e;
+    const qint64 lines = m_reduced ? m_lines : levels.averages.size() / m_e;
     return lines * (qint64(m_e) * m_u + 2) - 2;
 }
 
 bool TextRun::mapLevels(const CellLevels& levels, char* text) {
     if (m_empty) return true;
+    if (m_reduced) {
+        int line = 0;
+        const qsizetype stride = qsizetype(m_e) * m_u + 2;
+        return shapeLevels(levels.traced, levels.tracedWidth, levels.tracedHeight,
+                           levels.tracedFactor, [&](const char* bytes, qsizetype n) {
+                               char* out = text + line * stride;
+                               std::memcpy(out, bytes, size_t(n));
+                               if (++line < m_lines) std::memcpy(out + n, "\r\n", 2);
+                               return true;
+                           });
+    }
     const auto* averages = reinterpret_cast<const unsigned char*>(levels.averages.constData());
-    const auto* blocks = reinterpret_cast<const unsigned char*>(levels.blocks.constData());
-    const qsizetype lineBlocks = qsizetype(m_e) * m_blocksX * m_blocksY;
     const qsizetype lines = levels.averages.size() / m_e;
     const qsizetype stride = qsizetype(m_e) * m_u + 2;
-    std::atomic<bool> stopped = false;
-    const auto map = [&](qsizetype from, qsizetype to, bool checks) {
-        for (qsizetype line = from; line < to && !stopped; ++line) {
-            if (checks && m_hooks.shouldStop)
-                for (int col = 0; col < m_e; ++col)
-                    if (m_hooks.shouldStop()) {
-                        stopped = true;
-                        return;
-                    }
-            char* out = text + line * stride;
-            mapLine(averages + line * m_e, blocks + line * lineBlocks, out);
-            if (line + 1 < lines) std::memcpy(out + stride - 2, "\r\n", 2);
-        }
-    };
-    // Shape searches of a large text share the processors: the second half on a thread of its
-    // own, while this one keeps the hooks (they may run the event loop).
-    const qsizetype half = lines / 2;
-    std::optional<std::thread> helper;
-    if (m_shapes && qint64(lines) * m_e >= kCellsForTwoThreads &&
-        std::thread::hardware_concurrency() > 1) {
-        try {
-            helper.emplace(map, half, lines, false);
-        } catch (const std::system_error&) {
-            helper.reset();
-        }
+    for (qsizetype line = 0; line < lines; ++line) {
+        if (m_hooks.shouldStop)
+            for (int col = 0; col < m_e; ++col)
+                if (m_hooks.shouldStop()) return false;
+        char* out = text + line * stride;
+        mapLine(averages + line * m_e, out);
+        if (line + 1 < lines) std::memcpy(out + stride - 2, "\r\n", 2);
     }
-    map(0, helper ? half : lines, true);
-    if (helper) helper->join();
-    return !stopped;
+    return true;
 }
 
 bool TextRun::scanRow(const unsigned char* row) {
@@ -414,19 +354,58 @@ bool TextRun::chooseTone(int m0, int m1) {
     m_scanning = false;
     const auto [lo, hi] = m_tone(m0, m1);
     setTone(lo, hi);
+    if (m_reduced) return true;
     const QByteArray waiting = std::exchange(m_waiting, QByteArray());
-    const QByteArray blocks = std::exchange(m_waitingBlocks, QByteArray());
     const auto* averages = reinterpret_cast<const unsigned char*>(waiting.constData());
-    const auto* levels = reinterpret_cast<const unsigned char*>(blocks.constData());
-    const qsizetype lineBlocks = qsizetype(m_e) * m_blocksX * m_blocksY;
     for (qsizetype line = 0; line * m_e < waiting.size(); ++line)
-        if (!sendLine(averages + line * m_e, levels + line * lineBlocks)) return false;
+        if (!sendLine(averages + line * m_e)) return false;
     return true;
+}
+
+bool TextRun::shapeLevels(const QByteArray& levels, int w, int h, int factor,
+                          const std::function<bool(const char*, qsizetype)>& sink) const {
+    TraceGrid grid{m_W, m_H, m_e, m_lines, m_d, m_f, m_u == 2};
+    if (m_params.mode == ConvertMode::Mix) {
+        // The tone range first; the stretch and the inversion come in the choice.
+        QByteArray toned(levels.size(), Qt::Uninitialized);
+        std::array<char, 256> tone{};
+        for (int a = 0; a < 256; ++a)
+            tone[size_t(a)] = char(std::clamp(
+                roundHalfEven(double(a - m_lo) * 255.0 / double(m_hi - m_lo)), 0.0, 255.0));
+        for (qsizetype i = 0; i < levels.size(); ++i)
+            toned[i] = tone[size_t(static_cast<unsigned char>(levels[i]))];
+        return mixLines(grid, toned, w, h, factor, m_shapes->mix(), m_params.rvFlg,
+                        m_hooks.shouldStop, sink);
+    }
+    // Light lines on dark are traced as dark lines on light; inversion turns that choice round.
+    QByteArray work = levels;
+    if (mostlyDark(levels) != m_params.rvFlg)
+        for (char& c : work)
+            c = char(255 - static_cast<unsigned char>(c));
+    TraceFills fills;
+    fills.unitFor = [&](int level, bool* strokeGround) {
+        const int unit = m_shapes->fillUnit(m_unitOf[size_t(level)]);
+        // Strokes are drawn on paper and light tones, not over dark areas.
+        *strokeGround = m_shapes->unitDarkness(unit) < kStrokeGroundInk;
+        return m_P.constData() + qsizetype(unit) * m_u;
+    };
+    fills.shouldStop = m_hooks.shouldStop;
+    return traceLines(grid, work, w, h, factor, m_shapes->strokes(), fills, sink);
 }
 
 bool TextRun::finish() {
     if (m_stopped) return false;
     if (m_empty) return true;
+    if (m_reduced) {
+        m_reduced->finish();
+        if (m_holding) return true;
+        if (m_scanning) chooseTone(m_m0, m_m1);
+        const bool done = shapeLevels(
+            m_reduced->levels(), m_reduced->width(), m_reduced->height(), m_reduced->factor(),
+            [&](const char* bytes, qsizetype n) { return m_sink(QByteArrayView(bytes, n)); });
+        if (!done) m_stopped = true;
+        return done;
+    }
     if (m_holding) return true;
     if (m_scanning) return chooseTone(m_m0, m_m1);
     return true;
@@ -444,14 +423,16 @@ std::optional<QByteArray> CellCache::convert(const PixelView& view, qint64 conte
                   p.textWidth,
                   p.zenFlg,
                   (ch.Red ? 4 : 0) | (ch.Green ? 2 : 0) | (ch.Blue ? 1 : 0),
-                  shaped ? p.shapes->blocksX() * p.shapes->blocksY() : 0};
+                  !shaped                        ? 0
+                  : p.mode == ConvertMode::Trace ? 1
+                                                 : 2};
     const qint64 size = textSize(view.W, view.H, p);
     if (size > kTextSizeLimit) return std::nullopt;
     // Levels take up to 37 bytes a cell: a text of many lines is converted straight from the
     // pixels instead of keeping them.
     const Grid g = gridOf(view.W, p);
     const qint64 lines = g.e > 0 ? (size + 2) / (qint64(g.e) * g.u + 2) : 0;
-    if (lines * g.e * (1 + key.dims) > kCellCacheLimit) {
+    if (lines * g.e > kCellCacheLimit) {
         clear();
         return convertText(view, p, hooks);
     }

@@ -19,6 +19,7 @@
 namespace zumbrel::engine {
 
 class ShapeChoice;
+class ReducedLevels;
 
 // The run's inputs, fixed at its start.
 struct RunParams {
@@ -55,8 +56,10 @@ std::optional<QByteArray> convertText(const PixelView& view, const RunParams& p,
 // What a run reads from the pixels, before the tone range: each cell's mean level and, in the
 // shape modes, its sub-block levels, line by line.
 struct CellLevels {
-    QByteArray averages; // a byte a cell, line by line
-    QByteArray blocks;   // the sub-blocks of each cell, cell by cell; empty in tone mode
+    QByteArray averages; // tone: a byte a cell, line by line
+    // Trace and mixed modes: the picture's levels reduced by a whole factor, width by height.
+    QByteArray traced;
+    int tracedWidth = 0, tracedHeight = 0, tracedFactor = 1;
 };
 
 // Cell levels kept between runs over the same pixels: a new tone range, inversion or palette maps
@@ -80,7 +83,7 @@ private:
         int textWidth = 0;
         bool zen = false;
         int channels = 0;
-        int dims = 0;
+        int kind = 0; // 0 tone, 1 trace, 2 mix
         bool operator==(const Key&) const = default;
     };
     Key m_key;
@@ -120,8 +123,6 @@ public:
     // bytes, lines joined by CR LF). False when stopped.
     qint64 levelsTextSize(const CellLevels& levels) const;
     bool mapLevels(const CellLevels& levels, char* text);
-    // From this many cells on, a shape run's mapping takes two threads.
-    static constexpr qint64 kCellsForTwoThreads = 20000;
 
 private:
     struct Line {
@@ -129,17 +130,18 @@ private:
         int rowsWanted;
         int rowsSeen = 0;
         bool reuse = false; // the averages of the line before, from the same single row
-        int bands = 1;      // row bands summed apart (sub-blocks of shapes), each W sums
         std::vector<quint32> columnSums;
     };
     void openLines();
     bool completeLine(Line& line);
-    void averageBlocks(const Line& line);
-    void mapLine(const unsigned char* averages, const unsigned char* blocks, char* out) const;
-    bool sendLine(const unsigned char* averages, const unsigned char* blocks);
+    void mapLine(const unsigned char* averages, char* out) const;
+    bool sendLine(const unsigned char* averages);
     bool scanRow(const unsigned char* row);
     bool chooseTone(int m0, int m1);
     void setTone(int lo, int hi);
+    // Trace and mixed modes: the lines of reduced levels, each to sink.
+    bool shapeLevels(const QByteArray& levels, int w, int h, int factor,
+                     const std::function<bool(const char*, qsizetype)>& sink) const;
 
     int m_W, m_H, m_e, m_u;
     double m_d, m_f;
@@ -154,27 +156,25 @@ private:
     double m_yNext = 0; // where the next line starts
     int m_lastPercent = -1;
     std::vector<int> m_cellColumns, m_cellStart;
-    std::vector<int> m_partStart;     // shape modes: kFullBlocksX + 1 a cell, see the constructor
-    std::vector<char> m_runOfColumns; // shape modes: whether a cell's columns follow each other
-    std::deque<Line> m_open;          // lines that started, in order
+    std::deque<Line> m_open; // lines that started, in order
     std::vector<std::vector<quint32>> m_spareSums;
     std::vector<unsigned char> m_averages; // one line's cell averages
     int m_singleRow = -1;                  // the row of the last line opened, if it has one row
     std::vector<int> m_unitOf; // unit index of each cell average, once the tone is known
     QByteArray m_lineBytes;
-    // Trace and mixed modes: each cell's sub-block mean levels, and their ink once the tone is
-    // known.
+    // Trace and mixed modes: the candidates, and the tone range in force.
     std::shared_ptr<const ShapeChoice> m_shapes;
-    int m_blocksX = 0, m_blocksY = 1;
-    std::vector<unsigned char> m_blocks;
-    std::vector<float> m_inkOf;
-    QByteArray m_waitingBlocks;
+    int m_lo = 0, m_hi = 255;
     // The automatic tone range: levels seen so far, and the cell averages of lines that wait.
     bool m_scanning = false;
     bool m_holding = false;
     int m_m0 = 255, m_m1 = 0;
     QByteArray m_waiting;
     void (*m_addRow)(const unsigned char*, int, quint32*) = nullptr;
+    // Trace mode reads the whole picture, reduced, before its first line: strokes are chosen
+    // with their neighbours, and light lines on dark are known only at the end.
+    std::unique_ptr<ReducedLevels> m_reduced;
+    int m_lines = 0;
 };
 
 } // namespace zumbrel::engine

@@ -163,11 +163,25 @@ void fomMain::createControls() {
 
     cmdSetInit =
         placed(new QPushButton(QStringLiteral("初期値"), t), "cmdSetInit", 120, 840, 975, 375);
-    cmdRead = placed(new QPushButton(QStringLiteral("読む"), t), "cmdRead", 2160, 840, 1215, 375);
-    cmdWrite = placed(new QPushButton(QStringLiteral("変換"), t), "cmdWrite", 3600, 840, 1215, 375);
-    cmdExit = placed(new QPushButton(QStringLiteral("終了"), t), "cmdExit", 5040, 840, 1215, 375);
-    cboMode = placed(new QComboBox(t), "cboMode", 1140, 855, 975, 345);
-    cboMode->addItems({QStringLiteral("明暗"), QStringLiteral("トレース"), QStringLiteral("混合")});
+    cmdRead = placed(new QPushButton(QStringLiteral("読む"), t), "cmdRead", 2460, 840, 1155, 375);
+    cmdWrite = placed(new QPushButton(QStringLiteral("変換"), t), "cmdWrite", 3660, 840, 1155, 375);
+    cmdExit = placed(new QPushButton(QStringLiteral("終了"), t), "cmdExit", 4860, 840, 1155, 375);
+    // Wide enough for トレース whole; each mode says what it is for.
+    cboMode = placed(new QComboBox(t), "cboMode", 1140, 855, 1275, 345);
+    const std::pair<const char*, const char*> modes[] = {
+        {"明暗", "明るさで文字を選びます。写真や階調のある絵に向きます。"},
+        {"トレース", "線を、線の向きと位置に合った線の文字 ( | / _ - ＿ ／ ) で描きます。"
+                     "線画やイラストに向きます。暗い面は文字列の文字で塗ります。"},
+        {"混合", "明るさと形の両方で文字を選び、写真の輪郭を残します。写真に向きます。"},
+    };
+    for (const auto& [name, tip] : modes) {
+        cboMode->addItem(QString::fromUtf8(name));
+        cboMode->setItemData(cboMode->count() - 1, QString::fromUtf8(tip), Qt::ToolTipRole);
+    }
+    cboMode->setToolTip(cboMode->itemData(0, Qt::ToolTipRole).toString());
+    connect(cboMode, &QComboBox::currentIndexChanged, this, [this](int i) {
+        cboMode->setToolTip(cboMode->itemData(i, Qt::ToolTipRole).toString());
+    });
     connect(cmdSetInit, &QPushButton::clicked, this, &fomMain::defaultsCommand);
     connect(cmdRead, &QPushButton::clicked, this, &fomMain::choosePicture);
     connect(cmdWrite, &QPushButton::clicked, this, &fomMain::convertCommand);

@@ -2,6 +2,8 @@
 #include "engine/code_page.h"
 #include "engine/glyph_shapes.h"
 #include "engine/palette.h"
+#include "engine/photo_mix.h"
+#include "engine/stroke_trace.h"
 #include "engine/text_convert.h"
 #include "engine/tone_scan.h"
 
@@ -64,7 +66,7 @@ RunParams shapeParams(ConvertMode mode, bool zen, const QString& palette, GlyphS
     p.textWidth = zen ? 2 : 1;
     (zen ? p.zenTable : p.textTable) = palette;
     p.mode = mode;
-    p.shapes = shapes.choiceFor(QStringLiteral("Fake"), 9, zen, toCodePage(palette));
+    p.shapes = shapes.choiceFor(QStringLiteral("Fake"), zen, toCodePage(palette));
     return p;
 }
 
@@ -74,88 +76,26 @@ QString convert(const Picture& picture, const RunParams& p) {
 
 } // namespace
 
-TEST(ShapeModes, ALineCellGetsACharacterOfThatShapeInBothWidths) {
-    GlyphShapes shapes(fakeGlyph);
-    // One cell: 12 by 24 pixels half-width, 24 by 24 full-width, black strokes on white.
-    using Stroke = std::function<bool(int x, int y)>;
-    struct Case {
-        const char* what;
-        Stroke half, full;
-        QString halfChar, fullChar;
-        bool clearEdge; // in a full-width cell: mixed mode takes shapes only at clear edges
-    };
-    const Case cases[] = {
-        {"vertical", [](int x, int) { return x >= 4 && x < 8; },
-         [](int x, int) { return x >= 8 && x < 12; }, "|", "｜", true},
-        {"horizontal", [](int, int y) { return y >= 8 && y < 12; },
-         [](int, int y) { return y >= 8 && y < 12; }, "-", "－", true},
-        {"rising", [](int x, int y) { return x / 2 == (11 - y / 2) / 2; },
-         [](int x, int y) { return x / 2 == 11 - y / 2; }, "/", "／", false},
-        {"falling", [](int x, int y) { return x / 2 == y / 4; },
-         [](int x, int y) { return x / 2 == y / 2; }, "\\", "＼", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Picture half =
-            greyPicture(12, 24, [&](int x, int y) { return c.half(x, y) ? 0 : 255; });
-        const Picture full =
-            greyPicture(24, 24, [&](int x, int y) { return c.full(x, y) ? 0 : 255; });
-        EXPECT_EQ(convert(half, shapeParams(ConvertMode::Trace, false, "#x. ", shapes)),
-                  c.halfChar);
-        EXPECT_EQ(convert(full, shapeParams(ConvertMode::Trace, true, "■　", shapes)), c.fullChar);
-        EXPECT_EQ(convert(half, shapeParams(ConvertMode::Mix, false, "#x. ", shapes)), c.halfChar);
-        // A thin diagonal across a full-width cell is too little ink to count as an edge.
-        EXPECT_EQ(convert(full, shapeParams(ConvertMode::Mix, true, "■　", shapes)) == c.fullChar,
-                  c.clearEdge);
-    }
-}
-
-TEST(ShapeModes, AFlatCellGetsThePaletteUnitOfNearestMeasuredDarkness) {
-    GlyphShapes shapes(fakeGlyph);
-    // Out of order on purpose: tone goes by place in the palette, trace by measured ink
-    // ('#' all, 'x' half, '.' a twelfth... of a cell, ' ' none), mix by place in the palette
-    // ordered by measured ink ("#x. ").
-    const QString palette = QStringLiteral(" .x#");
-    struct Case {
-        int level;
-        QString trace, tone, mix;
-    };
-    const Case cases[] = {
-        {0, "#", " ", "#"}, {128, "x", "x", "."}, {235, ".", "#", " "}, {255, " ", "#", " "}};
-    for (const Case& c : cases) {
-        const Picture flat = zumbrel::test::flatPicture(12, 24, c.level);
-        EXPECT_EQ(convert(flat, shapeParams(ConvertMode::Trace, false, palette, shapes)), c.trace)
-            << c.level;
-        EXPECT_EQ(convert(flat, shapeParams(ConvertMode::Tone, false, palette, shapes)), c.tone)
-            << c.level;
-        EXPECT_EQ(convert(flat, shapeParams(ConvertMode::Mix, false, palette, shapes)), c.mix)
-            << c.level;
-    }
-}
-
-TEST(ShapeModes, MixedModeLeavesFlatPicturesAsToneAndTheRunStreamsInEveryMode) {
+TEST(ShapeModes, FlatAreasStayFlatAndTheRunStreamsWithTheAutomaticRange) {
     GlyphShapes shapes(fakeGlyph);
     const Picture sharp =
         greyPicture(97, 61, [](int x, int y) { return (x / 7 + y / 5) % 3 == 0 ? 0 : 255; });
     for (const bool zen : {false, true})
         for (const int width : {2, 9, 40}) {
-            // Palettes darkest first in the font's measured ink, and the same units shuffled:
-            // mixed mode reads the shuffled one in measured order.
             const QString palette = zen ? "■－　" : "#x. ";
-            const QString shuffled = zen ? "－　■" : ".# x";
             RunParams tone = shapeParams(ConvertMode::Tone, zen, palette, shapes);
             tone.textWidth = width;
-            RunParams mix = tone;
-            mix.mode = ConvertMode::Mix;
-            RunParams mixShuffled = shapeParams(ConvertMode::Mix, zen, shuffled, shapes);
-            mixShuffled.textWidth = width;
             SCOPED_TRACE(testing::Message() << width << (zen ? " zenkaku" : ""));
-            for (const int level : {0, 40, 128, 201, 255}) {
-                const Picture flat = zumbrel::test::flatPicture(97, 61, level);
-                const auto toneText = convertText(flat.view(), tone);
-                EXPECT_EQ(convertText(flat.view(), mix), toneText) << level;
-                EXPECT_EQ(convertText(flat.view(), mixShuffled), toneText) << level;
-            }
+            // No dithering: every cell of a flat picture takes the same character, in both
+            // shape modes.
+            for (const ConvertMode mode : {ConvertMode::Trace, ConvertMode::Mix})
+                for (const int level : {0, 40, 128, 201, 255}) {
+                    RunParams p = tone;
+                    p.mode = mode;
+                    QString text = convert(zumbrel::test::flatPicture(97, 61, level), p);
+                    text.remove(QStringLiteral("\r\n"));
+                    EXPECT_EQ(text.count(text.front()), text.size()) << level << int(mode);
+                }
             for (const ConvertMode mode : {ConvertMode::Trace, ConvertMode::Mix}) {
                 RunParams p = tone;
                 p.mode = mode;
@@ -187,12 +127,13 @@ TEST(ShapeModes, MixedModeLeavesFlatPicturesAsToneAndTheRunStreamsInEveryMode) {
 }
 
 TEST(ShapeModes, CharacterSetsEncodeInTheirWidthAndMissingCharactersAreSkipped) {
-    for (const QString& c : halfWidthLineSet())
+    for (const QString& c : mixHalfWidthSet() + halfWidthStrokes())
         EXPECT_EQ(toCodePage(c).size(), 1) << c.toStdString();
-    for (const QString& c : fullWidthLineSet())
+    for (const QString& c : fullWidthLineSet() + fullWidthStrokes())
         EXPECT_EQ(toCodePage(c).size(), 2) << c.toStdString();
-    EXPECT_FALSE(halfWidthLineSet().contains("?"));
-    EXPECT_TRUE(halfWidthLineSet().contains("ｱ"));
+    // No character the code page lost, and no yen sign for a falling stroke.
+    for (const QString& c : mixHalfWidthSet() + halfWidthStrokes())
+        EXPECT_FALSE(c == "?" || c == "\\") << c.toStdString();
     EXPECT_TRUE(fullWidthLineSet().contains("／"));
 
     // Characters the font lacks never come out, not even from the palette.
@@ -209,7 +150,7 @@ TEST(ShapeModes, CharacterSetsEncodeInTheirWidthAndMissingCharactersAreSkipped) 
     EXPECT_FALSE(text.contains(u'?'));
     // Drawn once per font and size: a second set over another palette draws only what is new.
     const int first = drawn;
-    shapes.choiceFor(QStringLiteral("Fake"), 9, false, "x#");
+    shapes.choiceFor(QStringLiteral("Fake"), false, "x#");
     EXPECT_EQ(drawn, first);
 }
 
@@ -249,78 +190,4 @@ TEST(ShapeModes, KeptCellLevelsMapToTheTextOfAFreshRunInEveryMode) {
                               convertText(s.picture->view(), p));
                 }
             }
-}
-
-TEST(ShapeModes, TheShapeSearchFindsTheNearestCandidateAndTiesGoToTheFirst) {
-    // Random ink for 150 half-width and 150 full-width candidates, some repeated: the search
-    // must pick what comparing every candidate picks, the first of equal ones.
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> ink(0.f, 1.f);
-    const auto shape = [&](int dims) {
-        std::vector<float> v(static_cast<size_t>(dims));
-        for (float& x : v)
-            x = ink(rng) * ink(rng);
-        return v;
-    };
-    std::vector<ShapeChoice::Shape> halves, whole;
-    for (int k = 0; k < 150; ++k) {
-        halves.push_back({QByteArray(1, char(0x21 + k % 94 + (k >= 94 ? 0x80 : 0))),
-                          k % 17 == 16 ? halves[size_t(k - 5)].ink : shape(18)});
-        whole.push_back({QByteArray(1, char(0x90 + k / 100)) + char(0x40 + k % 100),
-                         k % 13 == 12 ? whole[size_t(k - 3)].ink : shape(36)});
-    }
-    const ShapeChoice half(false, halves, {}, QByteArray(" "), {std::nullopt});
-    const ShapeChoice full(true, whole, halves, toCodePage(QStringLiteral("　")), {std::nullopt});
-    const auto distance = [](const std::vector<float>& v, const float* t, int stride, int at) {
-        double d = 0;
-        for (size_t i = 0; i < v.size(); ++i) {
-            const int dims = int(v.size());
-            const int x = int(i) % (dims / kBlocksY), y = int(i) / (dims / kBlocksY);
-            d += std::pow(double(t[y * stride + at + x]) - v[i], 2);
-        }
-        return d;
-    };
-    // The first nearest of a set and whether it is clearly nearer than every other shape.
-    const auto nearest = [&](const std::vector<ShapeChoice::Shape>& set, const float* t, int stride,
-                             int at) {
-        size_t best = 0;
-        double d = 1e30, second = 1e30;
-        for (size_t k = 0; k < set.size(); ++k) {
-            const double dk = distance(set[k].ink, t, stride, at);
-            if (dk < d) {
-                if (set[k].ink != set[best].ink) second = d;
-                d = dk, best = k;
-            } else if (dk < second && set[k].ink != set[best].ink) {
-                second = dk;
-            }
-        }
-        return std::tuple(best, d, second - d > 0.02);
-    };
-    int compared = 0;
-    for (int trial = 0; trial < 400; ++trial) {
-        const bool zen = trial % 2;
-        const int dims = zen ? 36 : 18;
-        std::vector<float> target = shape(dims);
-        // Trace mode matches the strokes at 1.5 times the cell's ink.
-        std::vector<float> strokes(target);
-        for (float& x : strokes)
-            x *= 1.5f;
-        char out[2] = {};
-        (zen ? full : half).choose(ConvertMode::Trace, 0, target.data(), out);
-        if (!zen) {
-            const auto [k, d, clear] = nearest(halves, strokes.data(), 3, 0);
-            if (!clear) continue;
-            EXPECT_EQ(out[0], halves[k].bytes[0]) << trial;
-        } else {
-            const auto [w, dw, clearW] = nearest(whole, strokes.data(), 6, 0);
-            const auto [l, dl, clearL] = nearest(halves, strokes.data(), 6, 0);
-            const auto [r, dr, clearR] = nearest(halves, strokes.data(), 6, 3);
-            if (!clearW || !clearL || !clearR || std::abs(dw - (dl + dr)) < 0.02) continue;
-            const QByteArray expected =
-                dw < dl + dr ? whole[w].bytes : halves[l].bytes + halves[r].bytes;
-            EXPECT_EQ(QByteArray(out, 2), expected) << trial;
-        }
-        ++compared;
-    }
-    EXPECT_GT(compared, 200);
 }

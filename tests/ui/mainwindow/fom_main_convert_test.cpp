@@ -120,6 +120,18 @@ TEST_F(MainFixture, ConvertedTextIsWhatTheConverterGives) {
         }
 }
 
+TEST_F(MainFixture, TheModeBoxShowsEachModeWholeAndSaysWhatItIsFor) {
+    start();
+    QComboBox* box = w->cboMode;
+    // As wide as the box asks to be for its longest word, so トレース is never cut short.
+    EXPECT_GE(box->width(), box->sizeHint().width());
+    for (int i = 0; i < box->count(); ++i) {
+        EXPECT_FALSE(box->itemData(i, Qt::ToolTipRole).toString().isEmpty()) << i;
+        box->setCurrentIndex(i);
+        EXPECT_EQ(box->toolTip(), box->itemData(i, Qt::ToolTipRole).toString());
+    }
+}
+
 TEST_F(MainFixture, ATextTooLongToHoldIsRefusedBeforeTheRun) {
     start();
     // One pixel wide and 32767 high at 999 columns: about 16 GB of text.

@@ -1,0 +1,56 @@
+// Mixed mode, for photographs: per cell the character whose drawn ink matches the cell's tone
+// and its structure best.
+//
+// How a cell's character is chosen: the picture's levels, through the tone range, are stretched
+// between their 0.5% and 99.5% points and turned into ink
+// targets on a grid of bins the size of a glyph's pixels. Each candidate (the palette's
+// characters, printable ASCII, and in full-width cells the full-width set and pairs of half-width
+// characters) is scored on the cell's four quarters, its bins and its mean ink; a cheap estimate
+// from the quarters keeps a shortlist, and the shortlist is scored exactly. No error diffusion:
+// flat areas stay flat.
+#pragma once
+
+#include "engine/glyph_shapes.h"
+#include "engine/stroke_trace.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace zumbrel::engine {
+
+// Bins of a half-width character (a full-width one is twice as wide).
+inline constexpr int kMixBinsX = 6;
+inline constexpr int kMixBinsY = 12;
+
+// A candidate as the choice sees it: ink of its bins, quarters (top left, top right, bottom
+// left, bottom right), mean, and squared lengths.
+struct MixGlyph {
+    QByteArray bytes;
+    std::vector<float> bins;
+    std::array<float, 4> quarters{};
+    float top = 0, bottom = 0; // a half-width character's upper and lower halves
+    float mean = 0, binsNorm = 0, quartersNorm = 0;
+};
+
+MixGlyph measureMixGlyph(QByteArray bytes, const GlyphBitmap& g, int binsX);
+
+struct MixSet {
+    std::vector<MixGlyph> whole;  // the cell's own width: half-width, or full-width characters
+    std::vector<MixGlyph> halves; // full-width cells: the halves of pairs
+    float darkest = 1;            // the largest mean ink of any candidate
+};
+
+// The candidate characters besides the palette's: printable ASCII without '?' and '\'.
+QStringList mixHalfWidthSet();
+
+// Chooses every cell's character from reduced levels (factor of the grid's picture, through the
+// tone range already), stretched between the picture's 0.5% and 99.5% points, inverted when
+// reverse; each line to sink; false when stopped.
+bool mixLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, int factor,
+              const MixSet& set, bool reverse, const std::function<bool()>& shouldStop,
+              const std::function<bool(const char* line, qsizetype bytes)>& sink);
+
+} // namespace zumbrel::engine
