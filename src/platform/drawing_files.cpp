@@ -15,19 +15,24 @@ namespace {
 // Pieces of about this size go to the file at once.
 constexpr qsizetype kPiece = qsizetype(1) << 20;
 
-// A device that writes through a FileWriter, for Qt's picture writers.
+// A device that writes through a FileWriter, for Qt's picture writers. A failed write is kept
+// here and told to the writer as done: libpng's error path would lose the writer's row buffer,
+// and nothing more is written once one write has failed.
 class FileWriterDevice final : public QIODevice {
 public:
     explicit FileWriterDevice(io::FileWriter& file) : m_file(file) { open(WriteOnly); }
+    bool failed() const { return m_failed; }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override {
-        return m_file.write(data, size) ? size : -1;
+        if (!m_failed) m_failed = !m_file.write(data, size);
+        return size;
     }
 
 private:
     io::FileWriter& m_file;
+    bool m_failed = false;
 };
 
 template <typename T> void put(QByteArray& bytes, T value) {
@@ -96,7 +101,7 @@ int writeDrawing(const QImage& picture, const QByteArray& nativePath, bool png) 
     if (png) {
         FileWriterDevice device(file);
         QImageWriter writer(&device, "png");
-        written = writer.write(picture);
+        written = writer.write(picture) && !device.failed();
     } else {
         written = writeBmp(picture, file);
     }

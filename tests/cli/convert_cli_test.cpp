@@ -1119,13 +1119,19 @@ TEST_F(ConvertTool, OptionValuesAreReadInTheLocalesCharacterSet) {
     for (QByteArray& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    QByteArray locpath = "LOCPATH=" + QFile::encodeName(locales);
-    QByteArray all = "LC_ALL=ja_JP.SJIS";
-    char* env[] = {locpath.data(), all.data(), nullptr};
+    // This process's environment (the sanitizers' options too) in that locale.
+    QList<QByteArray> vars = {"LOCPATH=" + QFile::encodeName(locales), "LC_ALL=ja_JP.SJIS"};
+    for (char** e = environ; *e; ++e)
+        if (!QByteArray(*e).startsWith("LC_ALL=") && !QByteArray(*e).startsWith("LOCPATH="))
+            vars.append(*e);
+    std::vector<char*> env;
+    for (QByteArray& v : vars)
+        env.push_back(v.data());
+    env.push_back(nullptr);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        ::execve(argv[0], argv.data(), env);
+        ::execve(argv[0], argv.data(), env.data());
         ::_exit(127);
     }
     int status = 0;
