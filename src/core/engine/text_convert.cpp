@@ -428,8 +428,8 @@ std::optional<QByteArray> CellCache::convert(const PixelView& view, qint64 conte
                                                  : 2};
     const qint64 size = textSize(view.W, view.H, p);
     if (size > kTextSizeLimit) return std::nullopt;
-    // Levels take up to 37 bytes a cell: a text of many lines is converted straight from the
-    // pixels instead of keeping them.
+    // Tone keeps a byte a cell: a text of many lines is converted straight from the pixels
+    // instead of keeping them.
     const Grid g = gridOf(view.W, p);
     const qint64 lines = g.e > 0 ? (size + 2) / (qint64(g.e) * g.u + 2) : 0;
     if (lines * g.e > kCellCacheLimit) {

@@ -53,8 +53,8 @@ qint64 textSize(int W, int H, const RunParams& p);
 std::optional<QByteArray> convertText(const PixelView& view, const RunParams& p,
                                       const RunHooks& hooks = {});
 
-// What a run reads from the pixels, before the tone range: each cell's mean level and, in the
-// shape modes, its sub-block levels, line by line.
+// What a run reads from the pixels, before the tone range: each cell's mean level in tone mode,
+// the picture's reduced levels in the shape modes.
 struct CellLevels {
     QByteArray averages; // tone: a byte a cell, line by line
     // Trace and mixed modes: the picture's levels reduced by a whole factor, width by height.
