@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/glyph_shapes.h"
-#include "gui_services_iid.h"
 #include "engine/outcome.h"
+#include "gui_services_iid.h"
 #include "platform/decode/picture_decoder.h"
 
 #include <QByteArray>
