@@ -71,6 +71,12 @@ void compactNumberBox(QLineEdit* box) {
     box->setTextMargins(-1, 0, -1, 0);
 }
 
+// A tooltip as a paragraph: the toolkit wraps it, where a plain line would run off a small
+// screen.
+QString tipText(const QString& text) {
+    return QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 } // namespace
 
 fomMain::fomMain(settings::AppState& state, platform::Services& services,
@@ -178,7 +184,8 @@ void fomMain::createControls() {
     };
     for (const auto& [name, tip] : modes) {
         cboMode->addItem(QString::fromUtf8(name));
-        cboMode->setItemData(cboMode->count() - 1, QString::fromUtf8(tip), Qt::ToolTipRole);
+        cboMode->setItemData(cboMode->count() - 1, tipText(QString::fromUtf8(tip)),
+                             Qt::ToolTipRole);
     }
     cboMode->setToolTip(cboMode->itemData(0, Qt::ToolTipRole).toString());
     connect(cboMode, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -247,11 +254,11 @@ void fomMain::explainControls() {
                                          "、濃さの順に並べ替えます。")},
     };
     for (const auto& [w, tip] : tips)
-        w->setToolTip(tip);
+        w->setToolTip(tipText(tip));
     lblTxtTbl->setToolTip(txtTxtTbl->toolTip());
     lblTxtZenTbl->setToolTip(txtTxtZenTbl->toolTip());
     if (auto* rgb = picCmdTray->findChild<QLabel*>(QStringLiteral("lblRGB")))
-        rgb->setToolTip(QString::fromUtf8("明るさの平均に使う色: 赤、緑、青。"));
+        rgb->setToolTip(tipText(QString::fromUtf8("明るさの平均に使う色: 赤、緑、青。")));
 }
 
 void fomMain::createMenus() {

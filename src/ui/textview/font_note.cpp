@@ -42,13 +42,11 @@ void FontNote::check(const QString& family) {
     if (family == m_noted) return; // said once: closing it is the user's answer
     m_noted = family;
     m_offered = platform::nearestCellFont(family);
-    QString text = QStringLiteral("「%1」は文字ごとに幅が違うフォントです。文字絵は同じ幅の升目に"
-                                  "並べて作るので、このフォントでは列がずれて形が崩れます。")
+    QString text = QStringLiteral("「%1」は文字ごとに幅が違うので、同じ幅の升目に並べて作った"
+                                  "文字絵の列がずれます。")
                        .arg(family);
     if (m_offered.isEmpty())
         text += QStringLiteral("等幅のフォントを「ﾌｫﾝﾄの設定」で選んで下さい。");
-    else
-        text += QStringLiteral("等幅の「%1」なら升目のとおりに描けます。").arg(m_offered);
     m_text->setText(text);
     m_use->setText(QStringLiteral("「%1」にする").arg(m_offered));
     m_use->setVisible(!m_offered.isEmpty());
