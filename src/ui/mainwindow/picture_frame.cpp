@@ -186,7 +186,7 @@ double PictureFrame::fitScale() const {
 void PictureFrame::setZoomChoice(double zoom) {
     m_fit = zoom == settings::kZoomFit;
     if (m_fit) {
-        if (hasPicture()) applyScale(fitScale(), contentsRect().center());
+        if (hasPicture()) applyScale(fitScale(), frameCentre());
         return;
     }
     // A kept scale read back from its decimals is the ladder's step it was.
@@ -199,15 +199,14 @@ void PictureFrame::setZoomChoice(double zoom) {
 
 void PictureFrame::zoomToFit() {
     m_fit = true;
-    applyScale(fitScale(), QPointF(contentsRect().width() / 2.0, contentsRect().height() / 2.0));
+    applyScale(fitScale(), frameCentre());
     Q_EMIT zoomChosen(settings::kZoomFit);
 }
 
 void PictureFrame::zoomTo(double scale, std::optional<QPointF> anchor) {
     m_fit = false;
-    applyScale(
-        std::clamp(scale, kZoomSteps[0], std::end(kZoomSteps)[-1]),
-        anchor.value_or(QPointF(contentsRect().width() / 2.0, contentsRect().height() / 2.0)));
+    applyScale(std::clamp(scale, kZoomSteps[0], std::end(kZoomSteps)[-1]),
+               anchor.value_or(frameCentre()));
     Q_EMIT zoomChosen(this->scale());
 }
 

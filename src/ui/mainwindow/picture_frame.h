@@ -128,6 +128,10 @@ private:
     // The scale that shows the whole picture in the frame, at most 1.
     double fitScale() const;
     void applyScale(double scale, QPointF anchor);
+    // The middle of the viewport, in its own pixels: where a zoom from the menu keeps its point.
+    QPointF frameCentre() const {
+        return {contentsRect().width() / 2.0, contentsRect().height() / 2.0};
+    }
     // A picture point from a position on the picture box or a bar.
     QPointF toPicture(QPointF boxPos) const { return boxPos / scale(); }
     // Bars, their visibility and the blinking follow the model's AreaFlg.
