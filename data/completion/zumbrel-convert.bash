@@ -50,7 +50,7 @@ _zumbrel_convert() {
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--settings --width --height --size --zenkaku --no-zenkaku
             --reverse --invert --no-reverse --palette --zen-palette --channels --tone
-            --auto-tone --mode --area --sort-palette --trim --utf8 --sjis --color --format
+            --auto-tone --mode --area --sort-palette --trim --utf8 --sjis --color --colour --format
             --output --output-dir --render --jobs --help --version' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
