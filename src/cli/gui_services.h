@@ -4,6 +4,7 @@
 
 #include "engine/glyph_shapes.h"
 #include "engine/outcome.h"
+#include "gui_services_iid.h"
 #include "platform/decode/picture_decoder.h"
 
 #include <QByteArray>
@@ -57,7 +58,4 @@ public:
 
 // The plugin's interface id, made by the build from this header and those whose types it passes
 // (src/cli/CMakeLists.txt): a plugin built against another form of the interface is refused.
-#ifndef ZUMBREL_GUI_SERVICES_IID
-#error "ZUMBREL_GUI_SERVICES_IID comes from the build"
-#endif
 Q_DECLARE_INTERFACE(zumbrel::cli::GuiServices, ZUMBREL_GUI_SERVICES_IID)

@@ -109,9 +109,9 @@ float ShapeChoice::unitDarkness(int unit) const {
 GlyphShapes::GlyphShapes(GlyphPort port) : m_port(std::move(port)) {}
 
 struct GlyphShapes::Drawn {
+    GlyphBitmap bitmap;
     float mean = 0;       // ink over the glyph
     StrokeMeasure stroke; // as trace sees it
-    MixGlyph mix;         // as mixed mode sees it
 };
 
 const GlyphShapes::Drawn* GlyphShapes::drawn(const QString& fontName, int points,
@@ -123,8 +123,9 @@ const GlyphShapes::Drawn* GlyphShapes::drawn(const QString& fontName, int points
     if (const std::optional<GlyphBitmap> g = m_port(fontName, points, text)) {
         d = std::make_shared<Drawn>();
         d->stroke = measureGlyph(*g, full ? kFullBlocksX : kHalfBlocksX);
-        d->mix = measureMixGlyph(toCodePage(text), *g, full ? 2 * kMixBinsX : kMixBinsX);
-        d->mean = d->mix.mean;
+        // The mean on a fixed grid keeps the fills' darkness order whatever the font's size.
+        d->mean = measureMixGlyph({}, *g, full ? 12 : 6, 12).mean;
+        d->bitmap = *g;
     }
     return m_drawn.emplace(key, std::move(d)).first->second.get();
 }
@@ -172,11 +173,15 @@ std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontNam
     fullChars.removeDuplicates();
 
     // Mixed mode's characters: the cell's own width, and in full-width cells halves of pairs.
+    // Its bins are the pixels of a half-width glyph as the view draws it.
     auto mix = std::make_shared<MixSet>();
     mix->darkest = 0;
+    if (const Drawn* d = drawn(fontName, points, QStringLiteral("0"), false))
+        std::tie(mix->binsX, mix->binsY) = mixBinsFor(d->bitmap.width, d->bitmap.height);
     const auto addMix = [&](std::vector<MixGlyph>& to, const QString& c, bool full) {
         if (const Drawn* d = drawn(fontName, points, c, full)) {
-            to.push_back(d->mix);
+            to.push_back(
+                measureMixGlyph(toCodePage(c), d->bitmap, mix->binsX * (full ? 2 : 1), mix->binsY));
             mix->darkest = std::max(mix->darkest, d->mean);
         }
     };

@@ -12,13 +12,12 @@ namespace zumbrel::engine {
 namespace {
 
 // Dark tones ask for more ink than the darkest glyph's mean: its strokes are where the ink is.
-constexpr float kInkGain = 1.35f;
+constexpr float kInkGain = 1.2f;
 // Weights of the score: the four quarters, the bins (per bin), the mean ink.
-constexpr float kQuarterWeight = 2.0f;
-constexpr float kMeanWeight = 0.5f;
-// Candidates scored exactly after the estimate, and half-width candidates a side for pairs.
-constexpr int kShortlist = 8;
-constexpr int kPairSide = 4;
+constexpr float kQuarterWeight = 1.0f;
+constexpr float kMeanWeight = 1.0f;
+// Half-width candidates a side that full-width cells join into pairs.
+constexpr int kPairSide = 12;
 // Share of the picture's pixels below the low point and above the high point of the stretch.
 constexpr double kStretchTail = 0.005;
 
@@ -26,6 +25,7 @@ constexpr double kStretchTail = 0.005;
 struct Span {
     int first = 0;
     std::vector<float> weights; // of pixels first, first + 1, ...
+    bool operator==(const Span&) const = default;
 };
 
 // Box weights of count bins of size step starting at origin, over pixels 0..n-1 (a bin past the
@@ -63,19 +63,29 @@ struct Scored {
 // A cell's (or a half's) targets: bins, quarters and their products with candidates.
 struct Target {
     const float* bins = nullptr;
-    int stride = 0, binsX = 0; // bins of a row apart in memory, and across
+    int stride = 0, binsX = 0, binsY = 0; // bins of a row apart in memory, across and down
     std::array<float, 4> quarters{};
     float mean = 0;
 };
 
-Target targetOf(const float* bins, int stride, int binsX) {
-    Target t{bins, stride, binsX, {}, 0};
-    const int hx = binsX / 2, hy = kMixBinsY / 2;
-    for (int y = 0; y < kMixBinsY; ++y)
-        for (int x = 0; x < binsX; ++x)
-            t.quarters[size_t((y >= hy ? 2 : 0) + (x >= hx ? 1 : 0))] += bins[y * stride + x];
+// The quarters of binsX by binsY bins: a middle row or column counts half to each side.
+Target targetOf(const float* bins, int stride, int binsX, int binsY) {
+    Target t{bins, stride, binsX, binsY, {}, 0};
+    const auto firstShare = [](int at, int count) {
+        return 2 * at + 1 < count ? 1.f : 2 * at + 1 == count ? 0.5f : 0.f;
+    };
+    for (int y = 0; y < binsY; ++y) {
+        const float top = firstShare(y, binsY);
+        for (int x = 0; x < binsX; ++x) {
+            const float left = firstShare(x, binsX), v = bins[y * stride + x];
+            t.quarters[0] += top * left * v;
+            t.quarters[1] += top * (1 - left) * v;
+            t.quarters[2] += (1 - top) * left * v;
+            t.quarters[3] += (1 - top) * (1 - left) * v;
+        }
+    }
     for (float& q : t.quarters)
-        q /= float(hx * hy);
+        q /= float(binsX * binsY) / 4;
     t.mean = (t.quarters[0] + t.quarters[1] + t.quarters[2] + t.quarters[3]) / 4;
     return t;
 }
@@ -86,25 +96,18 @@ float quarterDot(const std::array<float, 4>& a, const std::array<float, 4>& b) {
 
 float binsDot(const std::vector<float>& g, const Target& t, int offset = 0) {
     float dot = 0;
-    for (int y = 0; y < kMixBinsY; ++y)
-        for (int x = 0; x < int(g.size()) / kMixBinsY; ++x)
-            dot +=
-                g[size_t(y * (int(g.size()) / kMixBinsY) + x)] * t.bins[y * t.stride + offset + x];
+    const int across = int(g.size()) / t.binsY;
+    for (int y = 0; y < t.binsY; ++y)
+        for (int x = 0; x < across; ++x)
+            dot += g[size_t(y * across + x)] * t.bins[y * t.stride + offset + x];
     return dot;
 }
 
-// The score without the target's own terms: 2 |q - Q|^2 + |p - P|^2 / n + 0.5 (m - mean Q)^2.
+// The score without the target's own terms: |q - Q|^2 + |p - P|^2 / n + (m - mean Q)^2.
 float scoreOf(float quartersNorm, float qDot, float binsNorm, float pDot, int n, float mean,
               float targetMean) {
     return kQuarterWeight * (quartersNorm - 2 * qDot) + (binsNorm - 2 * pDot) / float(n) +
            kMeanWeight * (mean * mean - 2 * mean * targetMean);
-}
-
-// The estimate, the bins' product taken as if each quarter's ink were even.
-float estimateOf(const MixGlyph& g, const Target& t) {
-    const float qDot = quarterDot(g.quarters, t.quarters);
-    const int n = int(g.bins.size());
-    return scoreOf(g.quartersNorm, qDot, g.binsNorm, qDot * float(n) / 4, n, g.mean, t.mean);
 }
 
 float exactOf(const MixGlyph& g, const Target& t) {
@@ -112,12 +115,12 @@ float exactOf(const MixGlyph& g, const Target& t) {
                    binsDot(g.bins, t), int(g.bins.size()), g.mean, t.mean);
 }
 
-// The best few of a set by the estimate, in order.
-std::vector<int> shortlist(const std::vector<MixGlyph>& set, const Target& t, int count) {
+// The best few of a set for a target, in order (ties to the first).
+std::vector<int> bestOf(const std::vector<MixGlyph>& set, const Target& t, int count) {
     std::vector<Scored> best;
     best.reserve(size_t(count) + 1);
     for (int k = 0; k < int(set.size()); ++k) {
-        const Scored s{estimateOf(set[size_t(k)], t), k};
+        const Scored s{exactOf(set[size_t(k)], t), k};
         if (int(best.size()) == count && !(s < best.back())) continue;
         best.insert(std::upper_bound(best.begin(), best.end(), s), s);
         if (int(best.size()) > count) best.pop_back();
@@ -148,11 +151,17 @@ std::pair<int, int> stretchOf(const QByteArray& levels) {
 
 } // namespace
 
-MixGlyph measureMixGlyph(QByteArray bytes, const GlyphBitmap& g, int binsX) {
+std::pair<int, int> mixBinsFor(int w, int h) {
+    if (w < 1 || h < 1) return {6, 12};
+    const int merge = (h + kMixMaxBinsY - 1) / kMixMaxBinsY;
+    return {std::max(1, (w + merge / 2) / merge), std::max(2, (h + merge / 2) / merge)};
+}
+
+MixGlyph measureMixGlyph(QByteArray bytes, const GlyphBitmap& g, int binsX, int binsY) {
     MixGlyph m;
     m.bytes = std::move(bytes);
-    m.bins = reduceInk(g, binsX, kMixBinsY);
-    const Target t = targetOf(m.bins.data(), binsX, binsX);
+    m.bins = reduceInk(g, binsX, binsY);
+    const Target t = targetOf(m.bins.data(), binsX, binsX, binsY);
     m.quarters = t.quarters;
     m.mean = t.mean;
     m.top = (t.quarters[0] + t.quarters[1]) / 2;
@@ -173,7 +182,8 @@ QStringList mixHalfWidthSet() {
 bool mixLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, int factor,
               const MixSet& set, bool reverse, const std::function<bool()>& shouldStop,
               const std::function<bool(const char* line, qsizetype bytes)>& sink) {
-    const int e = grid.columns, u = grid.fullWidth ? 2 : 1, binsX = kMixBinsX * u;
+    const int e = grid.columns, u = grid.fullWidth ? 2 : 1, halfX = set.binsX, binsX = halfX * u;
+    const int binsY = set.binsY;
     QByteArray out(qsizetype(e) * u, ' ');
     if (w < 1 || h < 1 || levels.size() < qsizetype(w) * h || set.whole.empty()) {
         for (int line = 0; line < grid.lines; ++line)
@@ -195,10 +205,29 @@ bool mixLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, int
     for (int c = 0; c < columns; ++c)
         across[size_t(c)] = spanOf(c * cellW / binsX, cellW / binsX, w);
     // One line's bins, row by row: columns values a bin row; and the rows' weighted levels.
-    std::vector<float> bins(size_t(columns) * kMixBinsY), row(static_cast<size_t>(w));
+    std::vector<float> bins(size_t(columns) * binsY), row(static_cast<size_t>(w));
+    // A line or a cell equal to the one before takes its choice again: where cells are smaller
+    // than the picture's pixels, and in flat areas, most are.
+    std::vector<float> previous;
+    const auto sameCell = [&](int col) {
+        for (int y = 0; y < binsY; ++y) {
+            const float* a =
+                bins.data() + size_t(y) * size_t(columns) + size_t(col) * size_t(binsX);
+            if (std::memcmp(a, a - binsX, sizeof(float) * size_t(binsX)) != 0) return false;
+        }
+        return true;
+    };
+    std::vector<Span> downs(binsY), previousDowns;
     for (int line = 0; line < grid.lines; ++line) {
-        for (int by = 0; by < kMixBinsY; ++by) {
-            const Span down = spanOf(line * cellH + by * cellH / kMixBinsY, cellH / kMixBinsY, h);
+        for (int by = 0; by < binsY; ++by)
+            downs[size_t(by)] = spanOf(line * cellH + by * cellH / binsY, cellH / binsY, h);
+        if (downs == previousDowns) { // the same picture rows in the same shares
+            if ((shouldStop && shouldStop()) || !sink(out.constData(), out.size())) return false;
+            continue;
+        }
+        previousDowns = downs;
+        for (int by = 0; by < binsY; ++by) {
+            const Span& down = downs[size_t(by)];
             std::fill(row.begin(), row.end(), 0.f);
             for (size_t k = 0; k < down.weights.size(); ++k) {
                 const unsigned char* from = R + size_t(down.first + int(k)) * size_t(w);
@@ -215,33 +244,45 @@ bool mixLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, int
                 to[c] = inkOf(level);
             }
         }
+        if (bins == previous) {
+            if ((shouldStop && shouldStop()) || !sink(out.constData(), out.size())) return false;
+            continue;
+        }
         for (int col = 0; col < e; ++col) {
             if (shouldStop && shouldStop()) return false;
+            char* to = out.data() + qsizetype(col) * u;
+            if (col > 0 && sameCell(col)) {
+                std::memcpy(to, to - u, size_t(u));
+                continue;
+            }
             const float* cellBins = bins.data() + size_t(col) * size_t(binsX);
-            const Target t = targetOf(cellBins, columns, binsX);
+            const Target t = targetOf(cellBins, columns, binsX, binsY);
+            // Every candidate scored in full: a shortlist ranked from the quarters alone cost
+            // much of the likeness below the quarters' grid.
             float best = std::numeric_limits<float>::max();
             const MixGlyph* whole = nullptr;
-            for (const int k : shortlist(set.whole, t, kShortlist)) {
-                const float s = exactOf(set.whole[size_t(k)], t);
-                if (s < best) best = s, whole = &set.whole[size_t(k)];
-            }
-            char* to = out.data() + qsizetype(col) * u;
+            for (const MixGlyph& g : set.whole)
+                if (const float s = exactOf(g, t); s < best) best = s, whole = &g;
             std::memcpy(to, whole->bytes.constData(), size_t(u));
             if (!grid.fullWidth || set.halves.empty()) continue;
             // Pairs: the best few halves of each side on their own, then each pair exactly.
-            const Target left = targetOf(cellBins, columns, kMixBinsX);
-            const Target right = targetOf(cellBins + kMixBinsX, columns, kMixBinsX);
-            const std::vector<int> ls = shortlist(set.halves, left, kPairSide);
-            const std::vector<int> rs = shortlist(set.halves, right, kPairSide);
-            for (const int a : ls)
-                for (const int b : rs) {
-                    const MixGlyph& l = set.halves[size_t(a)];
-                    const MixGlyph& r = set.halves[size_t(b)];
+            const Target left = targetOf(cellBins, columns, halfX, binsY);
+            const Target right = targetOf(cellBins + halfX, columns, halfX, binsY);
+            const std::vector<int> ls = bestOf(set.halves, left, kPairSide);
+            const std::vector<int> rs = bestOf(set.halves, right, kPairSide);
+            std::array<float, kPairSide> leftDot{}, rightDot{};
+            for (size_t k = 0; k < ls.size(); ++k)
+                leftDot[k] = binsDot(set.halves[size_t(ls[k])].bins, t);
+            for (size_t k = 0; k < rs.size(); ++k)
+                rightDot[k] = binsDot(set.halves[size_t(rs[k])].bins, t, halfX);
+            for (size_t a = 0; a < ls.size(); ++a)
+                for (size_t b = 0; b < rs.size(); ++b) {
+                    const MixGlyph& l = set.halves[size_t(ls[a])];
+                    const MixGlyph& r = set.halves[size_t(rs[b])];
                     const std::array<float, 4> q{l.top, r.top, l.bottom, r.bottom};
                     const float s = scoreOf(quarterDot(q, q), quarterDot(q, t.quarters),
-                                            l.binsNorm + r.binsNorm,
-                                            binsDot(l.bins, t) + binsDot(r.bins, t, kMixBinsX),
-                                            binsX * kMixBinsY, (l.mean + r.mean) / 2, t.mean);
+                                            l.binsNorm + r.binsNorm, leftDot[a] + rightDot[b],
+                                            binsX * binsY, (l.mean + r.mean) / 2, t.mean);
                     if (s < best) {
                         best = s;
                         to[0] = l.bytes[0];
@@ -249,6 +290,8 @@ bool mixLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, int
                     }
                 }
         }
+        previous.swap(bins);
+        bins.resize(previous.size());
         if (!sink(out.constData(), out.size())) return false;
     }
     return true;

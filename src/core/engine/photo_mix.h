@@ -2,12 +2,11 @@
 // and its structure best.
 //
 // How a cell's character is chosen: the picture's levels, through the tone range, are stretched
-// between their 0.5% and 99.5% points and turned into ink
-// targets on a grid of bins the size of a glyph's pixels. Each candidate (the palette's
-// characters, printable ASCII, and in full-width cells the full-width set and pairs of half-width
-// characters) is scored on the cell's four quarters, its bins and its mean ink; a cheap estimate
-// from the quarters keeps a shortlist, and the shortlist is scored exactly. No error diffusion:
-// flat areas stay flat.
+// between their 0.5% and 99.5% points and turned into ink targets on a grid of bins, one a pixel
+// of a glyph as the view draws it. Each candidate (the palette's characters, printable ASCII, and
+// in full-width cells the full-width set and pairs of half-width characters, each half from the
+// best few of its side) is scored on the cell's four quarters, its bins and its mean ink. No
+// error diffusion: flat areas stay flat.
 #pragma once
 
 #include "engine/glyph_shapes.h"
@@ -21,9 +20,10 @@
 
 namespace zumbrel::engine {
 
-// Bins of a half-width character (a full-width one is twice as wide).
-inline constexpr int kMixBinsX = 6;
-inline constexpr int kMixBinsY = 12;
+// Reduced pixels across a half-width cell that mixed mode reads at least.
+inline constexpr int kMixPixelsAcross = 6;
+// The most bin rows of a cell: larger fonts are measured on a coarser grid.
+inline constexpr int kMixMaxBinsY = 24;
 
 // A candidate as the choice sees it: ink of its bins, quarters (top left, top right, bottom
 // left, bottom right), mean, and squared lengths.
@@ -35,12 +35,17 @@ struct MixGlyph {
     float mean = 0, binsNorm = 0, quartersNorm = 0;
 };
 
-MixGlyph measureMixGlyph(QByteArray bytes, const GlyphBitmap& g, int binsX);
+MixGlyph measureMixGlyph(QByteArray bytes, const GlyphBitmap& g, int binsX, int binsY);
+
+// The bins of a half-width cell for glyphs drawn w by h pixels: the glyph's own pixels, so that
+// a cell is matched on the grid the text is seen on (rows past kMixMaxBinsY merged evenly).
+std::pair<int, int> mixBinsFor(int w, int h);
 
 struct MixSet {
     std::vector<MixGlyph> whole;  // the cell's own width: half-width, or full-width characters
     std::vector<MixGlyph> halves; // full-width cells: the halves of pairs
     float darkest = 1;            // the largest mean ink of any candidate
+    int binsX = 6, binsY = 12;    // a half-width cell's bins (a full-width one is twice as wide)
 };
 
 // The candidate characters besides the palette's: printable ASCII without '?' and '\'.

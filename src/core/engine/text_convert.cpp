@@ -176,7 +176,7 @@ TextRun::TextRun(int W, int H, const RunParams& p, RunHooks hooks, LineSink sink
         // of each square keeps a one-pixel line at full contrast. Mix: a pixel a bin.
         const bool trace = p.mode == ConvertMode::Trace;
         m_reduced = std::make_unique<ReducedLevels>(
-            W, H, ReducedLevels::factorFor(W, H, m_d / m_u, trace ? 12 : kMixBinsX),
+            W, H, ReducedLevels::factorFor(W, H, m_d / m_u, trace ? 12 : kMixPixelsAcross),
             trace ? ReducedLevels::Pool::Darkest : ReducedLevels::Pool::Mean);
         m_lines = int(std::min<qint64>(lineCount(H, m_f), std::numeric_limits<int>::max()));
     }

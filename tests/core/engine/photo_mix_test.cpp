@@ -95,3 +95,12 @@ TEST(PhotoMix, ThePicturesOwnRangeIsStretched) {
     for (const bool zen : {false, true})
         EXPECT_EQ(mix(dull, 10, zen), mix(full, 10, zen)) << zen;
 }
+
+TEST(PhotoMix, CellsSmallerThanAPixelReadThePixelsTheyCover) {
+    // Three by two pixels in nine columns: cells a third of a pixel wide, lines two thirds of a
+    // row high. Runs of equal cells and equal lines take their choice again; the middle line
+    // straddles both rows, so it shows them as top and bottom halves.
+    const Picture tiny =
+        greyPicture(3, 2, [](int x, int y) { return (x == 1) == (y == 0) ? 255 : 0; });
+    EXPECT_EQ(mix(tiny, 9, false), QStringLiteral("###   ###\r\nTTTBBBTTT\r\n   ###   "));
+}
