@@ -72,6 +72,6 @@ int main(int argc, char** argv) {
     options.arguments = QApplication::arguments().mid(1);
     options.instanceFolder = zumbrel::platform::instanceFolder();
     options.iniPath = zumbrel::platform::iniPath();
-    options.manualPath = zumbrel::platform::manualPath();
+    options.manualPaths = zumbrel::platform::manualPlaces();
     return zumbrel::mainwindow::runZumbrel(options);
 }

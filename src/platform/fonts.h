@@ -17,4 +17,11 @@ bool refreshInstalledFonts();
 // How many names installedFontNames() gives.
 int installedFontCount();
 
+// Whether the view font gives every half-width character one width and every full-width
+// character another, as the art's columns need.
+bool drawsInCells(const QString& family);
+// The installed font nearest to family by name that draws in cells, among the fonts that write
+// Japanese when there are any; "" when none does.
+QString nearestCellFont(const QString& family);
+
 } // namespace zumbrel::platform

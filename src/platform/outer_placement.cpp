@@ -67,6 +67,43 @@ std::optional<QRect> besideNeighbour(const QRect& neighbour, QSize size, const Q
     return std::nullopt;
 }
 
+QRect leastCovering(const QRect& neighbour, QSize size, const QRect& available,
+                    const QList<QRect>& keepClear) {
+    const int w = size.width(), h = size.height();
+    const QRect a = available, n = neighbour;
+    const QPoint tries[] = {
+        a.topLeft(),
+        {a.right() + 1 - w, a.top()},
+        {a.left(), a.bottom() + 1 - h},
+        {a.right() + 1 - w, a.bottom() + 1 - h},
+        {n.right() + 1, n.top()},
+        {n.left() - w, n.top()},
+        {n.left(), n.bottom() + 1},
+        {n.left(), n.top() - h},
+    };
+    QList<QRect> spots = keepClear;
+    spots.append(neighbour);
+    const auto covered = [&spots](const QRect& r) {
+        QList<qint64> areas;
+        for (const QRect& spot : spots) {
+            const QRect common = spot.intersected(r);
+            areas.append(qint64(common.width()) * common.height());
+        }
+        return areas;
+    };
+    QRect best;
+    QList<qint64> bestCovered;
+    for (const QPoint& at : tries) {
+        const QRect r = clampOnScreen(QRect(at, size), available);
+        const QList<qint64> c = covered(r);
+        if (best.isNull() || c < bestCovered) {
+            best = r;
+            bestCovered = c;
+        }
+    }
+    return best;
+}
+
 void OuterPlacement::place(QWidget* window, const QRect& outer, bool stored) {
     m_outer = clampOnScreen(outer, availableFor(outer));
     m_pending = Pending::Place;

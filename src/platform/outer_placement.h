@@ -2,6 +2,7 @@
 // known only once the window manager has framed the shown window.
 #pragma once
 
+#include <QList>
 #include <QRect>
 
 #include <functional>
@@ -26,6 +27,12 @@ QRect clampOnScreen(const QRect& outer, const QRect& available);
 // without covering it: to its right, else below it, within the available area; nullopt when
 // neither side has room.
 std::optional<QRect> besideNeighbour(const QRect& neighbour, QSize size, const QRect& available);
+
+// Where a window of outer size, on the available area, covers the least of what the user looks
+// at: the rectangles of keepClear, the first counting before the next, then the neighbour. The
+// places tried are the area's corners and the places beside each edge of the neighbour.
+QRect leastCovering(const QRect& neighbour, QSize size, const QRect& available,
+                    const QList<QRect>& keepClear);
 
 class OuterPlacement {
 public:

@@ -46,12 +46,17 @@ QString iniPath() {
                       QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
+QStringList manualPlacesFor(const QString& programDir, const QString& dataDir) {
+    QStringList places;
+    for (const QString& dir : {programDir, dataDir})
+        if (!dir.isEmpty())
+            places.append(QFileInfo(QDir(dir).filePath(kManualName)).absoluteFilePath());
+    return places;
+}
+
 QString manualPathFor(const QString& programDir, const QString& dataDir) {
-    for (const QString& dir : {programDir, dataDir}) {
-        if (dir.isEmpty()) continue;
-        const QFileInfo f(QDir(dir).filePath(kManualName));
-        if (f.isFile()) return f.absoluteFilePath();
-    }
+    for (const QString& place : manualPlacesFor(programDir, dataDir))
+        if (QFileInfo(place).isFile()) return place;
     return QString();
 }
 
@@ -59,9 +64,9 @@ QString dataDirFor(const QString& programDir) {
     return QDir::cleanPath(QDir(programDir).filePath(QStringLiteral(ZUMBREL_DATA_DIR_FROM_BIN)));
 }
 
-QString manualPath() {
+QStringList manualPlaces() {
     const QString programDir = QCoreApplication::applicationDirPath();
-    return manualPathFor(programDir, dataDirFor(programDir));
+    return manualPlacesFor(programDir, dataDirFor(programDir));
 }
 
 } // namespace zumbrel::platform

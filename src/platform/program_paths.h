@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace zumbrel::platform {
 
@@ -22,6 +23,8 @@ QString dataDirFor(const QString& programDir);
 
 // Manual.txt beside the program, else in the installed data folder; "" when neither has it.
 QString manualPathFor(const QString& programDir, const QString& dataDir);
-QString manualPath(); // for this program: dataDirFor(its folder)
+// Where the manual may be, in the order looked at: beside the program, in the data folder.
+QStringList manualPlacesFor(const QString& programDir, const QString& dataDir);
+QStringList manualPlaces(); // for this program
 
 } // namespace zumbrel::platform

@@ -49,6 +49,31 @@ TEST(OuterPlacement, BesideNeighbourTakesTheRightElseTheBottomSide) {
         EXPECT_EQ(besideNeighbour(c.neighbour, size, available), c.placed) << c.what;
 }
 
+// Without room beside it, the window goes where it hides the least of the marked area, then of
+// the picture, then of the neighbour.
+TEST(OuterPlacement, LeastCoveringSparesTheAreaThenThePictureThenTheNeighbour) {
+    const QRect available(0, 0, 800, 600);
+    const QSize size(400, 300);
+    const QRect neighbour(100, 50, 600, 500); // no room beside it
+    struct Case {
+        const char* what;
+        QList<QRect> keepClear;
+        QRect placed;
+    };
+    const Case cases[] = {
+        // The picture fills the neighbour's top half: the bottom corners cover only the frame.
+        {"picture on top", {QRect(110, 80, 580, 250)}, QRect(0, 300, 400, 300)},
+        // The area low on the left: the right side, even over more of the picture.
+        {"area on the left",
+         {QRect(120, 300, 100, 100), QRect(110, 80, 580, 400)},
+         QRect(400, 300, 400, 300)},
+        // Nothing to spare but the neighbour: the least of it, at a corner.
+        {"neighbour only", {}, QRect(0, 0, 400, 300)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(leastCovering(neighbour, size, available, c.keepClear), c.placed) << c.what;
+}
+
 // Both windows store their state the same way: full screen reopens maximised.
 TEST(OuterPlacement, StoredStateCountsFullScreenAsMaximised) {
     struct Case {

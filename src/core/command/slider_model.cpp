@@ -49,14 +49,14 @@ ToneRange SliderModel::levels() const {
                                   m_lowWidth, m_highWidth);
 }
 
-void SliderModel::stepLevel(int index, int steps) {
-    const double s = (m_width - m_lowWidth - m_highWidth) / 256.0;
-    // From the button's own level: touching buttons read as lo, lo + 1 once fixed up, and the
-    // high button would never leave that place.
-    const double end =
-        index == LowBtn ? roundHalfEven(m_lowLeft) : roundHalfEven(m_highLeft) - m_lowWidth;
-    const int level = std::clamp(int(std::floor(end / s)) + steps, 0, 255);
-    const double start = std::ceil(level * s);
+void SliderModel::stepShown(int index, int steps) {
+    const double unit = shownUnit();
+    // The high box shows its position's value plus one: both count from the low box's 0.
+    const int offset = index == LowBtn ? 0 : 1;
+    const int shown = (index == LowBtn ? lowText() : highText()).toInt() - offset;
+    const int last = int(std::floor((m_width - m_lowWidth - m_highWidth - 1) / unit));
+    const int value = std::clamp(shown + steps, 0, last);
+    const double start = std::ceil(value * unit);
     moveTo(index, index == LowBtn ? start : start + m_lowWidth);
 }
 
@@ -68,16 +68,17 @@ QString shownValue(float v) {
 }
 } // namespace
 
-QString SliderModel::lowText() const {
+float SliderModel::shownUnit() const {
     const qint16 travel = round16(m_width - m_lowWidth - m_highWidth);
-    const float unit = float(travel / 100.0);
-    return shownValue(float(roundHalfEven(m_lowLeft)) / unit);
+    return float(travel / 100.0);
+}
+
+QString SliderModel::lowText() const {
+    return shownValue(float(roundHalfEven(m_lowLeft)) / shownUnit());
 }
 
 QString SliderModel::highText() const {
-    const qint16 travel = round16(m_width - m_lowWidth - m_highWidth);
-    const float unit = float(travel / 100.0);
-    return shownValue(float(roundHalfEven(m_highLeft - m_lowWidth)) / unit + 1.0f);
+    return shownValue(float(roundHalfEven(m_highLeft - m_lowWidth)) / shownUnit() + 1.0f);
 }
 
 int SliderModel::upperGrooveY() const {

@@ -32,9 +32,10 @@ public:
     void moveTo(int index, double p);
     // The tone levels that a conversion takes from the buttons as they stand.
     ToneRange levels() const;
-    // Moves button index by steps tone levels, to the first position of the new level, with the
-    // bounds and pushing of a drag (the keyboard's fine control).
-    void stepLevel(int index, int steps);
+    // Moves button index by steps of the value its box shows (0..100), to the first position
+    // that shows the new value, with the bounds and pushing of a drag (the keyboard's fine
+    // control): every press changes what the user sees.
+    void stepShown(int index, int steps);
 
     double left(int index) const { return index == LowBtn ? m_lowLeft : m_highLeft; }
     double buttonWidth(int index) const { return index == LowBtn ? m_lowWidth : m_highWidth; }
@@ -56,6 +57,9 @@ public:
     int lowerGrooveY() const;
 
 private:
+    // Twips per step of the shown values, single precision as the boxes compute it.
+    float shownUnit() const;
+
     double m_width;
     double m_height;
     double m_lowWidth;

@@ -154,6 +154,14 @@ inline QString displayNeeded(const QString& platform, const QString& display,
 
 // The main window.
 inline const QString manualMissing = u"付属の Manual.txt を読んで下さい。"_s;
+// The manual found nowhere: every place looked at, so the user can put it there or find it.
+inline QString manualNotFound(const QStringList& places) {
+    return manualMissing + u"\n次の場所にありません:\n"_s + places.join(u'\n');
+}
+// The manual is there but cannot be read (not a regular file, no permission, too large).
+inline QString manualUnreadable(const QString& path) {
+    return path + u" を読めません。"_s;
+}
 inline const QString stopConvertQuestion = u"ただいま変換作業中です。中断しますか？"_s;
 
 // zumbrel-convert's own messages: every line it prints starts with its name.

@@ -13,6 +13,9 @@ namespace {
 constexpr qint64 kMaxSize = 4096; // two short lines; anything larger is not ours
 constexpr QStringView kKey = u"AutoConvert=";
 constexpr QStringView kModeKey = u"Mode=";
+constexpr QStringView kZoomKey = u"Zoom=";
+// The picture frame's zoom ladder runs from 1/8 to 8.
+constexpr double kMinZoom = 1.0 / 8, kMaxZoom = 8;
 
 // The value of the last line that starts with key; nullopt when the file cannot be read or has
 // no such line.
@@ -33,9 +36,12 @@ QString liveSettingPath(const QString& iniPath) {
     return QFileInfo(iniPath).dir().filePath(QStringLiteral("ZumbrelLive.ini"));
 }
 
-QByteArray liveSettingBytes(bool on, engine::ConvertMode mode) {
-    return QByteArrayLiteral("[Live]\r\nAutoConvert=") + (on ? "True" : "False") +
-           "\r\nMode=" + engine::modeName(mode).toLatin1() + "\r\n";
+QByteArray liveSettingBytes(bool on, engine::ConvertMode mode, double zoom) {
+    QByteArray bytes = QByteArrayLiteral("[Live]\r\nAutoConvert=") + (on ? "True" : "False") +
+                       "\r\nMode=" + engine::modeName(mode).toLatin1() + "\r\n";
+    // Fit is the default: a file without the line reads as fit.
+    if (zoom != kZoomFit) bytes += "Zoom=" + QByteArray::number(zoom, 'g', 6) + "\r\n";
+    return bytes;
 }
 
 bool readLiveSetting(const QString& path) {
@@ -52,9 +58,25 @@ engine::ConvertMode readConvertMode(const QString& path) {
                  : engine::ConvertMode::Tone;
 }
 
+double readZoom(const QString& path) {
+    const std::optional<QString> value = lastValue(path, kZoomKey);
+    bool number = false;
+    const double zoom = value ? value->toDouble(&number) : kZoomFit;
+    return number && zoom >= kMinZoom && zoom <= kMaxZoom ? zoom : kZoomFit;
+}
+
+namespace {
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    return io::writeFileAtomically(path, bytes, io::ReadOnlyFolder::WriteInPlace);
+}
+} // namespace
+
 bool writeLiveSetting(const QString& path, bool on, engine::ConvertMode mode) {
-    return io::writeFileAtomically(path, liveSettingBytes(on, mode),
-                                   io::ReadOnlyFolder::WriteInPlace);
+    return writeBytes(path, liveSettingBytes(on, mode, readZoom(path)));
+}
+
+bool writeZoom(const QString& path, double zoom) {
+    return writeBytes(path, liveSettingBytes(readLiveSetting(path), readConvertMode(path), zoom));
 }
 
 } // namespace zumbrel::settings

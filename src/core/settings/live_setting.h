@@ -1,5 +1,5 @@
-// Whether live conversion is on, and the conversion mode, kept in a small file of its own beside
-// the settings file: the settings file keeps its fixed 29 lines.
+// Whether live conversion is on, the conversion mode and the picture's zoom, kept in a small file
+// of its own beside the settings file: the settings file keeps its fixed 29 lines.
 #pragma once
 
 #include "engine/convert_mode.h"
@@ -12,16 +12,24 @@ namespace zumbrel::settings {
 // ZumbrelLive.ini in the folder of the settings file at iniPath.
 QString liveSettingPath(const QString& iniPath);
 
-// The file's bytes: "[Live]", "AutoConvert=True" or "=False", and "Mode=" the mode's name
-// (tone, trace, mix), CR LF lines.
-QByteArray liveSettingBytes(bool on, engine::ConvertMode mode = engine::ConvertMode::Tone);
+// The zoom a new picture opens at: fitted to the frame (never enlarged), or a fixed scale.
+inline constexpr double kZoomFit = 0;
+
+// The file's bytes: "[Live]", "AutoConvert=True" or "=False", "Mode=" the mode's name (tone,
+// trace, mix) and, for a fixed scale, "Zoom=" the scale; CR LF lines.
+QByteArray liveSettingBytes(bool on, engine::ConvertMode mode = engine::ConvertMode::Tone,
+                            double zoom = kZoomFit);
 // Off unless the file says True (or a number other than 0); a missing, unreadable, oversized or
 // irregular file (a folder, a pipe) reads as off.
 bool readLiveSetting(const QString& path);
 // The mode the file names; tone when it names none or the file cannot be read.
 engine::ConvertMode readConvertMode(const QString& path);
-// Replaces the file atomically; false, the old file untouched, on failure.
+// The zoom the file names: a scale from 1/8 to 8, else (none, "fit", anything else) fit.
+double readZoom(const QString& path);
+// Replace the file atomically, keeping what the other writer keeps there; false, the old file
+// untouched, on failure.
 bool writeLiveSetting(const QString& path, bool on,
                       engine::ConvertMode mode = engine::ConvertMode::Tone);
+bool writeZoom(const QString& path, double zoom);
 
 } // namespace zumbrel::settings

@@ -12,11 +12,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMimeData>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 
 namespace zumbrel::mainwindow {
 
@@ -48,11 +46,8 @@ void openForwarded(fomMain& window, const QString& file) {
         });
         return;
     }
-    // The same rule as for a first start's file; a picture comes in as a drop would.
-    if (window.readIfText(file)) return;
-    QMimeData drop;
-    drop.setUrls({QUrl::fromLocalFile(file)});
-    window.dropOnPicture(&drop);
+    // The same rules, and messages, as for a first start's file.
+    window.openNamedFile(file);
 }
 
 int runZumbrel(const StartOptions& options) {
@@ -80,9 +75,9 @@ int runZumbrel(const StartOptions& options) {
                                         [&mainWindow] { return mainWindow->workPicture(); });
     LauncherPort textView(launcher);
     fomMain window(state, services, comDlg, textView,
-                   {commandLineOf(options.arguments), options.manualPath});
+                   {commandLineOf(options.arguments), options.manualPaths});
     mainWindow = &window;
-    launcher.setNeighbour(&window);
+    launcher.setNeighbour(&window, [&window] { return window.lookedAt(); });
     messenger.setParent(&window);
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window,
                      [&window](const QString& forwarded) { openForwarded(window, forwarded); });

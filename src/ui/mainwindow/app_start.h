@@ -12,15 +12,15 @@ struct StartOptions {
     QStringList arguments;  // after the program name; joined into one path
     QString instanceFolder; // "" runs without the single-instance rule
     QString iniPath;
-    QString manualPath;
+    QStringList manualPaths; // where the manual may be, in order
 };
 
 // Runs the program until its main window closes; returns at once, writing nothing, when another
 // instance is running (that one is brought to the front and opens the file of the command line).
 int runZumbrel(const StartOptions& options);
 
-// A later instance's file opens in window exactly as a drop of that file would, once no
-// conversion runs and no modal dialog is open; the window comes to the front.
+// A later instance's file opens in window as a first start's file would, once no conversion runs
+// and no modal dialog is open; the window comes to the front.
 void openForwarded(fomMain& window, const QString& file);
 
 } // namespace zumbrel::mainwindow

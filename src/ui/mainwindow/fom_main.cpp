@@ -2,6 +2,7 @@
 
 #include "dialogs/cls_com_dlg.h"
 #include "dialogs/fom_version.h"
+#include "dialogs/help_window.h"
 #include "engine/palette.h"
 #include "mainwindow/live_convert.h"
 #include "mainwindow/picture_frame.h"
@@ -27,8 +28,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -70,6 +71,12 @@ void compactNumberBox(QLineEdit* box) {
     box->setTextMargins(-1, 0, -1, 0);
 }
 
+// A tooltip as a paragraph: the toolkit wraps it, where a plain line would run off a small
+// screen.
+QString tipText(const QString& text) {
+    return QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 } // namespace
 
 fomMain::fomMain(settings::AppState& state, platform::Services& services,
@@ -82,6 +89,7 @@ fomMain::fomMain(settings::AppState& state, platform::Services& services,
     setWindowTitle(QStringLiteral("Zumbrel"));
     createControls();
     createMenus();
+    createStatusLine();
 
     m_state.PicturePath.clear();
     m_iniUnusable = settings::readSettingsFile(m_state.IniPath, m_state.settings) ==
@@ -176,7 +184,8 @@ void fomMain::createControls() {
     };
     for (const auto& [name, tip] : modes) {
         cboMode->addItem(QString::fromUtf8(name));
-        cboMode->setItemData(cboMode->count() - 1, QString::fromUtf8(tip), Qt::ToolTipRole);
+        cboMode->setItemData(cboMode->count() - 1, tipText(QString::fromUtf8(tip)),
+                             Qt::ToolTipRole);
     }
     cboMode->setToolTip(cboMode->itemData(0, Qt::ToolTipRole).toString());
     connect(cboMode, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -214,6 +223,42 @@ void fomMain::nameControls() {
         w->setAccessibleName(QString::fromUtf8(name));
     lblTxtTbl->setBuddy(txtTxtTbl);
     lblTxtZenTbl->setBuddy(txtTxtZenTbl);
+    explainControls();
+}
+
+// What each conversion control does, in its tooltip: the captions are a word or none.
+void fomMain::explainControls() {
+    const char* slider = "濃淡の範囲です。左のつまみより暗い所は最も濃い文字に、右のつまみより"
+                         "明るい所は最も淡い文字になります。溝をダブルクリックすると画像に"
+                         "合わせます。つまみは Tab で選び、矢印キーで 1、Shift+矢印キーで 10 "
+                         "動きます。";
+    const char* channel = "明るさの平均に%1を入れます。少なくとも一色を選びます。";
+    const std::pair<QWidget*, QString> tips[] = {
+        {chkReverce, QString::fromUtf8("濃淡を反転します。明るい所ほど濃い文字になるので、"
+                                       "暗い地に明るい色で表示する時に使います。")},
+        {chkZenkaku, QString::fromUtf8("全角の文字列で描きます。1 文字が半角 2 桁分の幅に"
+                                       "なります。")},
+        {txtWidth, QString::fromUtf8("1 行の桁数 (半角で数えます)。1～999。")},
+        {chkRed, QString::fromUtf8(channel).arg(QString::fromUtf8("赤"))},
+        {chkGreen, QString::fromUtf8(channel).arg(QString::fromUtf8("緑"))},
+        {chkBlue, QString::fromUtf8(channel).arg(QString::fromUtf8("青"))},
+        {picSlider, QString::fromUtf8(slider)},
+        {picSlider->button(SliderModel::LowBtn), QString::fromUtf8(slider)},
+        {picSlider->button(SliderModel::HighBtn), QString::fromUtf8(slider)},
+        {txtSlider[0], QString::fromUtf8("濃淡の範囲の暗い側の端 (0～100)。")},
+        {txtSlider[1], QString::fromUtf8("濃淡の範囲の明るい側の端 (0～100)。")},
+        {txtTxtTbl, QString::fromUtf8("半角の文字列。左から濃い順に並べます。左の「半角」を"
+                                      "ダブルクリックすると、濃さの順に並べ替えます。")},
+        {txtTxtZenTbl, QString::fromUtf8("全角の文字列。左から濃い順に並べます。半角の文字は "
+                                         "2 文字で 1 組です。左の「全角」をダブルクリックすると"
+                                         "、濃さの順に並べ替えます。")},
+    };
+    for (const auto& [w, tip] : tips)
+        w->setToolTip(tipText(tip));
+    lblTxtTbl->setToolTip(txtTxtTbl->toolTip());
+    lblTxtZenTbl->setToolTip(txtTxtZenTbl->toolTip());
+    if (auto* rgb = picCmdTray->findChild<QLabel*>(QStringLiteral("lblRGB")))
+        rgb->setToolTip(tipText(QString::fromUtf8("明るさの平均に使う色: 赤、緑、青。")));
 }
 
 void fomMain::createMenus() {
@@ -233,36 +278,6 @@ void fomMain::createMenus() {
     mnuHelpTopic = help->addAction(QStringLiteral("Zumbrel のﾍﾙﾌﾟ(&H)"), this, &fomMain::helpTopic);
     mnuHelpVersion =
         help->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)..."), this, &fomMain::showVersion);
-}
-
-void fomMain::createViewMenu() {
-    mnuView = menuBar()->addMenu(QStringLiteral("表示(&V)"));
-    mnuViewScale = mnuView->addAction(QString());
-    mnuViewScale->setEnabled(false);
-    mnuView->addSeparator();
-    mnuViewFit = mnuView->addAction(QStringLiteral("ｳｨﾝﾄﾞｳに合わせる(&W)"), picBord,
-                                    &PictureFrame::zoomToFit);
-    mnuViewFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    mnuViewActual =
-        mnuView->addAction(QStringLiteral("等倍(&A)"), this, [this] { picBord->zoomTo(1); });
-    mnuViewActual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
-    mnuViewZoomIn =
-        mnuView->addAction(QStringLiteral("拡大(&I)"), this, [this] { picBord->zoomStep(1); });
-    // Ctrl+= too: on many keyboards + needs Shift.
-    mnuViewZoomIn->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    mnuViewZoomOut =
-        mnuView->addAction(QStringLiteral("縮小(&O)"), this, [this] { picBord->zoomStep(-1); });
-    mnuViewZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    for (QAction* a : {mnuViewFit, mnuViewActual})
-        a->setCheckable(true);
-    const auto showScale = [this](double scale) {
-        mnuViewScale->setText(QStringLiteral("倍率 %1%").arg(qRound(scale * 100)));
-        mnuViewFit->setChecked(picBord->fitsWindow());
-        mnuViewActual->setChecked(!picBord->fitsWindow() && scale == 1.0);
-    };
-    connect(picBord, &PictureFrame::scaleChanged, this, showScale);
-    showScale(picBord->scale());
 }
 
 void fomMain::applyLayout() {
@@ -292,7 +307,8 @@ void fomMain::restorePlacement() {
     const int menuHeight = menuBar()->sizeHint().height();
     if (p.Width <= 0) {
         resize(platform::twipsToPixelsX(kDesignInnerWidth),
-               platform::twipsToPixelsY(kDesignInnerHeight) + menuHeight);
+               platform::twipsToPixelsY(kDesignInnerHeight) + menuHeight +
+                   statusBar()->sizeHint().height());
         m_placement.centre(this); // the frame is counted once the window manager has put it on
         return;
     }
@@ -328,19 +344,18 @@ void fomMain::firstActivation() {
     if (m_iniUnusable) m_msg.show({msg::iniUnusable(m_state.IniPath), MessageKind::Warning});
     if (m_options.commandLine.isEmpty()) return;
     repaint();
-    m_state.PicturePath = commandLinePath(m_options.commandLine);
-    const QFileInfo info(m_state.PicturePath);
-    if (!info.exists() || !info.isFile()) return;
-    if (readIfText(m_state.PicturePath))
-        m_state.PicturePath.clear();
-    else
-        openPicture(m_state.PicturePath);
+    openNamedFile(commandLinePath(m_options.commandLine));
 }
 
-bool fomMain::readIfText(const QString& path) {
-    if (!isTextFileName(path) || !QFileInfo(path).isFile()) return false;
-    if (m_textView) m_textView->loadTextFile(path);
-    return true;
+void fomMain::openNamedFile(const QString& path) {
+    const QFileInfo info(path);
+    if (isTextFileName(path) && info.isFile()) {
+        if (m_textView) m_textView->loadTextFile(path);
+        return;
+    }
+    // A name that is no file is kept silently: the open dialog proposes it.
+    m_state.PicturePath = path;
+    if (info.exists() && info.isFile()) openPicture(path);
 }
 
 void fomMain::settingsToControls() {
@@ -387,10 +402,20 @@ void fomMain::sortPalette(bool zenkaku) {
 }
 
 void fomMain::helpTopic() {
-    const QFileInfo manual(m_options.manualPath);
-    const bool opened = !m_options.manualPath.isEmpty() && manual.isFile() && !manual.isHidden() &&
-                        m_services.openUrl(QUrl::fromLocalFile(manual.absoluteFilePath()));
-    if (!opened) m_msg.show(Message{msg::manualMissing});
+    if (m_help) { // read once a run: the manual does not change under the program
+        m_help->showNormal();
+        m_help->raise();
+        m_help->activateWindow();
+        return;
+    }
+    const Outcome<dialogs::Manual> manual = dialogs::readManual(m_options.manualPaths);
+    if (!manual) {
+        m_msg.show(manual.message());
+        return;
+    }
+    m_help = new dialogs::HelpWindow(*manual, this);
+    m_help->setAttribute(Qt::WA_DeleteOnClose);
+    m_help->show();
 }
 
 void fomMain::showVersion() {

@@ -11,6 +11,8 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -35,7 +37,8 @@ struct Services;
 } // namespace zumbrel::platform
 namespace zumbrel::dialogs {
 class clsComDlg;
-}
+class HelpWindow;
+} // namespace zumbrel::dialogs
 
 namespace zumbrel::mainwindow {
 
@@ -45,8 +48,8 @@ class TextViewPort;
 class ToneSlider;
 
 struct MainOptions {
-    QString commandLine; // the whole command line: one path
-    QString manualPath;  // "" when no manual is installed
+    QString commandLine;     // the whole command line: one path
+    QStringList manualPaths; // where the manual may be, the first that holds it counting
 };
 
 class fomMain : public QMainWindow {
@@ -92,6 +95,7 @@ public:
     QAction* mnuViewActual = nullptr;
     QAction* mnuViewZoomIn = nullptr;
     QAction* mnuViewZoomOut = nullptr;
+    QLabel* lblStatus = nullptr; // the status line
     QAction* mnuHelpTopic = nullptr;
     QAction* mnuHelpVersion = nullptr;
 
@@ -100,10 +104,15 @@ public:
     const QImage& workPicture() const { return picData; }
     // Live conversion: whether a run is under way or due.
     LiveConvert& live() { return *m_live; }
+    // What the user looks at, on the screen: the marked area's part in sight, then the
+    // picture's; none without a picture.
+    QList<QRect> lookedAt() const;
     // Opens the first file of a drop, or reads the current file again.
     void dropOnPicture(const QMimeData* data);
-    // A named ".txt" file that exists opens in the text view; false for anything else.
-    bool readIfText(const QString& path);
+    // A file named at a start, this one's or a later instance's: a ".txt" file opens in the
+    // text view, any other file as the picture; a name that is no file is only kept as
+    // PicturePath.
+    void openNamedFile(const QString& path);
 
     // A close from outside the program (a task manager, the system shutting down): a running
     // conversion is stopped without asking, and the window closes as usual.
@@ -146,10 +155,14 @@ private:
     // The command line's file: runs once, at the first activation.
     void firstActivation();
     void createViewMenu();
+    void createStatusLine();
+    // The status line: the zoom, the picture's size and the area's, in picture pixels.
+    void showStatus();
 
     void createControls();
     void createMenus();
     void nameControls();
+    void explainControls();
     void applyLayout();
     void restorePlacement();
     void recordPlacement();
@@ -184,6 +197,7 @@ private:
     platform::OuterPlacement m_placement; // the stored placement includes the frame
     bool m_closed = false;
     bool m_systemClose = false;
+    QPointer<dialogs::HelpWindow> m_help;
     bool m_iniUnusable = false; // told at start-up; that file is then never written
 };
 

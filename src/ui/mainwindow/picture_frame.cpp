@@ -4,6 +4,7 @@
 #include "platform/drop_action.h"
 #include "platform/scrolled_surface.h"
 #include "platform/system_colors.h"
+#include "settings/live_setting.h"
 #include "settings/settings.h"
 
 #include <QDragEnterEvent>
@@ -182,9 +183,24 @@ double PictureFrame::fitScale() const {
         {1.0, double(room.width()) / pic.width(), double(room.height()) / pic.height()});
 }
 
+void PictureFrame::setZoomChoice(double zoom) {
+    m_fit = zoom == settings::kZoomFit;
+    if (m_fit) {
+        if (hasPicture()) applyScale(fitScale(), contentsRect().center());
+        return;
+    }
+    // A kept scale read back from its decimals is the ladder's step it was.
+    for (double z : kZoomSteps)
+        if (std::abs(z - zoom) < z * 1e-4) zoom = z;
+    m_picture->setScale(std::clamp(zoom, kZoomSteps[0], std::end(kZoomSteps)[-1]));
+    fitScrollBars();
+    Q_EMIT scaleChanged(scale());
+}
+
 void PictureFrame::zoomToFit() {
     m_fit = true;
     applyScale(fitScale(), QPointF(contentsRect().width() / 2.0, contentsRect().height() / 2.0));
+    Q_EMIT zoomChosen(settings::kZoomFit);
 }
 
 void PictureFrame::zoomTo(double scale, std::optional<QPointF> anchor) {
@@ -192,6 +208,7 @@ void PictureFrame::zoomTo(double scale, std::optional<QPointF> anchor) {
     applyScale(
         std::clamp(scale, kZoomSteps[0], std::end(kZoomSteps)[-1]),
         anchor.value_or(QPointF(contentsRect().width() / 2.0, contentsRect().height() / 2.0)));
+    Q_EMIT zoomChosen(this->scale());
 }
 
 void PictureFrame::zoomStep(int direction, std::optional<QPointF> anchor) {

@@ -90,6 +90,9 @@ public:
     // in picture pixels.
     double scale() const { return m_picture->scale(); }
     bool fitsWindow() const { return m_fit; }
+    // The zoom a new picture opens at, without announcing it as the user's choice: fit
+    // (settings::kZoomFit) or a scale.
+    void setZoomChoice(double zoom);
     // Keeps the whole picture in the frame (never enlarged), also as the frame changes size.
     void zoomToFit();
     // A fixed scale; the picture point at anchor (frame pixels; the centre by default) stays put.
@@ -104,6 +107,8 @@ Q_SIGNALS:
     // Something was dropped on the frame, the picture or an edge bar.
     void dropped(const QMimeData* data);
     void scaleChanged(double scale);
+    // The user chose a zoom (kZoomFit for fit), which the next picture opens at too.
+    void zoomChosen(double zoom);
     // The area may have changed: set, cleared, or an edge moved.
     void areaChanged();
 
@@ -155,7 +160,7 @@ private:
     int m_holdBar = -1, m_holdCode = 0;
     QPointF m_holdAt;
     command::AreaModel m_area;
-    bool m_fit = false;
+    bool m_fit = true;    // a picture larger than the frame is first seen whole
     int m_wheelDelta = 0; // eighths of a degree not yet taken as a step
 };
 

@@ -129,7 +129,7 @@ bool ToneSlider::stepKey(int index, const QKeyEvent* e) {
     }
     if (e->modifiers() & Qt::ShiftModifier) steps *= 10;
     if (m_model.SliderFlg) return true; // a drag is under way
-    m_model.stepLevel(index, steps);
+    m_model.stepShown(index, steps);
     placeButtons();
     showRange();
     return true;

@@ -37,7 +37,8 @@ protected:
 
 private:
     void placeButtons();
-    // Arrow keys on a focused thumb: one tone level, ten with Shift. False for other keys.
+    // Arrow keys on a focused thumb: one step of the shown 0..100, ten with Shift. False for other
+    // keys.
     bool stepKey(int index, const QKeyEvent* e);
 
     command::SliderModel m_model;

@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "platform/twips.h"
 #include "text/text_file_rules.h"
+#include "textview/font_note.h"
 #include "textview/text_view_widgets.h"
 #include "view/scroll_keys.h"
 
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace zumbrel::textview {
 
@@ -71,8 +73,21 @@ fomTextView::fomTextView(settings::AppState& state, platform::Services& services
 fomTextView::~fomTextView() = default;
 
 void fomTextView::createControls() {
-    m_client = new QWidget(this);
-    setCentralWidget(m_client);
+    // The font note, when it shows, stands over the text and takes its height.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(central);
+    fontNote = new FontNote(central);
+    connect(fontNote, &FontNote::useFont, this, [this](const QString& family) {
+        m_state.settings.FontName = family;
+        applyFont();
+        redrawAndFit();
+    });
+    column->addWidget(fontNote);
+    m_client = new QWidget(central);
+    column->addWidget(m_client, 1);
     m_client->installEventFilter(this);
 
     picView = new ViewportWidget(m_client);
@@ -137,21 +152,25 @@ void fomTextView::createMenus() {
     mnuEditColor = add(edit, "色の設定(&L)...", {}, [this] { chooseColors(); });
 }
 
-void fomTextView::prepareWindow(const QRect& neighbour) {
+void fomTextView::prepareWindow(const QRect& neighbour, const QList<QRect>& keepClear) {
     const settings::Placement& p = m_state.settings.TextWindow;
-    const QScreen* neighbourScreen = QGuiApplication::screenAt(neighbour.center());
-    // Live conversion needs both windows in sight: a first placement does not cover the main
-    // window where the screen has room beside it.
-    const std::optional<QRect> beside =
-        p.Width > 0 || !neighbourScreen
-            ? std::nullopt
-            : platform::besideNeighbour(
-                  neighbour,
-                  platform::twipsToPixels(0, 0, kDesignWidthTwips, kDesignHeightTwips).size(),
-                  neighbourScreen->availableGeometry());
-    if (beside) {
-        m_placement.place(this, *beside, false);
-    } else if (p.Width <= 0) {
+    const QScreen* neighbourScreen =
+        neighbour.isValid() ? QGuiApplication::screenAt(neighbour.center()) : nullptr;
+    const QSize design =
+        platform::twipsToPixels(0, 0, kDesignWidthTwips, kDesignHeightTwips).size();
+    if (p.Width > 0) {
+        m_placement.placeStored(this, p);
+        platform::OuterPlacement::applyState(this, p.State);
+    } else if (neighbourScreen) {
+        // Live conversion needs both windows in sight: a first placement stands beside the main
+        // window where the screen has room, else where it hides the least of its picture.
+        const QRect available = neighbourScreen->availableGeometry();
+        const std::optional<QRect> beside = platform::besideNeighbour(neighbour, design, available);
+        m_placement.place(this,
+                          beside ? *beside
+                                 : platform::leastCovering(neighbour, design, available, keepClear),
+                          false);
+    } else {
         const QRect screen = QGuiApplication::primaryScreen()
                                  ? QGuiApplication::primaryScreen()->geometry()
                                  : QRect(0, 0, 1024, 768);
@@ -163,9 +182,6 @@ void fomTextView::prepareWindow(const QRect& neighbour) {
                                                   kDesignHeightTwips)
                               .translated(screen.topLeft()),
                           false);
-    } else {
-        m_placement.placeStored(this, p);
-        platform::OuterPlacement::applyState(this, p.State);
     }
     applyFont();
     applyColors();
@@ -212,6 +228,7 @@ void fomTextView::layoutClient() {
 void fomTextView::applyFont() {
     m_style.fontName = m_state.settings.FontName;
     m_style.fontSize = m_state.settings.FontSize;
+    fontNote->check(m_style.fontName);
 }
 
 void fomTextView::applyColors() {

@@ -26,6 +26,7 @@ class clsComDlg;
 
 namespace zumbrel::textview {
 
+class FontNote;
 class SurfaceWidget;
 class ViewportWidget;
 
@@ -39,10 +40,11 @@ public:
                 PictureSource convertedPicture);
     ~fomTextView() override;
 
-    // Placement of the whole window, frame included, from Settings.TextWindow (or, at the design
-    // size, beside the neighbour's outer rectangle where there is room, else centred), then font
-    // and colours.
-    void prepareWindow(const QRect& neighbour = {});
+    // Placement of the whole window, frame included, from Settings.TextWindow, or at the design
+    // size beside the neighbour's outer rectangle where there is room, else where it covers the
+    // least of keepClear (screen rectangles, the first counting most) and the neighbour, else
+    // centred without a neighbour; then font and colours.
+    void prepareWindow(const QRect& neighbour = {}, const QList<QRect>& keepClear = {});
 
     // reportFailure false: a rendering that fails leaves the surface empty without a message
     // (live conversion, where a box would come back with every change).
@@ -65,6 +67,7 @@ public:
     SurfaceWidget* picCopyBuf = nullptr;
     QScrollBar* vscView = nullptr;
     QScrollBar* hscView = nullptr;
+    FontNote* fontNote = nullptr; // a proportional font breaks the columns
 
     QAction* mnuFileOpen = nullptr;
     QAction* mnuFileSave = nullptr;

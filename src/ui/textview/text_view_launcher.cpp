@@ -26,7 +26,8 @@ fomTextView* TextViewLauncher::loaded() {
         const bool normal = m_neighbour && m_neighbour->isVisible() &&
                             !(m_neighbour->windowState() &
                               (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-        w->prepareWindow(normal ? m_neighbour->frameGeometry() : QRect());
+        w->prepareWindow(normal ? m_neighbour->frameGeometry() : QRect(),
+                         normal && m_keepClear ? m_keepClear() : QList<QRect>());
     }
     return m_window;
 }

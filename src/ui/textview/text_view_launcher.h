@@ -39,8 +39,13 @@ public:
     fomTextView* window() const;
     void closeWindow();  // records the placement, as the user's closing does
     void resetCaption(); // back to "Text View" after a new picture
-    // The window that a first opening without a stored placement stands beside.
-    void setNeighbour(QWidget* window) { m_neighbour = window; }
+    // The window that a first opening without a stored placement stands beside, and what of it
+    // that opening covers the least of where there is no room beside it (screen rectangles, the
+    // first counting most).
+    void setNeighbour(QWidget* window, std::function<QList<QRect>()> keepClear = {}) {
+        m_neighbour = window;
+        m_keepClear = std::move(keepClear);
+    }
 
 private:
     fomTextView* loaded();
@@ -52,6 +57,7 @@ private:
     std::function<QImage()> m_convertedPicture;
     QPointer<fomTextView> m_window;
     QPointer<QWidget> m_neighbour;
+    std::function<QList<QRect>()> m_keepClear;
 };
 
 } // namespace zumbrel::textview

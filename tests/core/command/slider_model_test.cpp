@@ -85,53 +85,59 @@ TEST(SliderModel, ToneRangeFromPositions) {
     EXPECT_EQ(fixToneRange(255, 255).lo, 254);
 }
 
-// One key press is one tone level of the conversion, all the way along the track and back.
-TEST(SliderModel, StepLevelVisitsEveryToneLevel) {
+// One key press is one step of the shown value, all the way along the track and back: the boxes
+// show 0..99 and 1..100, and every press changes what they show.
+TEST(SliderModel, StepShownVisitsEveryShownValue) {
     SliderModel low;
-    for (int level = 1; level <= 254; ++level) {
-        low.stepLevel(Low, 1);
-        ASSERT_EQ(low.levels().lo, level);
-        ASSERT_EQ(low.levels().hi, 255);
+    for (int value = 1; value <= 99; ++value) {
+        low.stepShown(Low, 1);
+        ASSERT_EQ(low.lowText(), QString::number(value));
     }
+    low.stepShown(Low, 1);
+    EXPECT_EQ(low.lowText(), "99") << "the high button is at the end";
+    EXPECT_EQ(low.highText(), "100");
     SliderModel high;
-    for (int level = 254; level >= 1; --level) {
-        high.stepLevel(High, -1);
-        ASSERT_EQ(high.levels().hi, level);
-        ASSERT_EQ(high.levels().lo, 0);
+    for (int value = 99; value >= 1; --value) {
+        high.stepShown(High, -1);
+        ASSERT_EQ(high.highText(), QString::number(value));
+        ASSERT_EQ(high.lowText(), "0");
     }
 }
 
-TEST(SliderModel, StepLevelKeepsTheDragBounds) {
+TEST(SliderModel, StepShownKeepsTheDragBounds) {
     struct Case {
         const char* what;
         int index, steps;
-        ToneRange before, after;
+        int lowBefore, highBefore, lowAfter, highAfter; // the boxes' values
     };
     const Case cases[] = {
-        {"low up ten", Low, 10, {0, 255}, {10, 255}},
-        {"low below 0", Low, -10, {5, 255}, {0, 255}},
-        {"high beyond 255", High, 10, {0, 250}, {0, 255}},
-        {"high down ten", High, -10, {0, 255}, {0, 245}},
-        {"low pushes high", Low, 10, {100, 105}, {110, 111}},
-        {"high pushes low", High, -10, {100, 105}, {95, 96}},
+        {"low up ten", Low, 10, 0, 100, 10, 100},
+        {"low below 0", Low, -10, 5, 100, 0, 100},
+        {"high beyond 100", High, 10, 0, 95, 0, 100},
+        {"high down ten", High, -10, 0, 100, 0, 90},
+        {"low pushes high", Low, 10, 40, 45, 50, 51},
+        {"high pushes low", High, -10, 40, 45, 34, 35},
+        {"touching, high down", High, -1, 40, 41, 39, 40},
+        {"touching, low up", Low, 1, 40, 41, 41, 42},
     };
     for (const Case& c : cases) {
         SliderModel m;
-        m.stepLevel(High, c.before.hi - 255);
-        m.stepLevel(Low, c.before.lo);
-        ASSERT_EQ(m.levels().lo, c.before.lo) << c.what;
-        ASSERT_EQ(m.levels().hi, c.before.hi) << c.what;
-        m.stepLevel(c.index, c.steps);
-        EXPECT_EQ(m.levels().lo, c.after.lo) << c.what;
-        EXPECT_EQ(m.levels().hi, c.after.hi) << c.what;
+        m.stepShown(High, c.highBefore - 100);
+        m.stepShown(Low, c.lowBefore);
+        ASSERT_EQ(m.lowText().toInt(), c.lowBefore) << c.what;
+        ASSERT_EQ(m.highText().toInt(), c.highBefore) << c.what;
+        m.stepShown(c.index, c.steps);
+        EXPECT_EQ(m.lowText().toInt(), c.lowAfter) << c.what;
+        EXPECT_EQ(m.highText().toInt(), c.highAfter) << c.what;
+        EXPECT_LT(m.levels().lo, m.levels().hi) << c.what;
     }
-    // Touching buttons read as lo, lo + 1; the high button still moves down from there.
+    // From a dragged position between two starts, a press goes to the next value's start.
     SliderModel m;
-    m.stepLevel(Low, 110);
-    m.stepLevel(High, -145); // down to the low button
-    ASSERT_EQ(m.left(Low) + m.buttonWidth(Low), m.left(High));
-    EXPECT_EQ(m.levels().hi, 111);
-    m.stepLevel(High, -1);
-    EXPECT_EQ(m.levels().lo, 109);
-    EXPECT_EQ(m.levels().hi, 110);
+    m.MovePosX = 0;
+    m.moveButton(Low, 860); // 860 / 16.95 = 50.7: shows 50
+    ASSERT_EQ(m.lowText(), "50");
+    m.stepShown(Low, -1);
+    EXPECT_EQ(m.lowText(), "49");
+    m.stepShown(Low, 1);
+    EXPECT_EQ(m.lowText(), "50");
 }

@@ -91,3 +91,40 @@ TEST(LiveSetting, TheModeSitsBesideTheSwitchAndAnOldFileReadsAsTone) {
         EXPECT_EQ(readConvertMode(path), c.mode) << c.bytes.toStdString();
     }
 }
+
+// Fit is the default and writes no line, so a file of an earlier version reads and writes alike;
+// each writer keeps what the other wrote.
+TEST(LiveSetting, TheZoomSitsBesideTheOthersAndEachWriterKeepsTheOthersValue) {
+    using zumbrel::engine::ConvertMode;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ZumbrelLive.ini");
+    EXPECT_EQ(readZoom(path), kZoomFit); // missing
+    EXPECT_EQ(liveSettingBytes(true, ConvertMode::Mix, kZoomFit),
+              liveSettingBytes(true, ConvertMode::Mix));
+    struct Case {
+        QByteArray bytes;
+        double zoom;
+    };
+    const Case cases[] = {
+        {"Zoom=1\r\n", 1},          {"zoom= 0.25 \n", 0.25},    {"Zoom=8", 8},
+        {"Zoom=9\r\n", kZoomFit},   {"Zoom=0.1\r\n", kZoomFit}, {"Zoom=fit\r\n", kZoomFit},
+        {"Zoom=nan\r\n", kZoomFit}, {"Zoom=inf\r\n", kZoomFit}, {"Zoom=2\r\nZoom=3\r\n", 3},
+    };
+    for (const Case& c : cases) {
+        writeBytes(path, c.bytes);
+        EXPECT_EQ(readZoom(path), c.zoom) << c.bytes.toStdString();
+    }
+    ASSERT_TRUE(writeLiveSetting(path, true, ConvertMode::Trace));
+    ASSERT_TRUE(writeZoom(path, 1.5));
+    EXPECT_TRUE(readLiveSetting(path));
+    EXPECT_EQ(readConvertMode(path), ConvertMode::Trace);
+    ASSERT_TRUE(writeLiveSetting(path, false, ConvertMode::Mix));
+    EXPECT_EQ(readZoom(path), 1.5);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "[Live]\r\nAutoConvert=False\r\nMode=mix\r\nZoom=1.5\r\n");
+    f.close();
+    ASSERT_TRUE(writeZoom(path, kZoomFit));
+    EXPECT_EQ(readZoom(path), kZoomFit);
+    EXPECT_EQ(readConvertMode(path), ConvertMode::Mix);
+}

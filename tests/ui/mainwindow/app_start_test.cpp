@@ -72,6 +72,26 @@ TEST_F(ForwardedFile, OpensWhereAFirstStartWouldOpenIt) {
     EXPECT_FALSE(QFile::exists(dir.filePath("second.ini")));
 }
 
+// A name that is no file is kept for the open dialog without a word, as at a first start; the
+// picture shown stays.
+TEST_F(ForwardedFile, ThatIsNoFileIsKeptSilentlyAsAtAFirstStart) {
+    startFirst();
+    const QString shown = test::dataFile("good/px6x4.png");
+    secondWith(shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->windowTitle() == "px6x4.png - Zumbrel"; }));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.jpg"));
+    for (const char* name : {"gone.jpg", "folder.jpg"}) {
+        QSignalSpy arrived(&first, &platform::SingleInstance::activationRequested);
+        secondWith(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(arrived.wait(2000)) << name;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(messenger.shown.isEmpty()) << qPrintable(messenger.lastText());
+        EXPECT_EQ(state.PicturePath, dir.filePath(QString::fromUtf8(name)));
+        EXPECT_EQ(w->windowTitle(), "px6x4.png - Zumbrel");
+        EXPECT_EQ(picture()->size(), QSize(6, 4));
+    }
+}
+
 TEST_F(ForwardedFile, WaitsForAModalDialogToClose) {
     startFirst();
     QDialog modal(w.get());

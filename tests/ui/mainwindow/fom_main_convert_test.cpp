@@ -132,6 +132,25 @@ TEST_F(MainFixture, TheModeBoxShowsEachModeWholeAndSaysWhatItIsFor) {
     }
 }
 
+// The captions are a word or none: each control says in its tooltip what it does.
+TEST_F(MainFixture, EveryConversionControlSaysWhatItDoes) {
+    start();
+    QWidget* const controls[] = {w->chkReverce,
+                                 w->chkZenkaku,
+                                 w->txtWidth,
+                                 w->chkRed,
+                                 w->chkGreen,
+                                 w->chkBlue,
+                                 w->picSlider,
+                                 w->txtTxtTbl,
+                                 w->txtTxtZenTbl,
+                                 w->picSlider->button(0),
+                                 w->picSlider->button(1)};
+    for (QWidget* c : controls)
+        EXPECT_GT(c->toolTip().size(), 10) << c->objectName().toStdString();
+    EXPECT_TRUE(w->picSlider->toolTip().contains("Shift"));
+}
+
 TEST_F(MainFixture, ATextTooLongToHoldIsRefusedBeforeTheRun) {
     start();
     // One pixel wide and 32767 high at 999 columns: about 16 GB of text.

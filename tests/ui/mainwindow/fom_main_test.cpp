@@ -1,19 +1,26 @@
 #include "main_fixture.h"
 
+#include "dialogs/help_window.h"
 #include "engine/palette.h"
 #include "mainwindow/tone_slider.h"
+#include "textview/fom_text_view.h"
 
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBrowser>
 #include <QTimer>
 
 using namespace zumbrel;
@@ -265,19 +272,69 @@ TEST_F(MainFixture, DisabledDuringARunExceptExitHelpAndScrollBars) {
     EXPECT_TRUE(w->mnuEditPaste->isEnabled());
 }
 
-TEST_F(MainFixture, HelpOpensTheManualOrSaysWhereItIs) {
+// Help shows the manual in the program's own window, once; a manual found nowhere is named by
+// its full path.
+TEST_F(MainFixture, HelpShowsTheManualOrSaysWhereItWasLookedFor) {
     QFile manual(dir.filePath("Manual.txt"));
     ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+    manual.write("Zumbrel 取扱説明書\n");
     manual.close();
     start({}, manual.fileName());
     w->mnuHelpTopic->trigger();
-    ASSERT_EQ(openedUrls.size(), 1);
-    EXPECT_EQ(openedUrls[0].toLocalFile(), manual.fileName());
+    auto* help = w->findChild<dialogs::HelpWindow*>();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_FALSE(help->isModal());
+    EXPECT_EQ(help->txtManual->toPlainText(), "Zumbrel 取扱説明書\n");
+    EXPECT_TRUE(openedUrls.isEmpty());
     EXPECT_TRUE(messenger.shown.isEmpty());
+    w->mnuHelpTopic->trigger();
+    EXPECT_EQ(w->findChildren<dialogs::HelpWindow*>().size(), 1);
+    QTest::keyClick(help->txtManual, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->findChildren<dialogs::HelpWindow*>().isEmpty(); }));
+
     manual.remove();
     w->mnuHelpTopic->trigger();
-    EXPECT_EQ(openedUrls.size(), 1);
-    EXPECT_EQ(messenger.lastText(), "付属の Manual.txt を読んで下さい。");
+    EXPECT_EQ(messenger.lastText(),
+              "付属の Manual.txt を読んで下さい。\n次の場所にありません:\n" + manual.fileName());
+    EXPECT_TRUE(w->findChildren<dialogs::HelpWindow*>().isEmpty());
+}
+
+// The manual names every menu entry of both windows, every control's caption and every option of
+// the tool: a new one without a word in the manual fails here.
+TEST_F(MainFixture, TheManualNamesEveryMenuEntryControlAndToolOption) {
+    start();
+    QFile file(QStringLiteral(ZUMBREL_TEST_DATA "/../../data/Manual.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(file.readAll());
+    const auto caption = [](QString text) {
+        return text.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&|\\.\\.\\.$"))).trimmed();
+    };
+    QStringList names;
+    textview::fomTextView view(state, services, comDlg, {});
+    for (const QMainWindow* window :
+         {static_cast<QMainWindow*>(w.get()), static_cast<QMainWindow*>(&view)})
+        for (const QAction* menu : window->menuBar()->actions()) {
+            names.append(caption(menu->text()));
+            for (const QAction* a : menu->menu()->actions())
+                if (!a->isSeparator() && a != w->mnuViewScale) names.append(caption(a->text()));
+        }
+    for (const QAbstractButton* b : w->picCmdTray->findChildren<QAbstractButton*>())
+        if (!b->text().isEmpty()) names.append(b->text());
+    for (const QLabel* l : w->picCmdTray->findChildren<QLabel*>())
+        names.append(l->text());
+    for (int i = 0; i < w->cboMode->count(); ++i)
+        names.append(w->cboMode->itemText(i));
+    QProcess tool;
+    tool.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), {"--help"});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    const QString usage = QString::fromUtf8(tool.readAllStandardOutput());
+    for (const QRegularExpressionMatch& m :
+         QRegularExpression(QStringLiteral("--[a-z0-9-]+")).globalMatch(usage))
+        names.append(m.captured());
+    ASSERT_GT(names.size(), 60);
+    for (const QString& name : names)
+        EXPECT_TRUE(manual.contains(name)) << name.toStdString();
 }
 
 TEST_F(MainFixture, MenusCarryTheirAccessKeysAndShortcuts) {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace zumbrel::test {
 
@@ -89,13 +90,17 @@ protected:
     RecordingTextView textView;
     mainwindow::TextViewPort* viewPort = &textView; // the window's text view
     std::unique_ptr<mainwindow::fomMain> w;
+    // The classic cases see a picture pixel for pixel, as after 等倍; nullopt keeps the zoom the
+    // window reads from its settings (fit when none is kept).
+    std::optional<double> zoom = 1.0;
 
     QString iniPath() const { return dir.filePath(QStringLiteral("Zumbrel.ini")); }
 
     void start(const QString& commandLine = {}, const QString& manual = {}) {
         state.IniPath = iniPath();
         w = std::make_unique<mainwindow::fomMain>(state, services, comDlg, *viewPort,
-                                                  mainwindow::MainOptions{commandLine, manual});
+                                                  mainwindow::MainOptions{commandLine, {manual}});
+        if (zoom) w->picBord->setZoomChoice(*zoom);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         QCoreApplication::processEvents();

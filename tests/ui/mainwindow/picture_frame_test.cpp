@@ -1,7 +1,10 @@
 #include "main_fixture.h"
+#include "settings/live_setting.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -239,4 +242,48 @@ TEST_F(MainFixture, DragScrollingGoesOnWhileThePointerIsHeldOutside) {
     EXPECT_TRUE(hold->isActive());
     test::mouse(pic, QEvent::MouseButtonRelease, {-30, -30}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(hold->isActive());
+}
+
+// A picture larger than the frame is first seen whole, a small one pixel for pixel; the user's
+// zoom is kept beside the settings file for the next picture and the next start, and the
+// settings file keeps its 29 lines. The status line tells the zoom and both sizes.
+TEST_F(MainFixture, APictureOpensWholeAndTheZoomChosenIsKept) {
+    zoom.reset();
+    start();
+    paste(test::filled(1200, 800));
+    const QSize room = w->picBord->contentsRect().size();
+    const double fit = std::min(double(room.width()) / 1200, double(room.height()) / 800);
+    EXPECT_TRUE(w->mnuViewFit->isChecked());
+    EXPECT_DOUBLE_EQ(w->picBord->scale(), fit);
+    EXPECT_FALSE(w->hscBord->isEnabled() || w->vscBord->isEnabled());
+    EXPECT_EQ(
+        w->lblStatus->text(),
+        QString::fromUtf8("倍率 %1% (ｳｨﾝﾄﾞｳに合わせる)   画像 1200 × 800").arg(qRound(fit * 100)));
+    w->picBord->area().pressPicture(10, 20);
+    w->picBord->setAreaEnd(310, 220);
+    EXPECT_TRUE(w->lblStatus->text().endsWith(QString::fromUtf8("範囲 300 × 200")))
+        << qPrintable(w->lblStatus->text());
+    paste(test::filled(40, 30));
+    EXPECT_EQ(w->picBord->scale(), 1.0) << "never enlarged";
+    EXPECT_EQ(w->lblStatus->text(),
+              QString::fromUtf8("倍率 100% (ｳｨﾝﾄﾞｳに合わせる)   画像 40 × 30"));
+
+    const QString kept = dir.filePath("ZumbrelLive.ini");
+    QTest::keySequence(w.get(), QKeySequence(Qt::CTRL | Qt::Key_1));
+    EXPECT_EQ(settings::readZoom(kept), 1.0);
+    paste(test::filled(1200, 800));
+    EXPECT_EQ(w->picBord->scale(), 1.0) << "the choice applies to the next picture";
+    w->close();
+    w.reset();
+    start();
+    paste(test::filled(1200, 800));
+    EXPECT_EQ(w->picBord->scale(), 1.0) << "and to the next start";
+    QTest::keySequence(w.get(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    EXPECT_NEAR(settings::readZoom(kept), 2.0 / 3, 1e-6);
+    QTest::keySequence(w.get(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    EXPECT_EQ(settings::readZoom(kept), settings::kZoomFit);
+    w->close();
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll().count("\r\n"), 29);
 }

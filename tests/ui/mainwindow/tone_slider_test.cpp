@@ -68,8 +68,8 @@ TEST_F(MainFixture, SliderButtonsAreDraggedIntoTheirBounds) {
     EXPECT_EQ(s->model().left(1), 180);
 }
 
-// Tab reaches the thumbs; the arrow keys move the focused one a tone level, ten with Shift,
-// pushing the other as a drag does.
+// Tab reaches the thumbs; the arrow keys move the focused one a step of the shown 0..100, ten
+// with Shift, pushing the other as a drag does.
 TEST_F(MainFixture, SliderThumbsTakeTheFocusByTabAndStepByKeys) {
     start();
     w->activateWindow();
@@ -88,20 +88,20 @@ TEST_F(MainFixture, SliderThumbsTakeTheFocusByTabAndStepByKeys) {
         QWidget* thumb;
         Qt::Key key;
         Qt::KeyboardModifiers mods;
-        command::ToneRange after;
+        const char *low, *high; // what the boxes show afterwards
     };
     const Case cases[] = {
-        {low, Qt::Key_Right, Qt::NoModifier, {1, 255}},
-        {low, Qt::Key_Up, Qt::ShiftModifier, {11, 255}},
-        {low, Qt::Key_Left, Qt::NoModifier, {10, 255}},
-        {high, Qt::Key_Down, Qt::ShiftModifier, {10, 245}},
-        {high, Qt::Key_Left, Qt::NoModifier, {10, 244}},
-        {high, Qt::Key_Right, Qt::NoModifier, {10, 245}},
+        {low, Qt::Key_Right, Qt::NoModifier, "1", "100"},
+        {low, Qt::Key_Up, Qt::ShiftModifier, "11", "100"},
+        {low, Qt::Key_Left, Qt::NoModifier, "10", "100"},
+        {high, Qt::Key_Down, Qt::ShiftModifier, "10", "90"},
+        {high, Qt::Key_Left, Qt::NoModifier, "10", "89"},
+        {high, Qt::Key_Right, Qt::NoModifier, "10", "90"},
     };
     for (const Case& c : cases) {
         QTest::keyClick(c.thumb, c.key, c.mods);
-        EXPECT_EQ(s->model().levels().lo, c.after.lo) << c.key;
-        EXPECT_EQ(s->model().levels().hi, c.after.hi) << c.key;
+        EXPECT_EQ(w->txtSlider[0]->text(), c.low) << c.key;
+        EXPECT_EQ(w->txtSlider[1]->text(), c.high) << c.key;
     }
     EXPECT_EQ(viewed.size(), std::size(cases));
     EXPECT_EQ(w->txtSlider[0]->text(), s->model().lowText());
