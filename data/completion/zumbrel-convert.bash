@@ -33,6 +33,14 @@ _zumbrel_convert() {
             COMPREPLY=($(compgen -W 'tone trace mix' -- "$cur"))
             return
             ;;
+        --color | --colour)
+            COMPREPLY=($(compgen -W 'auto always never' -- "$cur"))
+            return
+            ;;
+        --format)
+            COMPREPLY=($(compgen -W 'text html' -- "$cur"))
+            return
+            ;;
         --width | -w | --height | --size | --palette | --zen-palette | --tone | --area)
             return
             ;;
@@ -42,8 +50,8 @@ _zumbrel_convert() {
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--settings --width --height --size --zenkaku --no-zenkaku
             --reverse --invert --no-reverse --palette --zen-palette --channels --tone
-            --auto-tone --mode --area --sort-palette --trim --utf8 --sjis --output --output-dir
-            --render --jobs --help --version' -- "$cur"))
+            --auto-tone --mode --area --sort-palette --trim --utf8 --sjis --color --colour --format
+            --output --output-dir --render --jobs --help --version' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

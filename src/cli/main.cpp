@@ -17,6 +17,7 @@
 #include "platform/decode/picture_decoder.h"
 #include "settings/settings.h"
 
+#include <QFile>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -134,6 +135,18 @@ engine::GlyphPort drawnGlyphs(cli::GuiServices* services) {
     return [services](const QString& fontName, int fontSize, const QString& text) {
         return services->glyph(fontName, fontSize, text);
     };
+}
+
+// The page's look: the view's font and background; the picture's file name as its title.
+text::HtmlStyle htmlStyle(const settings::Settings& s, const QByteArray& picture) {
+    text::HtmlStyle style;
+    style.title = picture == "-" ? QStringLiteral("zumbrel")
+                                 : QFile::decodeName(picture.mid(picture.lastIndexOf('/') + 1));
+    style.fontName = s.FontName;
+    style.fontSize = s.FontSize;
+    style.background = text::defaultColorOf(s.BackColor);
+    style.foreground = text::defaultColorOf(s.ForeColor);
+    return style;
 }
 
 struct Tool {
@@ -309,6 +322,12 @@ int Tool::convert() {
         c.mode == engine::ConvertMode::Tone &&
         std::all_of(palette.begin(), palette.end(), [](char ch) { return uchar(ch) < 0x80; });
     cli::TextOutput output(o, ascii, stdoutOpen, text);
+    if (o.format == cli::OutputFormat::Html) output.setHtmlStyle(htmlStyle(s, picture()));
+    if (o.colors) {
+        plan.colors = [&output](const unsigned char* rgb, int columns) {
+            return output.addColors(rgb, columns);
+        };
+    }
     cli::ConversionRows rows(std::move(plan),
                              [&output](QByteArrayView line) { return output.addLine(line); });
     const auto giveBackAtEnd = qScopeGuard([&] {
@@ -647,6 +666,22 @@ int settleWidth(cli::Options& o) {
     return kDone;
 }
 
+// Whether each character's colour is wanted: an HTML page unless --color never; terminal escapes
+// with --color always, or with auto on standard output when it is a terminal that wants them.
+void settleColors(cli::Options& o) {
+    if (o.format == cli::OutputFormat::Html) {
+        o.utf8 = true;
+        o.colors = o.color != cli::ColorWhen::Never;
+        return;
+    }
+    const bool toStdout = o.output.isEmpty() && o.outputDir.isEmpty();
+    o.colors =
+        o.color == cli::ColorWhen::Always ||
+        (o.color == cli::ColorWhen::Auto && toStdout &&
+         text::terminalWantsColor(::isatty(STDOUT_FILENO), qgetenv("NO_COLOR"), qgetenv("TERM")));
+    o.colorDepth = text::terminalColorDepth(qgetenv("COLORTERM"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -666,6 +701,7 @@ int main(int argc, char** argv) {
     // Files get the Shift-JIS bytes the text view saves; standard output, terminal or pipe, the
     // locale's character set.
     if (!o.utf8) o.utf8 = o.output.isEmpty() && o.outputDir.isEmpty() && utf8Locale();
+    settleColors(o);
     if (o.pictures.size() > 1 || !o.outputDir.isEmpty())
         return Batch(o, &argc, argv, stdoutOpen).run();
     return Tool{o, &argc, argv, stdoutOpen}.run();

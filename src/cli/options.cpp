@@ -136,6 +136,21 @@ Status parseMode(Options& o, const QByteArray& value) {
     return done();
 }
 
+// A value that is one of a few names, in any letter case.
+template <typename T>
+Handler oneOf(T Options::*member, std::vector<std::pair<QString, T>> names,
+              zumbrel::msg::Text refusal) {
+    return [member, names = std::move(names), refusal](Options& o, const QByteArray& value) {
+        const QString v = text::fromLocaleText(value).toLower();
+        for (const auto& [name, choice] : names)
+            if (v == name) {
+                o.*member = choice;
+                return done();
+            }
+        return usage(refusal);
+    };
+}
+
 Status parseArea(Options& o, const QByteArray& value) {
     const QStringList parts = text::fromLocaleText(value).split(u',');
     int v[4] = {};
@@ -254,14 +269,32 @@ const std::vector<OptionRule>& optionRules() {
          "write Shift-JIS with CR LF line breaks, as the text view saves (the default for "
          "files, and on standard output in any other locale)",
          choice(&Options::utf8, false)},
+        {{"color", "colour"},
+         "WHEN",
+         "each character in the mean colour of its cell: auto (on a terminal, unless NO_COLOR "
+         "is set or TERM is dumb; the default), always or never; 24-bit colour when COLORTERM "
+         "is truecolor or 24bit, else the 256-colour palette",
+         oneOf(&Options::color,
+               {{QStringLiteral("auto"), ColorWhen::Auto},
+                {QStringLiteral("always"), ColorWhen::Always},
+                {QStringLiteral("never"), ColorWhen::Never}},
+               msg::colorWhen)},
+        {{"format"},
+         "FORMAT",
+         "text (the default) or html: a UTF-8 HTML page in the view's font and colours, the "
+         "characters in colour unless --color never",
+         oneOf(&Options::format,
+               {{QStringLiteral("text"), OutputFormat::Text},
+                {QStringLiteral("html"), OutputFormat::Html}},
+               msg::formatName)},
         {{"o", "output"},
          "FILE",
          "write to FILE instead of standard output (one picture; - is standard output)",
          parseOutput},
         {{"output-dir"},
          "DIR",
-         "write each picture's text to DIR/NAME.txt, NAME the picture's file name without its "
-         "extension",
+         "write each picture's text to DIR/NAME.txt (NAME.html with --format html), NAME the "
+         "picture's file name without its extension",
          path(&Options::outputDir, "--output-dir")},
         {{"render"},
          "FILE",
@@ -354,6 +387,10 @@ Status checkTogether(const Options& o) {
     if (o.pictures.isEmpty()) return usage(msg::noPicture);
     if (!o.output.isEmpty() && !o.outputDir.isEmpty()) return usage(msg::outputAndOutputDir);
     if (!o.output.isEmpty() && o.pictures.size() > 1) return usage(msg::outputOnePicture);
+    if (o.format == OutputFormat::Html) {
+        if (o.utf8 == false) return usage(msg::htmlIsUtf8);
+        if (o.outputDir.isEmpty() && o.pictures.size() > 1) return usage(msg::htmlSeveralNeedsDir);
+    }
     if (!o.render.isEmpty()) {
         if (Status render = checkRender(o); !render) return render;
         if (o.outputDir.isEmpty() && o.pictures.size() > 1)
@@ -415,6 +452,7 @@ QByteArray usageText() {
 QByteArray outputName(const Options& o, const QByteArray& picture, const char* extension) {
     QByteArray dir = o.outputDir;
     if (!dir.endsWith('/')) dir += '/';
+    if (!extension) extension = o.format == OutputFormat::Html ? ".html" : ".txt";
     return dir + baseName(picture) + extension;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/convert_mode.h"
 #include "engine/outcome.h"
 #include "engine/pixel_level.h"
+#include "text/colored_text.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,6 +15,9 @@
 #include <optional>
 
 namespace zumbrel::cli {
+
+enum class ColorWhen { Auto, Always, Never };
+enum class OutputFormat { Text, Html };
 
 struct ToneLevels {
     int lo = 0;
@@ -46,6 +50,12 @@ struct Options {
     // maxColumns 0 until the tool settles it (-w, the terminal's width or 999).
     int maxLines = 0;
     int maxColumns = 0;
+    ColorWhen color = ColorWhen::Auto;
+    OutputFormat format = OutputFormat::Text;
+    // Settled by the tool before any picture: each character's colour is wanted (terminal escapes
+    // or the page's runs), and the escapes' depth.
+    bool colors = false;
+    text::ColorDepth colorDepth = text::ColorDepth::Palette256;
     bool help = false;
     bool version = false;
 };
@@ -60,8 +70,9 @@ Outcome<Options> parseOptions(const QList<QByteArray>& args);
 QByteArray usageText();
 
 // Where a picture's text (or, with an extension such as ".png", its rendering) goes in
-// --output-dir: DIR/NAME.txt, NAME the picture's file name without its extension.
-QByteArray outputName(const Options& o, const QByteArray& picture, const char* extension = ".txt");
+// --output-dir: DIR/NAME.txt (NAME.html for --format html), NAME the picture's file name without
+// its extension.
+QByteArray outputName(const Options& o, const QByteArray& picture, const char* extension = nullptr);
 // Where a picture's rendering goes in --output-dir, as a BMP or PNG file as --render asks.
 QByteArray renderName(const Options& o, const QByteArray& picture);
 

@@ -37,6 +37,7 @@ bool ConversionRows::start(int width, int height) {
     }
     m_rect = started->area;
     m_run = std::move(started->run);
+    if (m_plan.colors) m_run->sendColors(m_plan.colors);
     if (m_plan.keepArea) {
         const qint64 bytes = qint64(m_rect.width()) * m_rect.height() * 4;
         reserve(bytes);

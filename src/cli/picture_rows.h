@@ -31,6 +31,8 @@ struct ConversionPlan {
     std::function<void(qint64)> reserve;
     // Set: the width, as the width box would hold it, for the area's size in pixels.
     std::function<QString(QSize)> fitWidth;
+    // Set: each line's cell colours, computed in the same pass, just before the line.
+    engine::TextRun::ColorSink colors;
 };
 
 class ConversionRows final : public platform::RowSink {

@@ -43,7 +43,29 @@ template <typename LineFunction> bool forEachLine(QByteArrayView text, LineFunct
 
 TextOutput::TextOutput(const Options& o, bool asciiPalette, bool stdoutOpen, QByteArray* memory)
     : m_o(o), m_trim(o.trim), m_drawn(!o.render.isEmpty()), m_utf8(o.utf8.value_or(false)),
-      m_identity(asciiPalette), m_stdoutOpen(stdoutOpen), m_memory(memory) {}
+      m_identity(asciiPalette), m_stdoutOpen(stdoutOpen), m_memory(memory),
+      m_html(o.format == OutputFormat::Html), m_ansi(o.colors && o.format == OutputFormat::Text) {}
+
+bool TextOutput::addColors(const unsigned char* rgb, int columns) {
+    if (m_failed) return false;
+    try {
+        if (!wantsWholeText()) m_colors.rgb.clear();
+        m_colors.columns = columns;
+        m_colors.appendLine(rgb);
+    } catch (const std::bad_alloc&) {
+        m_colors = {};
+        m_failed = true;
+        m_errno = ENOMEM;
+        return false;
+    }
+    return true;
+}
+
+QByteArray TextOutput::outputLine(QByteArrayView codePage, const unsigned char* rgb,
+                                  int columns) const {
+    if (m_ansi) return text::ansiLine(codePage, rgb, columns, m_o.colorDepth, m_utf8);
+    return m_identity ? codePage.toByteArray() : lineBytes(codePage, m_utf8);
+}
 
 bool TextOutput::addLine(QByteArrayView line) {
     if (m_failed) return false;
@@ -69,7 +91,9 @@ bool TextOutput::addLine(QByteArrayView line) {
         return true;
     }
     if (!first) m_pending.append(m_utf8 ? "\n" : "\r\n");
-    if (m_identity)
+    if (m_ansi)
+        m_pending.append(outputLine(line, m_colors.line(0), m_colors.columns));
+    else if (m_identity)
         m_pending.append(line);
     else
         m_pending.append(lineBytes(line, m_utf8));
@@ -118,7 +142,16 @@ bool TextOutput::write(const char* data, qsizetype size) {
 }
 
 const QString& TextOutput::shownText() {
-    if (m_trim && !std::exchange(m_trimmed, true)) text::marginRemoveInPlace(m_shown);
+    if (m_trim && !std::exchange(m_trimmed, true)) {
+        // The colours are cut as the text is: the same lines, the same columns off the left.
+        if (!m_colors.isEmpty()) {
+            text::MarginScan scan;
+            for (QStringView line : QStringTokenizer(text::withoutEndMarks(m_shown), u"\r\n"))
+                scan.addLine(line);
+            m_colors = engine::trimmedColors(m_colors, scan.first(), scan.end(), scan.margin());
+        }
+        text::marginRemoveInPlace(m_shown);
+    }
     return m_shown;
 }
 
@@ -153,9 +186,60 @@ bool TextOutput::putTrimmedBytes() {
     return true;
 }
 
+// The lines as they stay (margins cut with --trim) with their colours; then each line with its
+// escapes, or the page. Held as lines: only a text in colour or a page is held so.
+bool TextOutput::putColoredText() {
+    QList<QByteArray> lines;
+    if (m_drawn) {
+        for (QStringView line : QStringTokenizer(shownText(), u"\r\n"))
+            lines.append(engine::toCodePage(line));
+        if (m_shown.isEmpty()) lines.clear();
+    } else {
+        QByteArrayView bytes(m_text);
+        if (m_trim) {
+            while (bytes.endsWith('\x1A'))
+                bytes.chop(1);
+        }
+        if (!m_first)
+            forEachLine(bytes, [&lines](qsizetype, QByteArrayView line) {
+                lines.append(line.toByteArray());
+                return true;
+            });
+        m_text = QByteArray();
+        if (m_trim) {
+            text::MarginScan scan;
+            for (const QByteArray& line : lines)
+                scan.addLine(engine::fromCodePage(line));
+            QList<QByteArray> kept;
+            for (qsizetype i = scan.first(); i < scan.end(); ++i)
+                kept.append(engine::toCodePage(
+                    text::marginCutLine(engine::fromCodePage(lines[i]), scan.margin())));
+            lines = std::move(kept);
+            if (!m_colors.isEmpty())
+                m_colors = engine::trimmedColors(m_colors, scan.first(), scan.end(), scan.margin());
+        }
+    }
+    const bool colored = m_o.colors && !m_colors.isEmpty();
+    if (m_html) {
+        m_pending += text::htmlPage(lines, colored ? &m_colors : nullptr, m_htmlStyle);
+        return true;
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) m_pending.append(m_utf8 ? "\n" : "\r\n");
+        m_pending += colored && i < m_colors.lines()
+                         ? outputLine(lines[i], m_colors.line(i), m_colors.columns)
+                         : outputLine(lines[i], nullptr, 0);
+        if (m_pending.size() >= kChunk && !flush()) return false;
+    }
+    if (m_utf8 && !lines.isEmpty()) m_pending.append('\n');
+    return true;
+}
+
 bool TextOutput::finish() {
     if (m_failed) return false;
-    if (m_drawn) {
+    if (m_html || (m_ansi && wantsWholeText())) {
+        if (!putColoredText()) return false;
+    } else if (m_drawn) {
         bool first = true;
         for (QStringView line : QStringTokenizer(shownText(), u"\r\n"))
             if (!putLine(line, std::exchange(first, false))) return false;

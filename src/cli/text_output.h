@@ -3,7 +3,9 @@
 #pragma once
 
 #include "cli/options.h"
+#include "engine/cell_colors.h"
 #include "io/atomic_file.h"
+#include "text/colored_text.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,10 +26,18 @@ public:
     // memory: set, the text is kept there instead of written to standard output.
     TextOutput(const Options& o, bool asciiPalette, bool stdoutOpen, QByteArray* memory = nullptr);
 
-    // True when the text is wanted whole before anything is written (margin removal, rendering).
-    bool wantsWholeText() const { return m_trim || m_drawn; }
+    // True when the text is wanted whole before anything is written (margin removal, rendering,
+    // an HTML page).
+    bool wantsWholeText() const { return m_trim || m_drawn || m_html; }
+    // The page's title, font and colours, for --format html.
+    void setHtmlStyle(const text::HtmlStyle& style) { m_htmlStyle = style; }
+    // With --color or an HTML page: the colours of the line that comes next (columns colours, 3
+    // bytes each).
+    bool addColors(const unsigned char* rgb, int columns);
     // One converted line (code-page bytes, no line break); false once writing has failed.
     bool addLine(QByteArrayView line);
+    // The colours of the text shownText() gives, line by line; empty without colours.
+    const engine::CellColors& shownColors() const { return m_colors; }
     // With --render, after the last line: the text as the view shows it, margins removed with
     // --trim. Held once, as it was decoded line by line; the output is made from it too.
     const QString& shownText();
@@ -43,6 +53,9 @@ private:
     // Adds one line of a text wanted whole in the output form, written in pieces as it goes.
     bool putLine(QStringView line, bool first);
     bool putTrimmedBytes();
+    // The text with its colours, as terminal escapes or a page, once it is whole.
+    bool putColoredText();
+    QByteArray outputLine(QByteArrayView codePage, const unsigned char* rgb, int columns) const;
 
     const Options& m_o;
     bool m_trim;
@@ -58,6 +71,10 @@ private:
     QByteArray m_text; // --trim alone: the whole text in code-page bytes, a byte a half-width
     QString m_shown;   // --render: the whole text
     bool m_trimmed = false;
+    bool m_html;                 // --format html
+    bool m_ansi;                 // colour escapes in the text
+    engine::CellColors m_colors; // whole-text forms: every line's; else the next line's
+    text::HtmlStyle m_htmlStyle;
     QByteArray m_pending; // output bytes not yet written
     std::unique_ptr<io::FileWriter> m_file;
 };

@@ -56,8 +56,10 @@ int textColumns(const QByteArray& utf8) {
     return columns;
 }
 
-// What the tool writes to a terminal of that many columns (0: one that gives no size).
-QByteArray onTerminalOf(const QStringList& args, const char* locale, int columns = 0) {
+// What the tool writes to a terminal of that many columns (0: one that gives no size). Without
+// colours unless env turns them on.
+QByteArray onTerminalOf(const QStringList& args, const char* locale, int columns = 0,
+                        const QStringList& env = {"NO_COLOR=1"}) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     EXPECT_GE(master, 0);
     ::grantpt(master);
@@ -73,9 +75,12 @@ QByteArray onTerminalOf(const QStringList& args, const char* locale, int columns
     size.ws_col = ushort(columns);
     ::ioctl(s, TIOCSWINSZ, &size);
     QProcess p;
-    QProcessEnvironment env = test::toolEnvironment(locale);
-    env.remove("COLUMNS");
-    p.setProcessEnvironment(env);
+    QProcessEnvironment environment = test::toolEnvironment(locale);
+    for (const char* name : {"COLUMNS", "NO_COLOR", "COLORTERM", "TERM"})
+        environment.remove(QString::fromLatin1(name));
+    for (const QString& set : env)
+        environment.insert(set.section(u'=', 0, 0), set.section(u'=', 1));
+    p.setProcessEnvironment(environment);
     p.setStandardOutputFile(slave);
     p.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"), args);
     EXPECT_TRUE(p.waitForFinished(60000));
@@ -1315,4 +1320,19 @@ TEST_F(ConvertTool, OnATerminalTheTextFitsItsWidth) {
     EXPECT_EQ(firstLine(onTerminalOf({"--height", "1000", photo}, "C.UTF-8", 40)), 40);
     // Pipes and files keep the settings' width.
     EXPECT_EQ(firstLine(convert({"--utf8", photo}).out), 70);
+}
+
+TEST_F(ConvertTool, OnATerminalColourFollowsItsWishes) {
+    const QString photo = picture("wide.png", 200, 8, [](int x, int) { return x; });
+    const auto shown = [&](const QStringList& env) {
+        return onTerminalOf({"-w", "20", photo}, "C.UTF-8", 40, env);
+    };
+    EXPECT_TRUE(shown({"TERM=xterm"}).contains("\x1b[38;5;"));
+    EXPECT_TRUE(shown({"TERM=xterm", "COLORTERM=truecolor"}).contains("\x1b[38;2;"));
+    for (const QStringList& off :
+         {QStringList{"TERM=xterm", "NO_COLOR=1"}, QStringList{"TERM=dumb"}, QStringList{"TERM="}})
+        EXPECT_FALSE(shown(off).contains('\x1b')) << off.join(u' ').toStdString();
+    EXPECT_FALSE(
+        onTerminalOf({"-w", "20", "--color", "never", photo}, "C.UTF-8", 40, {"TERM=xterm"})
+            .contains('\x1b'));
 }

@@ -20,13 +20,14 @@ constexpr int kInkFloor = 31;
 // A cell with less ink than a full-contrast line this share of a cell width long is blank.
 constexpr float kBlankLength = 0.3f;
 // Weights of the choice: direction, place, coarse shape and ink cover.
-// Direction decides the family, height decides _ - ~ ' , and the coarse shape breaks ties: a
-// stronger shape term would pick brackets for straight lines near a cell's side.
+// Direction decides the family, height decides _ - ~ ' , and the coarse shape breaks ties and
+// places curves; the straightness term keeps it from drawing a straight line near a cell's side
+// with a bracket.
 constexpr float kAngleWeight = 2.0f;
-constexpr float kStraightWeight = 3.0f;
+constexpr float kStraightWeight = 4.5f;
 constexpr float kPlaceWeight = 2.0f;
 constexpr float kPlaceAcross = 0.1f; // sideways place matters far less than height
-constexpr float kShapeWeight = 0.2f;
+constexpr float kShapeWeight = 1.0f;
 constexpr float kCoverWeight = 1.0f;
 // Full-width cells: a pair of half-width strokes costs this much more than its halves' mean (a
 // blank half costs nothing: "| " draws a line in the left half of a cell).

@@ -35,6 +35,14 @@ void addRowLevels(const unsigned char* __restrict row, int W, quint32* __restric
 
 using RowAdder = void (*)(const unsigned char*, int, quint32*);
 
+// Adds every byte of one stored row to acc: blue, green, red and the spare byte of each pixel, so
+// that the loop is one plain widening add the compiler vectorises.
+void addRowColors(const unsigned char* __restrict row, int W, quint32* __restrict acc) {
+    const int n = W * PixelView::kPixelBytes;
+    for (int i = 0; i < n; ++i)
+        acc[i] += row[i];
+}
+
 RowAdder rowAdder(ChannelFlags f) {
     static constexpr std::array<RowAdder, 8> adders = {
         addRowLevels<true, true, true>,   addRowLevels<false, false, true>,
@@ -111,7 +119,7 @@ bool feedRows(TextRun& run, const PixelView& view) {
 } // namespace
 
 std::optional<QByteArray> convertText(const PixelView& view, const RunParams& p,
-                                      const RunHooks& hooks) {
+                                      const RunHooks& hooks, CellColors* colors) {
     const qint64 size = textSize(view.W, view.H, p);
     if (size > kTextSizeLimit) return std::nullopt;
     QByteArray text;
@@ -124,6 +132,13 @@ std::optional<QByteArray> convertText(const PixelView& view, const RunParams& p,
         text.append(line);
         return true;
     });
+    if (colors) {
+        *colors = CellColors{run.colorColumns(), {}};
+        run.sendColors([colors](const unsigned char* rgb, int) {
+            colors->appendLine(rgb);
+            return true;
+        });
+    }
     if (run.empty()) return QByteArray();
     if (!feedRows(run, view)) return std::nullopt;
     return text;
@@ -181,6 +196,11 @@ void TextRun::setTone(int lo, int hi) {
 
 TextRun::~TextRun() = default;
 
+void TextRun::sendColors(ColorSink sink) {
+    m_colorSink = std::move(sink);
+    if (m_colorSink) m_lineColors.assign(size_t(m_e) * size_t(m_u) * 3, 0);
+}
+
 // Starts every line whose first row is the one arriving now. Both tests against H use the value
 // rounded to single precision; y grows by repeated addition of f.
 void TextRun::openLines() {
@@ -195,11 +215,19 @@ void TextRun::openLines() {
         line.reuse = line.rowsWanted == 1 && start == m_singleRow;
         m_singleRow = line.rowsWanted == 1 ? start : -1;
         if (!line.reuse) {
-            if (!m_spareSums.empty()) {
-                line.columnSums = std::move(m_spareSums.back());
-                m_spareSums.pop_back();
-            }
-            line.columnSums.assign(size_t(m_W), 0u);
+            const auto sums = [](std::vector<std::vector<quint32>>& spare, size_t n) {
+                std::vector<quint32> v;
+                if (!spare.empty()) {
+                    v = std::move(spare.back());
+                    spare.pop_back();
+                }
+                v.assign(n, 0u);
+                return v;
+            };
+            // The shape modes pass lines for their colours only.
+            if (!m_reduced) line.columnSums = sums(m_spareSums, size_t(m_W));
+            if (m_colorSink)
+                line.colorSums = sums(m_spareColorSums, size_t(m_W) * PixelView::kPixelBytes);
         }
         m_open.push_back(std::move(line));
         m_yNext += m_f;
@@ -222,9 +250,18 @@ bool TextRun::addRow(const unsigned char* row) {
         m_addRow(row, m_W, m_reduced->rowSums());
         m_reduced->rowAdded();
         if (m_scanning && !m_holding) scanRowLevels(row, m_W, m_params.channels, m_m0, m_m1);
+        if (m_colorSink && !passRow(row)) return false;
         ++m_row;
         return true;
     }
+    if (!passRow(row)) return false;
+    if (m_scanning && !m_holding && !scanRow(row)) return false;
+    ++m_row;
+    return true;
+}
+
+// Adds the row to the lines it belongs to, and completes those it ends.
+bool TextRun::passRow(const unsigned char* row) {
     openLines();
     for (Line& line : m_open) {
         // Row dy of a line is floor(y + dy) with the sum in double precision: when y lies just
@@ -232,7 +269,8 @@ bool TextRun::addRow(const unsigned char* row) {
         if (line.reuse || line.rowsSeen == line.rowsWanted ||
             int(std::floor(line.y + line.rowsSeen)) != m_row)
             continue;
-        m_addRow(row, m_W, line.columnSums.data());
+        if (!m_reduced) m_addRow(row, m_W, line.columnSums.data());
+        if (m_colorSink) addRowColors(row, m_W, line.colorSums.data());
         ++line.rowsSeen;
     }
     // Lines go out in order: a later line that is done waits for the one before it.
@@ -242,15 +280,21 @@ bool TextRun::addRow(const unsigned char* row) {
         m_open.pop_front();
         const bool ok = completeLine(line);
         if (!line.columnSums.empty()) m_spareSums.push_back(std::move(line.columnSums));
+        if (!line.colorSums.empty()) m_spareColorSums.push_back(std::move(line.colorSums));
         if (!ok) return false;
     }
-    if (m_scanning && !m_holding && !scanRow(row)) return false;
-    ++m_row;
     return true;
 }
 
 // Averages the line's cells; they go out at once, or wait while the tone range is unknown.
 bool TextRun::completeLine(Line& line) {
+    if (m_colorSink && !line.reuse) lineColors(line);
+    if (m_reduced) {
+        // The shape modes' text comes at the end: the colours wait for it.
+        m_shapeColors.append(reinterpret_cast<const char*>(m_lineColors.data()),
+                             qsizetype(m_lineColors.size()));
+        return true;
+    }
     const int percent = int(std::floor(line.y / m_H * 100));
     for (int col = 0; col < m_e; ++col) {
         if (percent != m_lastPercent) {
@@ -273,9 +317,45 @@ bool TextRun::completeLine(Line& line) {
     }
     if (m_scanning) {
         m_waiting.append(reinterpret_cast<const char*>(m_averages.data()), m_e);
+        if (m_colorSink)
+            m_waitingColors.append(reinterpret_cast<const char*>(m_lineColors.data()),
+                                   qsizetype(m_lineColors.size()));
         return true;
     }
-    return sendLine(m_averages.data());
+    return sendLine(m_averages.data(), m_lineColors.data());
+}
+
+// Each cell's mean colour, rounded to the nearest; a full-width cell's two halves each their own
+// (a cell one pixel wide gives both halves that pixel).
+void TextRun::lineColors(const Line& line) {
+    const quint32* sums = line.colorSums.data();
+    unsigned char* out = m_lineColors.data();
+    const auto mean = [&](int first, int last) {
+        qint64 b = 0, g = 0, r = 0;
+        for (int i = first; i < last; ++i) {
+            const quint32* px = sums + size_t(m_cellColumns[size_t(i)]) * PixelView::kPixelBytes;
+            b += px[0];
+            g += px[1];
+            r += px[2];
+        }
+        const qint64 n = qint64(line.rowsWanted) * (last - first);
+        *out++ = (unsigned char)((2 * r + n) / (2 * n));
+        *out++ = (unsigned char)((2 * g + n) / (2 * n));
+        *out++ = (unsigned char)((2 * b + n) / (2 * n));
+    };
+    for (int col = 0; col < m_e; ++col) {
+        const int first = m_cellStart[size_t(col)], last = m_cellStart[size_t(col) + 1];
+        if (m_u == 1) {
+            mean(first, last);
+            continue;
+        }
+        const int half = first + (last - first + 1) / 2;
+        mean(first, half);
+        if (half < last)
+            mean(half, last);
+        else
+            mean(first, half);
+    }
 }
 
 void TextRun::mapLine(const unsigned char* averages, char* out) const {
@@ -283,7 +363,11 @@ void TextRun::mapLine(const unsigned char* averages, char* out) const {
         std::memcpy(out, m_P.constData() + qsizetype(m_unitOf[averages[col]]) * m_u, size_t(m_u));
 }
 
-bool TextRun::sendLine(const unsigned char* averages) {
+bool TextRun::sendLine(const unsigned char* averages, const unsigned char* colors) {
+    if (m_colorSink && !m_colorSink(colors, colorColumns())) {
+        m_stopped = true;
+        return false;
+    }
     mapLine(averages, m_lineBytes.data());
     if (!m_sink(QByteArrayView(m_lineBytes))) {
         m_stopped = true;
@@ -356,9 +440,12 @@ bool TextRun::chooseTone(int m0, int m1) {
     setTone(lo, hi);
     if (m_reduced) return true;
     const QByteArray waiting = std::exchange(m_waiting, QByteArray());
+    const QByteArray colors = std::exchange(m_waitingColors, QByteArray());
     const auto* averages = reinterpret_cast<const unsigned char*>(waiting.constData());
+    const auto* rgb = reinterpret_cast<const unsigned char*>(colors.constData());
+    const qsizetype stride = qsizetype(m_lineColors.size());
     for (qsizetype line = 0; line * m_e < waiting.size(); ++line)
-        if (!sendLine(averages + line * m_e)) return false;
+        if (!sendLine(averages + line * m_e, rgb ? rgb + line * stride : nullptr)) return false;
     return true;
 }
 
@@ -400,9 +487,22 @@ bool TextRun::finish() {
         m_reduced->finish();
         if (m_holding) return true;
         if (m_scanning) chooseTone(m_m0, m_m1);
+        const qsizetype stride = qsizetype(m_lineColors.size());
+        qsizetype line = 0;
         const bool done = shapeLevels(
             m_reduced->levels(), m_reduced->width(), m_reduced->height(), m_reduced->factor(),
-            [&](const char* bytes, qsizetype n) { return m_sink(QByteArrayView(bytes, n)); });
+            [&](const char* bytes, qsizetype n) {
+                if (m_colorSink) {
+                    // A line the rows never completed keeps the colours of the one before.
+                    const qsizetype at = std::min(line++, m_shapeColors.size() / stride - 1);
+                    const auto* rgb =
+                        reinterpret_cast<const unsigned char*>(m_shapeColors.constData());
+                    if (!m_colorSink(at >= 0 ? rgb + at * stride : m_lineColors.data(),
+                                     colorColumns()))
+                        return false;
+                }
+                return m_sink(QByteArrayView(bytes, n));
+            });
         if (!done) m_stopped = true;
         return done;
     }

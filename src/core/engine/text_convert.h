@@ -2,6 +2,7 @@
 // range onto palette units; over a whole view or row by row as a picture is decoded.
 #pragma once
 
+#include "engine/cell_colors.h"
 #include "engine/convert_mode.h"
 #include "engine/pixel_block.h"
 #include "engine/pixel_level.h"
@@ -49,9 +50,10 @@ inline constexpr qint64 kTextSizeLimit = qint64(1) << 30;
 qint64 textSize(int W, int H, const RunParams& p);
 
 // The converted text as code-page bytes, lines joined by CR LF, no final CR LF; nullopt when
-// stopped (nothing is produced) or when the text would pass kTextSizeLimit.
+// stopped (nothing is produced) or when the text would pass kTextSizeLimit. With colors, each
+// character's cell colour too, from the same pass.
 std::optional<QByteArray> convertText(const PixelView& view, const RunParams& p,
-                                      const RunHooks& hooks = {});
+                                      const RunHooks& hooks = {}, CellColors* colors = nullptr);
 
 // What a run reads from the pixels, before the tone range: each cell's mean level in tone mode,
 // the picture's reduced levels in the shape modes.
@@ -96,6 +98,9 @@ class TextRun {
 public:
     // Receives each line without its line break; false stops the run.
     using LineSink = std::function<bool(QByteArrayView line)>;
+    // Receives the colours of the line about to go out: columns colours (colorColumns()), 3
+    // bytes each (red, green, blue); false stops the run.
+    using ColorSink = std::function<bool(const unsigned char* rgb, int columns)>;
     // Picks the tone range once the darkest and lightest levels are known (automatic range).
     using ToneChoice = std::function<std::pair<int, int>(int m0, int m1)>;
 
@@ -109,6 +114,12 @@ public:
 
     // True when the run gives the empty text: no line will come.
     bool empty() const { return m_empty; }
+    // Computes each cell's mean colour beside its level, in the same pass, and hands each line's
+    // colours to sink just before the line (call before the first row). Without it the run reads
+    // no colour at all.
+    void sendColors(ColorSink sink);
+    // Colours a line: one a half-width column, two a full-width cell.
+    int colorColumns() const { return m_e * m_u; }
     // Takes the next row; false once the run has stopped.
     bool addRow(const unsigned char* row);
     // After the last row: sends what still waits. False when stopped.
@@ -131,11 +142,14 @@ private:
         int rowsSeen = 0;
         bool reuse = false; // the averages of the line before, from the same single row
         std::vector<quint32> columnSums;
+        std::vector<quint32> colorSums; // blue, green, red and the spare byte a pixel column
     };
     void openLines();
+    bool passRow(const unsigned char* row);
     bool completeLine(Line& line);
+    void lineColors(const Line& line);
     void mapLine(const unsigned char* averages, char* out) const;
-    bool sendLine(const unsigned char* averages);
+    bool sendLine(const unsigned char* averages, const unsigned char* colors);
     bool scanRow(const unsigned char* row);
     bool chooseTone(int m0, int m1);
     void setTone(int lo, int hi);
@@ -157,7 +171,7 @@ private:
     int m_lastPercent = -1;
     std::vector<int> m_cellColumns, m_cellStart;
     std::deque<Line> m_open; // lines that started, in order
-    std::vector<std::vector<quint32>> m_spareSums;
+    std::vector<std::vector<quint32>> m_spareSums, m_spareColorSums;
     std::vector<unsigned char> m_averages; // one line's cell averages
     int m_singleRow = -1;                  // the row of the last line opened, if it has one row
     std::vector<int> m_unitOf; // unit index of each cell average, once the tone is known
@@ -170,6 +184,12 @@ private:
     bool m_holding = false;
     int m_m0 = 255, m_m1 = 0;
     QByteArray m_waiting;
+    // Colours: the sink, one line's colours, those of the lines that wait, and in the shape
+    // modes those of every line until the text comes at the end.
+    ColorSink m_colorSink;
+    std::vector<unsigned char> m_lineColors;
+    QByteArray m_waitingColors;
+    QByteArray m_shapeColors;
     void (*m_addRow)(const unsigned char*, int, quint32*) = nullptr;
     // Trace mode reads the whole picture, reduced, before its first line: strokes are chosen
     // with their neighbours, and light lines on dark are known only at the end.

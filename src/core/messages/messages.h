@@ -325,6 +325,14 @@ inline const Text toneForm{
     u"--tone takes LO:HI, whole numbers from 0 to 255 with LO below HI"_s};
 inline const Text modeName{u"--mode には tone, trace, mix のどれかを指定します"_s,
                            u"--mode takes tone, trace or mix"_s};
+inline const Text colorWhen{u"--color には auto, always, never のどれかを指定します"_s,
+                            u"--color takes auto, always or never"_s};
+inline const Text formatName{u"--format には text か html を指定します"_s,
+                             u"--format takes text or html"_s};
+inline const Text htmlIsUtf8{u"--format html のページは UTF-8 です。--sjis は指定できません"_s,
+                             u"--format html writes a UTF-8 page; --sjis does not apply"_s};
+inline const Text htmlSeveralNeedsDir{u"複数の画像の --format html には --output-dir が要ります"_s,
+                                      u"--format html with several pictures needs --output-dir"_s};
 inline const Text areaForm{u"--area には X1,Y1,X2,Y2 を 4 つの整数で指定します"_s,
                            u"--area takes X1,Y1,X2,Y2, four whole numbers"_s};
 // An area that holds no pixel of a W x H picture.

@@ -347,3 +347,105 @@ TEST(TextRun, TextSizeIsKnownBeforeTheRunAndBoundsIt) {
     EXPECT_FALSE(convertText(zumbrel::test::flatPicture(1, 32767, 0).view(), wide).has_value());
     EXPECT_EQ(textSize(0, 5, wide), 0);
 }
+
+namespace {
+
+// Each cell's mean colour as the rules define it, pixel by pixel: the cell's pixels, or in a
+// full-width cell the first and the second half of its columns.
+CellColors referenceColors(const PixelView& b, const RunParams& p) {
+    const int e = p.zenFlg ? p.textWidth / 2 : p.textWidth;
+    const int u = p.zenFlg ? 2 : 1;
+    const double d = double(b.W) / e, f = p.zenFlg ? d : 2 * d;
+    CellColors colors{e * u, {}};
+    for (double y = 0; float(y) < b.H; y += f) {
+        for (int col = 0; col < e; ++col) {
+            const double x0 = double(b.W) / e * col;
+            std::vector<int> xs;
+            for (int dx = 0; dx < d; ++dx)
+                xs.push_back(int(std::floor(x0 + dx)));
+            const size_t half = u == 1 ? xs.size() : (xs.size() + 1) / 2;
+            const auto mean = [&](size_t from, size_t to) {
+                qint64 sum[3] = {}, n = 0;
+                for (int dy = 0; dy < f && float(y + dy) < b.H; ++dy)
+                    for (size_t i = from; i < to; ++i) {
+                        const unsigned char* px = b.pixel(xs[i], int(std::floor(y + dy)));
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += px[2 - c];
+                        ++n;
+                    }
+                for (int c = 0; c < 3; ++c)
+                    colors.rgb.append(char(std::lround(double(sum[c]) / double(n) + 1e-9)));
+            };
+            mean(0, half);
+            if (u == 2) half < xs.size() ? mean(half, xs.size()) : mean(0, half);
+        }
+    }
+    return colors;
+}
+
+} // namespace
+
+TEST(TextRun, ColoursAreTheCellMeansAndLeaveTheTextAsItIs) {
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{1, 1}, {3, 7}, {10, 5}, {37, 23}, {64, 48}, {333, 41}, {999, 11}};
+    int seed = 11;
+    for (const Size sz : sizes) {
+        const Picture img = noise(sz.w, sz.h, quint32(seed++));
+        for (const int width : {1, 3, 80, 333})
+            for (const bool zen : {false, true}) {
+                if (zen && width < 2) continue;
+                // Red and blue only: the colours are the true RGB whatever the tone reads.
+                const RunParams p = params(width, zen, false, {true, false, true}, 0, 255);
+                SCOPED_TRACE(testing::Message() << sz.w << "x" << sz.h << " width " << width
+                                                << (zen ? " zenkaku" : ""));
+                const CellColors expected = referenceColors(img.view(), p);
+                CellColors colors;
+                EXPECT_EQ(convertText(img.view(), p, {}, &colors).value_or("<none>"),
+                          convertText(img.view(), p).value_or("<x>"));
+                EXPECT_EQ(colors.columns, expected.columns);
+                EXPECT_EQ(colors.rgb, expected.rgb);
+            }
+    }
+}
+
+TEST(TextRun, ColoursOfLinesThatWaitForTheToneRange) {
+    // The automatic range holds lines back: their colours go out with them, each before its line.
+    const Picture img = noise(90, 300, 4);
+    RunParams p = params(40, false, false, {}, 0, 255);
+    const CellColors expected = referenceColors(img.view(), p);
+    QByteArray colors, text;
+    int order = 0;
+    TextRun run(
+        img.view().W, img.view().H, p, {},
+        [&](QByteArrayView line) {
+            EXPECT_EQ(order++ % 2, 1);
+            text.append(line);
+            return true;
+        },
+        [](int, int) { return std::pair(0, 255); });
+    run.sendColors([&](const unsigned char* rgb, int columns) {
+        EXPECT_EQ(order++ % 2, 0);
+        EXPECT_EQ(columns, run.colorColumns());
+        colors.append(reinterpret_cast<const char*>(rgb), 3 * columns);
+        return true;
+    });
+    for (int y = 0; y < img.H; ++y)
+        ASSERT_TRUE(run.addRow(img.view().row(y)));
+    ASSERT_TRUE(run.finish());
+    EXPECT_EQ(colors, expected.rgb);
+    EXPECT_EQ(text, convertText(img.view(), p).value().replace("\r\n", ""));
+}
+
+TEST(CellColors, TrimmedAsTheMarginsAreCut) {
+    CellColors c{3, {}};
+    for (int i = 0; i < 4 * 3 * 3; ++i)
+        c.rgb.append(char(i));
+    const CellColors t = trimmedColors(c, 1, 3, 2);
+    EXPECT_EQ(t.columns, 1);
+    EXPECT_EQ(t.lines(), 2);
+    EXPECT_EQ(t.at(0, 0), (Rgb{15, 16, 17})); // line 1, column 2
+    EXPECT_EQ(t.at(1, 0), (Rgb{24, 25, 26}));
+    EXPECT_TRUE(trimmedColors(c, 2, 2, 0).isEmpty());
+}
