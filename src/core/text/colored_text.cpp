@@ -4,10 +4,9 @@
 
 #include <QHash>
 #include <algorithm>
-#include <array>
 #include <cmath>
 
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace zumbrel::text {
@@ -124,16 +123,17 @@ std::vector<Run> colorRuns(const Pieces& pieces, double tolerance, std::vector<R
         const qint64 v = (2 * sum + n) / (2 * n);
         return (unsigned char)std::min<qint64>(255, (v + step / 2) / step * step);
     };
-    std::map<std::array<unsigned char, 3>, int> index;
+    std::unordered_map<quint32, int> index; // 0xRRGGBB to its place in the palette
     std::vector<Run> runs;
     size_t from = 0;
     qint64 r = 0, g = 0, b = 0, n = 0;
     const auto close = [&](size_t to) {
         int color = -1;
         if (n > 0) {
-            const std::array<unsigned char, 3> key{rounded(r, n), rounded(g, n), rounded(b, n)};
-            const auto [it, added] = index.try_emplace(key, int(palette.size()));
-            if (added) palette.push_back({key[0], key[1], key[2]});
+            const Rgb c{rounded(r, n), rounded(g, n), rounded(b, n)};
+            const auto [it, added] = index.try_emplace(quint32(c.r) << 16 | quint32(c.g) << 8 | c.b,
+                                                       int(palette.size()));
+            if (added) palette.push_back(c);
             color = it->second;
         }
         if (to > from) runs.push_back({from, to, color});
