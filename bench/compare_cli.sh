@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # zumbrel-convert beside the decoders' own floors and jp2a, case by case, each with its target:
-#   [OLD_TOOL=OTHER/zumbrel-convert] compare_cli.sh [BUILD_DIR] [PHOTO]
+#   [OLD_TOOL=OTHER/zumbrel-convert] [ONLY=colour] compare_cli.sh [BUILD_DIR] [PHOTO]
 # CPU time (user + system) and wall time are medians of interleaved runs (RUNS, default 9):
 # every command of a case runs once per round, so a noisy machine slows them alike. Peak memory
 # is the maximum resident set size from /usr/bin/time -v. The pictures it makes are kept in
@@ -119,9 +119,46 @@ def case(title, path, floor_name, floor_cmd, target_floor, target_jp2a=None, ext
 print(f"zumbrel-convert: {tool}\nwidth 200 unless said, medians of {runs} interleaved runs")
 
 baseline = f"{cache}/baseline.jpg"
+old_tool = os.environ.get("OLD_TOOL")
+
+
+def colour_case():
+    """Colour beside the plain text at width 200: escapes and the HTML page, in the same pass."""
+    commands = {"plain": (zc(baseline), None),
+                "--color always": (zc(baseline)[:-1] + ["--color", "always", baseline], None),
+                "--format html": (zc(baseline)[:-1] + ["--format", "html", baseline], None)}
+    if old_tool:
+        commands["OLD_TOOL plain"] = (zc(baseline, 200, old_tool), None)
+    m = measure(commands)
+    print(f"\nColour, baseline JPEG, 17.9 MP, width 200")
+    print(f"  {'command':<26} {'CPU ms':>8} {'wall ms':>8}")
+    for name, (wall, cpu) in m.items():
+        print(f"  {name:<26} {ms(cpu)} {ms(wall)}")
+    for name in ("--color always", "--format html"):
+        r = m[name][1] / m["plain"][1]
+        print(f"  {name} CPU vs plain: {r:.3f}x   target <= 1.1x: {verdict(r, 1.1)}")
+        results.append(("Colour, width 200", f"{name} vs plain", r, 1.1))
+    if old_tool:
+        r = m["plain"][1] / m["OLD_TOOL plain"][1]
+        print(f"  plain CPU vs OLD_TOOL plain: {r:.3f}x   target <= 1.02x: {verdict(r, 1.02)}")
+        results.append(("Colour, width 200", "plain vs OLD_TOOL", r, 1.02))
+    text = subprocess.run(zc(baseline)[:-3] + ["--utf8", baseline], stdout=subprocess.PIPE).stdout
+    page = subprocess.run(zc(baseline)[:-3] + ["--format", "html", baseline],
+                          stdout=subprocess.PIPE).stdout
+    r = len(page) / len(text)
+    print(f"  HTML {len(page)} bytes, plain UTF-8 text {len(text)} bytes: {r:.2f}x"
+          f"   target <= 4x: {verdict(r, 4)}")
+    results.append(("Colour, width 200", "HTML size vs text", r, 4.0))
+
+
+if os.environ.get("ONLY") == "colour":
+    colour_case()
+    for title, what, ratio, target in results:
+        print(f"  {title:<44} {what:<26} {ratio:6.3f}  <= {target:<5} {verdict(ratio, target)}")
+    sys.exit(0)
+colour_case()
 # The default path: rows converted as the decoder delivers them, at a narrow, the usual and the
 # widest width. OLD_TOOL=PATH (another build's zumbrel-convert) runs beside it in the same rounds.
-old_tool = os.environ.get("OLD_TOOL")
 for width in (80, 200, 999):
     old = {"OLD_TOOL": (zc(baseline, width, old_tool), None)} if old_tool else None
     m = case(f"Baseline JPEG, 17.9 MP, width {width}", baseline, "djpeg",

@@ -64,10 +64,10 @@ public:
     }
 
     Rendered render(const QString& text, const settings::Settings& s, const uchar* pixels, int w,
-                    int h, const QByteArray& path,
-                    const std::function<bool(qint64)>& take) override {
+                    int h, const QByteArray& path, const std::function<bool(qint64)>& take,
+                    const engine::CellColors& colors) override {
         const QImage picData(pixels, w, h, qsizetype(w) * 4, QImage::Format_RGB32);
-        const Outcome<QImage> image = platform::renderText(text, s, picData, take);
+        const Outcome<QImage> image = platform::renderText(text, s, picData, take, colors);
         if (!image) return {Rendered::TooLarge};
         if (image->isNull()) return {Rendered::Empty};
         // Streamed to the file: beside the drawing, saving takes only a piece of the file.

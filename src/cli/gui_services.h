@@ -2,6 +2,7 @@
 // drawing text (the rendering and the darkness sort) and the pictures left to Qt's readers.
 #pragma once
 
+#include "engine/cell_colors.h"
 #include "engine/glyph_shapes.h"
 #include "engine/outcome.h"
 #include "gui_services_iid.h"
@@ -47,11 +48,12 @@ public:
     // The text drawn as the text view draws it, over the area that was converted (w x h pixels of
     // 4 bytes, top row first), written to the file at path: PNG for a name ending in ".png",
     // else BMP. take is asked for the bytes the drawing holds once the text is measured; an
-    // answer of false refuses it (TooLarge, as a drawing no surface can hold). Any thread, once
-    // drawing started.
+    // answer of false refuses it (TooLarge, as a drawing no surface can hold). colors not empty:
+    // each character in its cell's colour. Any thread, once drawing started.
     virtual Rendered render(const QString& text, const settings::Settings& s, const uchar* pixels,
                             int w, int h, const QByteArray& path,
-                            const std::function<bool(qint64)>& take) = 0;
+                            const std::function<bool(qint64)>& take,
+                            const engine::CellColors& colors) = 0;
 };
 
 } // namespace zumbrel::cli

@@ -15,6 +15,7 @@
 #include "io/small_file.h"
 #include "messages/messages.h"
 #include "platform/decode/picture_decoder.h"
+#include "settings/live_setting.h"
 #include "settings/settings.h"
 
 #include <QFile>
@@ -185,8 +186,8 @@ struct Tool {
     int run();
     int convert();
     bool decode(cli::ConversionRows& rows, QByteArray* why);
-    int render(const QString& shown, const settings::Settings& s, const cli::ConversionRows& rows,
-               qint64 held);
+    int render(const QString& shown, const engine::CellColors& colors, const settings::Settings& s,
+               const cli::ConversionRows& rows, qint64 held);
 };
 
 // Decodes the picture into the rows; formats left to Qt's readers go through Qt Gui. False with
@@ -236,8 +237,8 @@ bool Tool::decode(cli::ConversionRows& rows, QByteArray* why) {
 // Draws the text as the text view does and saves the picture: PNG for ".png", BMP for ".bmp".
 // The drawing takes its share of the memory a picture may use beside what the picture holds
 // (held): one that cannot fit is refused, in a batch it waits for the others' memory.
-int Tool::render(const QString& shown, const settings::Settings& s, const cli::ConversionRows& rows,
-                 qint64 held) {
+int Tool::render(const QString& shown, const engine::CellColors& colors,
+                 const settings::Settings& s, const cli::ConversionRows& rows, qint64 held) {
     QString error;
     cli::GuiServices* services = drawing(&error);
     if (!services) return cannotDraw(error);
@@ -251,7 +252,7 @@ int Tool::render(const QString& shown, const settings::Settings& s, const cli::C
     };
     const cli::GuiServices::Rendered r =
         services->render(shown, s, rows.area().data(), rows.areaSize().width(),
-                         rows.areaSize().height(), o.render, take);
+                         rows.areaSize().height(), o.render, take, colors);
     switch (r.status) {
     case cli::GuiServices::Rendered::Written:
         return kDone;
@@ -323,7 +324,7 @@ int Tool::convert() {
         std::all_of(palette.begin(), palette.end(), [](char ch) { return uchar(ch) < 0x80; });
     cli::TextOutput output(o, ascii, stdoutOpen, text);
     if (o.format == cli::OutputFormat::Html) output.setHtmlStyle(htmlStyle(s, picture()));
-    if (o.colors) {
+    if (o.colors || o.renderColors) {
         plan.colors = [&output](const unsigned char* rgb, int columns) {
             return output.addColors(rgb, columns);
         };
@@ -350,7 +351,8 @@ int Tool::convert() {
     if (!o.render.isEmpty()) {
         const QString& shown = output.shownText();
         const qint64 area = qint64(rows.area().size());
-        drawn = render(shown, s, rows, std::max(rows.reserved(), area) + shown.size() * 2);
+        drawn = render(shown, o.renderColors ? output.shownColors() : engine::CellColors(), s, rows,
+                       std::max(rows.reserved(), area) + shown.size() * 2);
     }
     if (!output.finish()) return fail(output.message());
     return drawn;
@@ -669,6 +671,11 @@ int settleWidth(cli::Options& o) {
 // Whether each character's colour is wanted: an HTML page unless --color never; terminal escapes
 // with --color always, or with auto on standard output when it is a terminal that wants them.
 void settleColors(cli::Options& o) {
+    o.renderColors =
+        !o.render.isEmpty() &&
+        (o.color == cli::ColorWhen::Always ||
+         (o.color == cli::ColorWhen::Auto && !o.settingsFile.isEmpty() &&
+          settings::readColorText(settings::liveSettingPath(QFile::decodeName(o.settingsFile)))));
     if (o.format == cli::OutputFormat::Html) {
         o.utf8 = true;
         o.colors = o.color != cli::ColorWhen::Never;

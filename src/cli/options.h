@@ -56,6 +56,9 @@ struct Options {
     // or the page's runs), and the escapes' depth.
     bool colors = false;
     text::ColorDepth colorDepth = text::ColorDepth::Palette256;
+    // --render draws in colour: --color always, or auto when the window's 色付き is on in the
+    // settings beside the --settings file.
+    bool renderColors = false;
     bool help = false;
     bool version = false;
 };

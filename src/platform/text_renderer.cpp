@@ -1,5 +1,6 @@
 #include "platform/text_renderer.h"
 
+#include "engine/code_page.h"
 #include "messages/messages.h"
 
 #include "platform/surface.h"
@@ -8,7 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <climits>
@@ -73,6 +76,56 @@ bool mayFit(const QString& text, const QFont& font) {
     }
 }
 
+// The characters' colours laid out as the text is drawn: each character's advance filled with its
+// cell's colour, a full-width character's two halves each with their own, a line height a line.
+// The colour columns of a line count code-page bytes: two for a full-width character.
+QImage colorLayout(const QString& text, const QFont& font, const engine::CellColors& colors,
+                   const QSize& size) {
+    QImage img(size, QImage::Format_RGB32);
+    if (img.isNull()) return img;
+    img.fill(Qt::black);
+    const QFontMetrics fm(font);
+    const int lineHeight = qMax(1, fm.height());
+    struct Glyph {
+        int advance, width;
+    };
+    QHash<char16_t, Glyph> glyphs; // text art repeats a few characters
+    std::vector<QRgb> row(size_t(size.width()));
+    qsizetype line = 0;
+    for (QStringView chars : QStringTokenizer(text, u"\r\n")) {
+        const qint64 top = qint64(line) * lineHeight;
+        if (top >= size.height()) break;
+        std::fill(row.begin(), row.end(), qRgb(0, 0, 0));
+        int x = 0, column = 0;
+        const auto fill = [&](int from, int to, engine::Rgb c) {
+            for (int i = qMax(from, 0); i < qMin(to, size.width()); ++i)
+                row[size_t(i)] = qRgb(c.r, c.g, c.b);
+        };
+        for (const QChar c : chars) {
+            auto it = glyphs.find(c.unicode());
+            if (it == glyphs.end()) {
+                const int width = c.isSurrogate() ? 1 : int(engine::toCodePage(QString(c)).size());
+                it = glyphs.insert(c.unicode(), {fm.horizontalAdvance(c), qBound(1, width, 2)});
+            }
+            const Glyph g = *it;
+            if (g.width == 2) {
+                fill(x, x + g.advance / 2, colors.at(line, column));
+                fill(x + g.advance / 2, x + g.advance, colors.at(line, column + 1));
+            } else {
+                fill(x, x + g.advance, colors.at(line, column));
+            }
+            x += g.advance;
+            column += g.width;
+            if (x >= size.width()) break;
+        }
+        const int bottom = int(qMin<qint64>(top + lineHeight, size.height()));
+        for (int y = int(top); y < bottom; ++y)
+            std::copy(row.begin(), row.end(), reinterpret_cast<QRgb*>(img.scanLine(y)));
+        ++line;
+    }
+    return img;
+}
+
 } // namespace
 
 bool fitsBmp(const QSize& size) {
@@ -83,7 +136,7 @@ bool fitsBmp(const QSize& size) {
 }
 
 SurfaceStyle styleOf(const settings::Settings& s) {
-    return {s.FontName, s.FontSize, s.ForeColor, s.BackColor};
+    return {s.FontName, s.FontSize, s.ForeColor, s.BackColor, {}};
 }
 
 namespace {
@@ -104,11 +157,12 @@ Outcome<QImage> renderText(const QString& text, const SurfaceStyle& style,
         return outOfMemory();
     // Only line breaks: nothing to show, but nothing failed either.
     if (size.isEmpty()) return QImage();
+    const bool colored = !style.colors.isEmpty();
     if (take) {
         const QSize pixels = (QSizeF(size) * dpr).toSize();
-        const bool masked = style.foreColor == settings::PictureColor && fillReady;
-        if (!take(qint64(pixels.width()) * pixels.height() * 4 * (masked ? 2 : 1)))
-            return outOfMemory();
+        const bool masked = colored || (style.foreColor == settings::PictureColor && fillReady);
+        const qint64 surfaces = (masked ? 2 : 1) + (colored ? 1 : 0);
+        if (!take(qint64(pixels.width()) * pixels.height() * 4 * surfaces)) return outOfMemory();
     }
 
     QImage surface =
@@ -117,9 +171,10 @@ Outcome<QImage> renderText(const QString& text, const SurfaceStyle& style,
     if (style.backColor == settings::PictureColor && fillReady)
         stretchOnto(surface, convertedPicture, QPainter::CompositionMode_Source);
 
-    if (style.foreColor == settings::PictureColor && fillReady) {
-        // Black characters on the surface, the picture cut out by a white-on-black mask of the
-        // same characters, and the mask ORed in: inside the characters only the picture shows.
+    if (colored || (style.foreColor == settings::PictureColor && fillReady)) {
+        // Black characters on the surface, the picture (or the characters' colours) cut out by
+        // a white-on-black mask of the same characters, and the mask ORed in: inside the
+        // characters only the picture shows.
         {
             QPainter p(&surface);
             p.setPen(Qt::black);
@@ -132,7 +187,13 @@ Outcome<QImage> renderText(const QString& text, const SurfaceStyle& style,
             p.setPen(Qt::white);
             platform::drawText(p, font, text);
         }
-        stretchOnto(mask, convertedPicture, QPainter::RasterOp_SourceAndDestination);
+        if (colored) {
+            const QImage layout = colorLayout(text, font, style.colors, size);
+            if (layout.isNull()) return outOfMemory();
+            stretchOnto(mask, layout, QPainter::RasterOp_SourceAndDestination);
+        } else {
+            stretchOnto(mask, convertedPicture, QPainter::RasterOp_SourceAndDestination);
+        }
         QPainter p(&surface);
         p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
         p.drawImage(0, 0, mask);
@@ -145,12 +206,15 @@ Outcome<QImage> renderText(const QString& text, const SurfaceStyle& style,
 }
 
 Outcome<QImage> renderText(const QString& text, const settings::Settings& s,
-                           const QImage& convertedPicture,
-                           const std::function<bool(qint64)>& take) {
-    return renderText(text, styleOf(s), convertedPicture, 1, {}, take);
+                           const QImage& convertedPicture, const std::function<bool(qint64)>& take,
+                           const engine::CellColors& colors) {
+    SurfaceStyle style = styleOf(s);
+    style.colors = colors;
+    return renderText(text, style, convertedPicture, 1, {}, take);
 }
 
 bool rendersInSteps(const SurfaceStyle& style, const QImage& convertedPicture) {
+    if (!style.colors.isEmpty()) return false;
     return !pictureReady(convertedPicture) ||
            (style.foreColor != settings::PictureColor && style.backColor != settings::PictureColor);
 }

@@ -1,6 +1,7 @@
 // Rendering a text onto one image of its exact measured size, with the picture fill.
 #pragma once
 
+#include "engine/cell_colors.h"
 #include "engine/outcome.h"
 #include "settings/settings.h"
 
@@ -23,12 +24,15 @@ inline constexpr qint64 kMaxSurfaceBytes = qint64(1) << 30;
 // four bytes, 32-bit sizes in the headers).
 bool fitsBmp(const QSize& size);
 
-// What the display surface holds: font and colour codes.
+// What the display surface holds: font and colour codes, and the characters' own colours.
 struct SurfaceStyle {
     QString fontName;
     int fontSize = 9; // points
     qint32 foreColor = settings::kButtonText;
     qint32 backColor = settings::kWindowBackground;
+    // Not empty: each character drawn in its cell's colour (a full-width character's halves
+    // each in their own) in place of the text colour.
+    engine::CellColors colors;
 };
 
 SurfaceStyle styleOf(const settings::Settings& s);
@@ -45,13 +49,15 @@ Outcome<QImage> renderText(const QString& text, const SurfaceStyle& style,
                            QImage recycled = {}, const std::function<bool(qint64)>& take = {});
 
 // take: asked, once the text is measured, for the bytes the drawing will hold (the surface, and a
-// mask for characters in the picture's colours); the drawing is refused with the memory warning
-// when it answers false.
+// mask and the colours for characters in the picture's or their own colours); the drawing is
+// refused with the memory warning when it answers false.
 Outcome<QImage> renderText(const QString& text, const settings::Settings& s,
                            const QImage& convertedPicture,
-                           const std::function<bool(qint64)>& take = {});
+                           const std::function<bool(qint64)>& take = {},
+                           const engine::CellColors& colors = {});
 
-// Whether a SteppedRender gives what renderText gives: neither colour is the picture fill.
+// Whether a SteppedRender gives what renderText gives: neither colour is the picture fill, and
+// the characters have no colours of their own.
 bool rendersInSteps(const SurfaceStyle& style, const QImage& convertedPicture);
 
 // renderText at a device pixel ratio of 1 without the picture fill, done in pieces of bounded

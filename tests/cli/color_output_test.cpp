@@ -1,5 +1,6 @@
 // zumbrel-convert's colour: terminal escapes, the HTML page, and the page in a real browser.
 #include "engine/code_page.h"
+#include "settings/live_setting.h"
 #include "settings/settings.h"
 #include "support/convert_tool.h"
 #include "text/colored_text.h"
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -237,4 +239,40 @@ TEST_F(ColorOutput, HtmlPageLooksRightInABrowser) {
             EXPECT_NEAR(qGreen(got), qGreen(want), 6) << line << "," << column;
             EXPECT_NEAR(qBlue(got), qBlue(want), 6) << line << "," << column;
         }
+}
+
+TEST_F(ColorOutput, RenderDrawsInColourWhenAskedOrWhenTheWindowDoes) {
+    const QString picture = blocks(), png = dir.filePath(QStringLiteral("drawn.png"));
+    // The ink of the first block's cells (the top left eighth of the drawing's first third).
+    const auto firstBlockInk = [&] {
+        const QImage img = QImage(png).convertToFormat(QImage::Format_RGB32);
+        QSet<QRgb> ink;
+        for (int y = 0; y < img.height() / 3; ++y)
+            for (int x = 0; x < img.width() / 8; ++x)
+                if ((img.pixel(x, y) & 0xffffff) != 0xffffff)
+                    ink.insert(img.pixel(x, y) & 0xffffff);
+        return ink;
+    };
+    settings::Settings s;
+    s.ForeColor = 0;
+    s.BackColor = 0x00FFFFFF;
+    const QString ini = dir.filePath(QStringLiteral("Zumbrel.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(settings::iniBytes(s));
+    f.close();
+    ASSERT_EQ(run({"--settings", ini, "-w", "32", "--render", png, picture}).exitCode, 0);
+    EXPECT_EQ(firstBlockInk(), QSet<QRgb>{0});
+    ASSERT_EQ(run({"--settings", ini, "-w", "32", "--color", "always", "--render", png, picture})
+                  .exitCode,
+              0);
+    EXPECT_EQ(firstBlockInk(), QSet<QRgb>{0xff0000});
+    // The window's 色付き, kept beside its settings file, is followed under auto.
+    ASSERT_TRUE(settings::writeColorText(dir.filePath(QStringLiteral("ZumbrelLive.ini")), true));
+    ASSERT_EQ(run({"--settings", ini, "-w", "32", "--render", png, picture}).exitCode, 0);
+    EXPECT_EQ(firstBlockInk(), QSet<QRgb>{0xff0000});
+    ASSERT_EQ(
+        run({"--settings", ini, "-w", "32", "--color", "never", "--render", png, picture}).exitCode,
+        0);
+    EXPECT_EQ(firstBlockInk(), QSet<QRgb>{0});
 }

@@ -72,6 +72,8 @@ public:
     // A tone range given outright, in place of the slider's.
     void setToneRange(ToneRange range) { m_fixedRange = range; }
     ToneRange toneRange() const;
+    // The run's inputs as the controls and settings now give them.
+    engine::RunParams currentParams() const { return params(); }
 
     // The run after the check and the copy: the area's and the size's refusals, then the text of
     // the area. No picture gives the empty text. With a cache, content names the picture's pixels

@@ -12,6 +12,7 @@ namespace zumbrel::engine {
 struct AreaSelection {
     bool AreaFlg = false;
     int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    bool operator==(const AreaSelection&) const = default;
 };
 
 // The area clipped at the picture's edges, before any test: it may be empty or lie beyond them.

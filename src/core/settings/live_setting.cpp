@@ -14,6 +14,7 @@ constexpr qint64 kMaxSize = 4096; // two short lines; anything larger is not our
 constexpr QStringView kKey = u"AutoConvert=";
 constexpr QStringView kModeKey = u"Mode=";
 constexpr QStringView kZoomKey = u"Zoom=";
+constexpr QStringView kColorKey = u"ColorText=";
 // The picture frame's zoom ladder runs from 1/8 to 8.
 constexpr double kMinZoom = 1.0 / 8, kMaxZoom = 8;
 
@@ -30,26 +31,36 @@ std::optional<QString> lastValue(const QString& path, QStringView key) {
     }
     return value;
 }
+
+// True, or a number other than 0.
+bool isTrue(const std::optional<QString>& value) {
+    if (!value) return false;
+    bool number = false;
+    const int n = value->toInt(&number);
+    return value->compare(u"True", Qt::CaseInsensitive) == 0 || (number && n != 0);
+}
 } // namespace
 
 QString liveSettingPath(const QString& iniPath) {
     return QFileInfo(iniPath).dir().filePath(QStringLiteral("ZumbrelLive.ini"));
 }
 
-QByteArray liveSettingBytes(bool on, engine::ConvertMode mode, double zoom) {
+QByteArray liveSettingBytes(bool on, engine::ConvertMode mode, double zoom, bool colorText) {
     QByteArray bytes = QByteArrayLiteral("[Live]\r\nAutoConvert=") + (on ? "True" : "False") +
                        "\r\nMode=" + engine::modeName(mode).toLatin1() + "\r\n";
     // Fit is the default: a file without the line reads as fit.
     if (zoom != kZoomFit) bytes += "Zoom=" + QByteArray::number(zoom, 'g', 6) + "\r\n";
+    // Off is the default, likewise.
+    if (colorText) bytes += "ColorText=True\r\n";
     return bytes;
 }
 
 bool readLiveSetting(const QString& path) {
-    const std::optional<QString> value = lastValue(path, kKey);
-    if (!value) return false;
-    bool number = false;
-    const int n = value->toInt(&number);
-    return value->compare(u"True", Qt::CaseInsensitive) == 0 || (number && n != 0);
+    return isTrue(lastValue(path, kKey));
+}
+
+bool readColorText(const QString& path) {
+    return isTrue(lastValue(path, kColorKey));
 }
 
 engine::ConvertMode readConvertMode(const QString& path) {
@@ -72,11 +83,17 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 } // namespace
 
 bool writeLiveSetting(const QString& path, bool on, engine::ConvertMode mode) {
-    return writeBytes(path, liveSettingBytes(on, mode, readZoom(path)));
+    return writeBytes(path, liveSettingBytes(on, mode, readZoom(path), readColorText(path)));
 }
 
 bool writeZoom(const QString& path, double zoom) {
-    return writeBytes(path, liveSettingBytes(readLiveSetting(path), readConvertMode(path), zoom));
+    return writeBytes(path, liveSettingBytes(readLiveSetting(path), readConvertMode(path), zoom,
+                                             readColorText(path)));
+}
+
+bool writeColorText(const QString& path, bool on) {
+    return writeBytes(
+        path, liveSettingBytes(readLiveSetting(path), readConvertMode(path), readZoom(path), on));
 }
 
 } // namespace zumbrel::settings

@@ -2,10 +2,11 @@
 
 #include "engine/code_page.h"
 
+#include <QHash>
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <map>
+
+#include <unordered_map>
 #include <vector>
 
 namespace zumbrel::text {
@@ -52,70 +53,107 @@ double colorDistance(Rgb a, Rgb b) {
     return std::sqrt((2 * dr * dr + 4 * dg * dg + 3 * db * db) / 9);
 }
 
-QByteArray escapedHtml(QByteArrayView codePage) {
-    QByteArray out = outputBytes(codePage, true);
-    if (!out.contains('&') && !out.contains('<') && !out.contains('>')) return out;
-    out.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
-    return out;
-}
-
 QByteArray htmlText(const QString& text) {
     return text.toHtmlEscaped().toUtf8();
 }
 
-// A stretch of the text in one colour; colour -1: blanks and line breaks alone.
-struct Run {
+// The text's characters once, in the page's bytes (UTF-8, escaped), each with the colour it
+// shows; a blank or a line break takes any colour.
+struct Piece {
+    qsizetype from;
+    Rgb color;
+    bool any;
+};
+struct Pieces {
     QByteArray html;
+    std::vector<Piece> list;
+    qsizetype end(size_t i) const { return i + 1 < list.size() ? list[i + 1].from : html.size(); }
+};
+
+Pieces piecesOf(const QList<QByteArray>& lines, const CellColors* colors) {
+    Pieces p;
+    QHash<QByteArray, QByteArray> utf8; // text art repeats a few characters
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            p.list.push_back({p.html.size(), {}, true});
+            p.html += '\n';
+        }
+        const unsigned char* rgb = colors && i < colors->lines() ? colors->line(i) : nullptr;
+        forEachCharacter(lines[i], [&](QByteArrayView ch, int column, int width) {
+            const bool blank = !rgb || isBlankCharacter(ch);
+            p.list.push_back({p.html.size(),
+                              blank ? Rgb{} : characterColor(rgb, colors->columns, column, width),
+                              blank});
+            if (ch.size() == 1 && uchar(ch[0]) < 0x80) {
+                switch (ch[0]) {
+                case '&':
+                    p.html += "&amp;";
+                    break;
+                case '<':
+                    p.html += "&lt;";
+                    break;
+                case '>':
+                    p.html += "&gt;";
+                    break;
+                default:
+                    p.html += ch[0];
+                }
+                return;
+            }
+            auto it = utf8.find(ch.toByteArray());
+            if (it == utf8.end())
+                it = utf8.insert(ch.toByteArray(), engine::fromCodePage(ch).toUtf8());
+            p.html += *it;
+        });
+    }
+    return p;
+}
+
+// A stretch of pieces [from, to) in one colour; colour -1: blanks and line breaks alone.
+struct Run {
+    size_t from, to;
     int color = -1;
 };
 
 // The text cut into runs: a run grows while each next character's colour stays within tolerance
 // of the run's mean, and takes that mean rounded to a step. Blanks and line breaks join any run.
-std::vector<Run> colorRuns(const QList<QByteArray>& lines, const CellColors& colors,
-                           double tolerance, std::vector<Rgb>& palette) {
+std::vector<Run> colorRuns(const Pieces& pieces, double tolerance, std::vector<Rgb>& palette) {
     const int step = std::max(1, int(tolerance / 3));
     const auto rounded = [step](qint64 sum, qint64 n) {
         const qint64 v = (2 * sum + n) / (2 * n);
         return (unsigned char)std::min<qint64>(255, (v + step / 2) / step * step);
     };
-    std::map<std::array<unsigned char, 3>, int> index;
+    std::unordered_map<quint32, int> index; // 0xRRGGBB to its place in the palette
     std::vector<Run> runs;
-    Run current;
+    size_t from = 0;
     qint64 r = 0, g = 0, b = 0, n = 0;
-    QByteArray pending; // code-page bytes of the current run not yet escaped
-    const auto close = [&] {
-        current.html += escapedHtml(pending);
-        pending.clear();
+    const auto close = [&](size_t to) {
+        int color = -1;
         if (n > 0) {
-            const std::array<unsigned char, 3> key{rounded(r, n), rounded(g, n), rounded(b, n)};
-            const auto [it, added] = index.try_emplace(key, int(palette.size()));
-            if (added) palette.push_back({key[0], key[1], key[2]});
-            current.color = it->second;
+            const Rgb c{rounded(r, n), rounded(g, n), rounded(b, n)};
+            const auto [it, added] = index.try_emplace(quint32(c.r) << 16 | quint32(c.g) << 8 | c.b,
+                                                       int(palette.size()));
+            if (added) palette.push_back(c);
+            color = it->second;
         }
-        if (!current.html.isEmpty()) runs.push_back(std::move(current));
-        current = Run();
+        if (to > from) runs.push_back({from, to, color});
+        from = to;
         r = g = b = n = 0;
     };
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0) pending += '\n';
-        const unsigned char* rgb = i < colors.lines() ? colors.line(i) : nullptr;
-        forEachCharacter(lines[i], [&](QByteArrayView ch, int column, int width) {
-            if (rgb && !isBlankCharacter(ch)) {
-                const Rgb c = characterColor(rgb, colors.columns, column, width);
-                if (n > 0) {
-                    const Rgb mean{(unsigned char)(r / n), (unsigned char)(g / n),
-                                   (unsigned char)(b / n)};
-                    if (colorDistance(mean, c) > tolerance) close();
-                }
-                r += c.r;
-                g += c.g;
-                b += c.b;
-                ++n;
-            }
-            pending += ch;
-        });
+    for (size_t i = 0; i < pieces.list.size(); ++i) {
+        const Piece& piece = pieces.list[i];
+        if (piece.any) continue;
+        const Rgb c = piece.color;
+        if (n > 0) {
+            const Rgb mean{(unsigned char)(r / n), (unsigned char)(g / n), (unsigned char)(b / n)};
+            if (colorDistance(mean, c) > tolerance) close(i);
+        }
+        r += c.r;
+        g += c.g;
+        b += c.b;
+        ++n;
     }
-    close();
+    close(pieces.list.size());
     return runs;
 }
 
@@ -163,8 +201,13 @@ QByteArray preStyle(const HtmlStyle& style) {
 }
 
 struct Page {
+    Pieces pieces;
     std::vector<Run> runs;
     std::vector<Rgb> palette;
+    QByteArrayView text(const Run& run) const {
+        const qsizetype from = pieces.list[run.from].from;
+        return QByteArrayView(pieces.html).sliced(from, pieces.end(run.to - 1) - from);
+    }
 };
 
 // The runs of the finest tolerance that keeps the page within its budget: three and a half times
@@ -172,21 +215,15 @@ struct Page {
 // than a small page, where every character may keep its own colour.
 Page pageRuns(const QList<QByteArray>& lines, const CellColors* colors) {
     Page page;
-    if (!colors || colors->isEmpty()) {
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            page.runs.push_back({(i > 0 ? "\n" : "") + escapedHtml(lines[i]), -1});
-        return page;
-    }
-    qint64 plain = 0;
-    for (const QByteArray& line : lines)
-        plain += outputBytes(line, true).size() + 1;
-    const qint64 budget = std::max<qint64>(plain * 7 / 2, 16 << 10);
+    page.pieces = piecesOf(lines, colors && !colors->isEmpty() ? colors : nullptr);
+    if (page.pieces.list.empty()) return page;
+    const qint64 budget = std::max<qint64>(page.pieces.html.size() * 7 / 2, 16 << 10);
     for (double tolerance = 4;; tolerance *= 1.5) {
-        page = Page();
-        page.runs = colorRuns(lines, *colors, tolerance, page.palette);
-        qint64 size = qint64(page.palette.size()) * 20;
+        page.palette.clear();
+        page.runs = colorRuns(page.pieces, tolerance, page.palette);
+        qint64 size = page.pieces.html.size() + qint64(page.palette.size()) * 20;
         for (const Run& run : page.runs)
-            size += run.html.size() + (run.color >= 0 ? 24 : 0);
+            size += run.color >= 0 ? 24 : 0;
         if (size <= budget || tolerance > 255) return page;
     }
 }
@@ -301,10 +338,9 @@ QByteArray htmlPage(const QList<QByteArray>& lines, const CellColors* colors,
         "</title>\n<style>\nbody{margin:0;padding:8px;background:" + hexColor(style.background) +
         "}\npre{" + preStyle(style) + "}\n" + classes + "</style>\n</head>\n<body>\n<pre>";
     for (const Run& run : page.runs) {
-        if (run.color < 0)
-            out += run.html;
-        else
-            out += "<span class=" + names[size_t(run.color)] + '>' + run.html + "</span>";
+        if (run.color >= 0) out += "<span class=" + names[size_t(run.color)] + '>';
+        out += page.text(run);
+        if (run.color >= 0) out += "</span>";
     }
     out += "</pre>\n</body>\n</html>\n";
     return out;
@@ -315,11 +351,10 @@ QByteArray htmlFragment(const QList<QByteArray>& lines, const CellColors* colors
     const Page page = pageRuns(lines, colors);
     QByteArray out = "<meta charset=\"utf-8\"><pre style='" + preStyle(style) + "'>";
     for (const Run& run : page.runs) {
-        if (run.color < 0)
-            out += run.html;
-        else
-            out += "<span style=\"color:" + hexColor(page.palette[size_t(run.color)]) + "\">" +
-                   run.html + "</span>";
+        if (run.color >= 0)
+            out += "<span style=\"color:" + hexColor(page.palette[size_t(run.color)]) + "\">";
+        out += page.text(run);
+        if (run.color >= 0) out += "</span>";
     }
     return out + "</pre>";
 }

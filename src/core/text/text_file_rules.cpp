@@ -8,7 +8,9 @@ QString openFilter() {
     return QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ(txt)|*.txt|全てのﾌｧｲﾙ(*.*)|*.*");
 }
 QString saveFilter() {
-    return QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ(txt)|*.txt|画像ﾌｧｲﾙ(bmp)|*.bmp|全てのﾌｧｲﾙ(*.*)|*.*");
+    // The page comes after the classic three, which keep their places.
+    return QString::fromUtf8(
+        "ﾃｷｽﾄﾌｧｲﾙ(txt)|*.txt|画像ﾌｧｲﾙ(bmp)|*.bmp|全てのﾌｧｲﾙ(*.*)|*.*|HTMLﾌｧｲﾙ(html)|*.html");
 }
 QString openTitle() {
     return QString::fromUtf8("入力ﾌｧｲﾙの選択");
@@ -31,9 +33,15 @@ bool hasExtension(const QString& path, QStringView ext) {
     return path.right(4).toLower() == ext;
 }
 
+bool isHtmlName(const QString& path) {
+    return path.endsWith(u".html", Qt::CaseInsensitive) ||
+           path.endsWith(u".htm", Qt::CaseInsensitive);
+}
+
 int saveFilterIndexFor(const QString& textPath) {
     if (hasExtension(textPath, u".txt")) return 1;
     if (hasExtension(textPath, u".bmp")) return 2;
+    if (isHtmlName(textPath)) return 4;
     return 3;
 }
 
@@ -44,6 +52,7 @@ QString saveSuggestedName(const QString& textPath, const QString& picturePath) {
 }
 
 QString withSaveExtension(const QString& path, int filterIndex) {
+    if (filterIndex == 4) return isHtmlName(path) ? path : path + QStringLiteral(".html");
     const QStringView ext = filterIndex == 2 ? u".bmp" : u".txt";
     return hasExtension(path, ext) ? path : path + ext.toString();
 }

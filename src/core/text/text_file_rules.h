@@ -18,12 +18,16 @@ bool looksBinary(QByteArrayView buf);
 // The last four characters of path, lower-cased, are ext (".txt", ".bmp").
 bool hasExtension(const QString& path, QStringView ext);
 
-// Filter pair preselected in the save dialog for the current text file: 1 txt, 2 bmp, 3 other.
+// A name ending in ".html" or ".htm", letter case ignored: saved as an HTML page.
+bool isHtmlName(const QString& path);
+// Filter pair preselected in the save dialog for the current text file: 1 txt, 2 bmp, 4 html,
+// 3 other.
 int saveFilterIndexFor(const QString& textPath);
 // Name proposed by the save dialog: the text file, else the picture without extension, else
 // "無題".
 QString saveSuggestedName(const QString& textPath, const QString& picturePath);
-// The chosen name with the extension its filter demands: ".bmp" for pair 2, ".txt" otherwise.
+// The chosen name with the extension its filter demands: ".bmp" for pair 2, ".html" for pair 4
+// (".htm" kept), ".txt" otherwise.
 QString withSaveExtension(const QString& path, int filterIndex);
 
 // Clipboard text as the view keeps it: CR LF line breaks kept as they are, a lone LF (the line

@@ -71,8 +71,9 @@ int runZumbrel(const StartOptions& options) {
     platform::Services services = platform::desktopServices(messenger, dialogBackend);
     // The text view asks for the main window's picture only once both exist.
     fomMain* mainWindow = nullptr;
-    textview::TextViewLauncher launcher(state, services, comDlg,
-                                        [&mainWindow] { return mainWindow->workPicture(); });
+    textview::TextViewLauncher launcher(
+        state, services, comDlg, [&mainWindow] { return mainWindow->workPicture(); },
+        [&mainWindow] { return mainWindow->convertedColors(); });
     LauncherPort textView(launcher);
     fomMain window(state, services, comDlg, textView,
                    {commandLineOf(options.arguments), options.manualPaths});

@@ -102,6 +102,9 @@ public:
     bool convertRunning() const { return ConvertFlg; }
     // The picture the last conversion read, for the text view's picture colour.
     const QImage& workPicture() const { return picData; }
+    // The cell colours of the last converted text, for the text view's 色付き: read from the
+    // pixels that run read, once for its grid (a new tone range keeps them).
+    engine::CellColors convertedColors();
     // Live conversion: whether a run is under way or due.
     LiveConvert& live() { return *m_live; }
     // What the user looks at, on the screen: the marked area's part in sight, then the
@@ -171,6 +174,8 @@ private:
 
     bool conversionAllowed(bool report);
     std::optional<QString> runConversion(bool report);
+    // Keeps what a finished run read, for its text's colours (content: the picture's key).
+    void keepFinishedRun(qint64 content);
     command::ConvertControls controls() const;
     engine::AreaSelection selection() const;
     // The convert command over the controls as they are now, the slider and the settings.
@@ -188,6 +193,15 @@ private:
     engine::GlyphShapes m_glyphs; // the view font's glyph shapes, for trace and mixed runs
     engine::CellCache m_cells;    // the last run's cell levels: a tone change only maps them
     QImage picData;
+    // The last finished run: the pixels it read and its grid, and their colours once asked for.
+    struct FinishedRun {
+        QImage picture;
+        qint64 content;
+        engine::AreaSelection area;
+        engine::RunParams params;
+        std::optional<engine::CellColors> colors;
+    };
+    std::optional<FinishedRun> m_finished;
     bool ConvertFlg = false;
     bool CancelFlg = false;
     std::atomic_bool* m_loadCancel = nullptr; // set while a picture loads

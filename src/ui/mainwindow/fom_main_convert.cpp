@@ -130,11 +130,41 @@ std::optional<QString> fomMain::runConversion(bool report) {
             return std::nullopt;
         }
         if (!*out) return std::nullopt; // stopped: the text view keeps its text
+        keepFinishedRun(picture.cacheKey());
         return engine::fromCodePage(**out);
     } catch (const std::bad_alloc&) {
         if (report) m_msg.show(msg::textTooLong());
         return std::nullopt;
     }
+}
+
+void fomMain::keepFinishedRun(qint64 content) {
+    engine::RunParams p = session().currentParams();
+    // The colours depend on the grid alone: a tone run over the same cells gives them.
+    p.mode = engine::ConvertMode::Tone;
+    p.shapes = nullptr;
+    const engine::AreaSelection area = selection();
+    const auto sameGrid = [&](const FinishedRun& f) {
+        return f.content == content && f.area == area && f.params.textWidth == p.textWidth &&
+               f.params.zenFlg == p.zenFlg;
+    };
+    if (m_finished && sameGrid(*m_finished)) {
+        m_finished->params = p;
+        return;
+    }
+    m_finished = FinishedRun{picData, content, area, p, std::nullopt};
+}
+
+engine::CellColors fomMain::convertedColors() {
+    if (!m_finished) return {};
+    if (!m_finished->colors) {
+        engine::CellColors colors;
+        if (!engine::convertText(platform::pixelView(m_finished->picture), m_finished->params, {},
+                                 &colors))
+            return {};
+        m_finished->colors = std::move(colors);
+    }
+    return *m_finished->colors;
 }
 
 void fomMain::toneAutoCommand() {

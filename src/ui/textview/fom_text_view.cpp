@@ -5,6 +5,7 @@
 #include "platform/scrolled_surface.h"
 #include "platform/services.h"
 #include "platform/twips.h"
+#include "settings/live_setting.h"
 #include "text/text_file_rules.h"
 #include "textview/font_note.h"
 #include "textview/text_view_widgets.h"
@@ -49,13 +50,15 @@ QScrollBar* makeScrollBar(Qt::Orientation o, QWidget* parent) {
 } // namespace
 
 fomTextView::fomTextView(settings::AppState& state, platform::Services& services,
-                         dialogs::clsComDlg& dialog, PictureSource convertedPicture)
+                         dialogs::clsComDlg& dialog, PictureSource convertedPicture,
+                         ColorSource convertedColors)
     // A plain top-level window without an owner: window managers hand the focus back to it when
     // its dialogs close (a tool window is skipped), and it is not kept above the main window,
     // which it would otherwise cover for good.
     : QMainWindow(nullptr, Qt::Window), m_state(state), m_services(services),
       m_messenger(services.messenger), m_dialog(dialog),
-      m_convertedPicture(std::move(convertedPicture)) {
+      m_convertedPicture(std::move(convertedPicture)),
+      m_convertedColors(std::move(convertedColors)) {
     setWindowTitle(defaultCaption());
     createControls();
     createMenus();
@@ -150,6 +153,14 @@ void fomTextView::createMenus() {
     edit->addSeparator();
     mnuEditFont = add(edit, "ﾌｫﾝﾄの設定(&F)...", {}, [this] { chooseFont(); });
     mnuEditColor = add(edit, "色の設定(&L)...", {}, [this] { chooseColors(); });
+    // Beside the colours: a switch kept with the settings beyond the classic file.
+    mnuEditColorText = edit->addAction(QString::fromUtf8("色付き(&U)"));
+    mnuEditColorText->setObjectName(QStringLiteral("mnuEditColorText"));
+    mnuEditColorText->setCheckable(true);
+    mnuEditColorText->setChecked(
+        !m_state.IniPath.isEmpty() &&
+        settings::readColorText(settings::liveSettingPath(m_state.IniPath)));
+    connect(mnuEditColorText, &QAction::toggled, this, &fomTextView::switchColorText);
 }
 
 void fomTextView::prepareWindow(const QRect& neighbour, const QList<QRect>& keepClear) {
@@ -243,7 +254,32 @@ const QImage& fomTextView::picture() const {
     return picCopyBuf->picture();
 }
 
+void fomTextView::textReplaced(bool converted) {
+    m_converted = converted;
+    m_trims.clear();
+    m_colors.reset();
+}
+
+engine::CellColors fomTextView::textColors() {
+    if (!mnuEditColorText->isChecked() || !m_converted || !m_convertedColors) return {};
+    if (!m_colors) {
+        engine::CellColors colors = m_convertedColors();
+        for (const Trim& t : m_trims)
+            colors = engine::trimmedColors(colors, t.first, t.end, t.margin);
+        m_colors = std::move(colors);
+    }
+    return *m_colors;
+}
+
+void fomTextView::switchColorText(bool on) {
+    // A preference: a failed write is not worth a box.
+    if (!m_state.IniPath.isEmpty())
+        settings::writeColorText(settings::liveSettingPath(m_state.IniPath), on);
+    drawViewText(); // the colours cannot change the size
+}
+
 void fomTextView::showText(const QString& txt, bool reportFailure) {
+    textReplaced(true);
     m_viewText = txt;
     drawViewText(reportFailure);
     fitScrollBars();
@@ -255,7 +291,9 @@ void fomTextView::redrawAndFit() {
 }
 
 void fomTextView::showTextInSteps(const QString& txt) {
+    textReplaced(true);
     m_viewText = txt;
+    m_style.colors = textColors();
     if (!rendersInSteps(m_style, m_convertedPicture ? m_convertedPicture() : QImage())) {
         showText(txt, false);
         return;
@@ -281,6 +319,7 @@ void fomTextView::drawViewText(bool reportFailure) {
     m_renderSteps->stop();
     m_spare = QImage();
     QImage former = picCopyBuf->takePicture();
+    m_style.colors = textColors();
     const QImage converted = m_convertedPicture ? m_convertedPicture() : QImage();
     const Outcome<QImage> rendering =
         platform::renderText(m_viewText, m_style, converted, 1, std::move(former));

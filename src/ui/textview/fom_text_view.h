@@ -1,6 +1,7 @@
 // The text view window: shows text art as one rendered surface scrolled inside a viewport.
 #pragma once
 
+#include "engine/cell_colors.h"
 #include "platform/outer_placement.h"
 #include "platform/text_renderer.h"
 #include "settings/settings.h"
@@ -10,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QMimeData;
@@ -35,9 +38,11 @@ class fomTextView : public QMainWindow {
 
 public:
     using PictureSource = std::function<QImage()>;
+    // The cell colours of the latest converted text, as it came from the conversion.
+    using ColorSource = std::function<engine::CellColors()>;
 
     fomTextView(settings::AppState& state, platform::Services& services, dialogs::clsComDlg& dialog,
-                PictureSource convertedPicture);
+                PictureSource convertedPicture, ColorSource convertedColors = {});
     ~fomTextView() override;
 
     // Placement of the whole window, frame included, from Settings.TextWindow, or at the design
@@ -80,6 +85,7 @@ public:
     QAction* mnuEditResize = nullptr;
     QAction* mnuEditFont = nullptr;
     QAction* mnuEditColor = nullptr;
+    QAction* mnuEditColorText = nullptr; // 色付き: each character in its cell's colour
 
 Q_SIGNALS:
     // The window has recorded its placement and is closing.
@@ -113,9 +119,17 @@ private:
     void trimMargins();
     void chooseFont();
     void chooseColors();
+    void switchColorText(bool on);
     void fileDrop(const QMimeData* data);
 
     bool hasPicture() const;
+    // The colours of ViewText when 色付き is on and the text is a conversion's (margins cut as
+    // the text was); empty otherwise.
+    engine::CellColors textColors();
+    // A new text: a conversion's (its colours can be had) or any other.
+    void textReplaced(bool converted);
+    QByteArray htmlOfText(bool fragment);
+    void putOnClipboard();
     const QImage& picture() const;
 
     void createControls();
@@ -140,6 +154,14 @@ private:
     QTimer* m_renderSteps = nullptr;
     QTimer* m_freeSpare = nullptr;
     QImage m_spare; // the rendering before the shown one, drawn on again by the next
+    ColorSource m_convertedColors;
+    bool m_converted = false; // ViewText is a conversion's, margins cut as m_trims say
+    struct Trim {
+        qsizetype first, end;
+        int margin;
+    };
+    std::vector<Trim> m_trims;
+    std::optional<engine::CellColors> m_colors; // the colours of ViewText, once asked for
     platform::OuterPlacement m_placement; // placements are of the whole window, frame included
 };
 

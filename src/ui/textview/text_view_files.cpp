@@ -69,6 +69,7 @@ bool fomTextView::readTextFile(const QString& fnm) {
     // the file that 上書き保存 replaces.
     m_state.TextPath = fnm;
     m_viewText = engine::fromCodePage(bytes);
+    textReplaced(false);
     setWindowTitle(fileCaption(fnm));
     return false;
 }
@@ -126,8 +127,10 @@ void fomTextView::saveTextFile(const QString& fnm) {
     // a failure leaves the old file whole.
     const bool readOnly = exists && !(info.permissions() & QFileDevice::WriteOwner);
     const bool ok =
-        !readOnly && (bmp ? platform::saveBmp(picture(), fnm)
-                          : io::writeFileAtomically(fnm, engine::toCodePage(m_viewText)));
+        !readOnly &&
+        (bmp                     ? platform::saveBmp(picture(), fnm)
+         : text::isHtmlName(fnm) ? io::writeFileAtomically(fnm, htmlOfText(false))
+                                 : io::writeFileAtomically(fnm, engine::toCodePage(m_viewText)));
     if (!ok) {
         m_messenger.showFor(this, {msg::saveFailed(fnm), MessageKind::Error});
         return;

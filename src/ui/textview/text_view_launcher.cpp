@@ -6,9 +6,11 @@ namespace zumbrel::textview {
 
 TextViewLauncher::TextViewLauncher(settings::AppState& state, platform::Services& services,
                                    dialogs::clsComDlg& dialog,
-                                   std::function<QImage()> convertedPicture)
+                                   std::function<QImage()> convertedPicture,
+                                   std::function<engine::CellColors()> convertedColors)
     : m_state(state), m_services(services), m_dialog(dialog),
-      m_convertedPicture(std::move(convertedPicture)) {}
+      m_convertedPicture(std::move(convertedPicture)),
+      m_convertedColors(std::move(convertedColors)) {}
 
 TextViewLauncher::~TextViewLauncher() {
     delete m_window.data();
@@ -16,7 +18,8 @@ TextViewLauncher::~TextViewLauncher() {
 
 fomTextView* TextViewLauncher::loaded() {
     if (!m_window) {
-        auto* w = new fomTextView(m_state, m_services, m_dialog, m_convertedPicture);
+        auto* w =
+            new fomTextView(m_state, m_services, m_dialog, m_convertedPicture, m_convertedColors);
         QObject::connect(w, &fomTextView::unloaded, w, [this, w] {
             if (m_window == w) m_window = nullptr;
             w->deleteLater();

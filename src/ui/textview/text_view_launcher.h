@@ -1,6 +1,7 @@
 // Owns the one text view window: creates it on demand, forgets it when it closes.
 #pragma once
 
+#include "engine/cell_colors.h"
 #include "settings/settings.h"
 
 #include <QImage>
@@ -23,8 +24,10 @@ class fomTextView;
 
 class TextViewLauncher {
 public:
+    // convertedColors: the cell colours of the latest converted text, for 色付き.
     TextViewLauncher(settings::AppState& state, platform::Services& services,
-                     dialogs::clsComDlg& dialog, std::function<QImage()> convertedPicture);
+                     dialogs::clsComDlg& dialog, std::function<QImage()> convertedPicture,
+                     std::function<engine::CellColors()> convertedColors = {});
     ~TextViewLauncher();
     TextViewLauncher(const TextViewLauncher&) = delete;
     TextViewLauncher& operator=(const TextViewLauncher&) = delete;
@@ -55,6 +58,7 @@ private:
     platform::Services& m_services;
     dialogs::clsComDlg& m_dialog;
     std::function<QImage()> m_convertedPicture;
+    std::function<engine::CellColors()> m_convertedColors;
     QPointer<fomTextView> m_window;
     QPointer<QWidget> m_neighbour;
     std::function<QList<QRect>()> m_keepClear;

@@ -128,3 +128,24 @@ TEST(LiveSetting, TheZoomSitsBesideTheOthersAndEachWriterKeepsTheOthersValue) {
     EXPECT_EQ(readZoom(path), kZoomFit);
     EXPECT_EQ(readConvertMode(path), ConvertMode::Mix);
 }
+
+TEST(LiveSetting, ColourTextKeepsTheOtherSettingsAndTheyKeepIt) {
+    using zumbrel::engine::ConvertMode;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ZumbrelLive.ini");
+    EXPECT_FALSE(readColorText(path)); // missing: off
+    ASSERT_TRUE(writeLiveSetting(path, true, ConvertMode::Trace));
+    ASSERT_TRUE(writeZoom(path, 2));
+    ASSERT_TRUE(writeColorText(path, true));
+    EXPECT_TRUE(readColorText(path));
+    EXPECT_TRUE(readLiveSetting(path));
+    EXPECT_EQ(readConvertMode(path), ConvertMode::Trace);
+    EXPECT_EQ(readZoom(path), 2);
+    ASSERT_TRUE(writeLiveSetting(path, false, ConvertMode::Mix));
+    ASSERT_TRUE(writeZoom(path, 1));
+    EXPECT_TRUE(readColorText(path));
+    ASSERT_TRUE(writeColorText(path, false));
+    EXPECT_FALSE(readColorText(path));
+    EXPECT_EQ(readConvertMode(path), ConvertMode::Mix);
+    EXPECT_EQ(readZoom(path), 1);
+}

@@ -29,6 +29,7 @@ TEST(TextFileRules, SaveDialogProposals) {
         {"/d/a.TXT", "", "/d/a.TXT", 1},
         {"/d/a.Bmp", "", "/d/a.Bmp", 2},
         {"/d/a.text", "", "/d/a.text", 3},
+        {"/d/a.HTML", "", "/d/a.HTML", 4},
         {"/d/a", "", "/d/a", 3},
         {"", "/p/b.jpg", "/p/b", 1},
         {"", "/p.d/b", "/p.d/b", 1},
@@ -53,9 +54,10 @@ TEST(TextFileRules, SaveExtensionFollowsTheFilter) {
         const char* saved;
     };
     const Case cases[] = {
-        {"a.bmp", 1, "a.bmp.txt"}, {"a", 2, "a.bmp"},         {"a.BMP", 2, "a.BMP"},
-        {"a.txt", 2, "a.txt.bmp"}, {"a.jpg", 3, "a.jpg.txt"}, {"a.TxT", 3, "a.TxT"},
-        {"a.txt", 1, "a.txt"},     {"a", 1, "a.txt"},
+        {"a.bmp", 1, "a.bmp.txt"}, {"a", 2, "a.bmp"},           {"a.BMP", 2, "a.BMP"},
+        {"a.txt", 2, "a.txt.bmp"}, {"a.jpg", 3, "a.jpg.txt"},   {"a.TxT", 3, "a.TxT"},
+        {"a.txt", 1, "a.txt"},     {"a", 1, "a.txt"},           {"a", 4, "a.html"},
+        {"a.htm", 4, "a.htm"},     {"a.html", 3, "a.html.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);

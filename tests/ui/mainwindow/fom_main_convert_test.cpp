@@ -294,3 +294,51 @@ TEST_F(MainFixture, DoubleClickOnTheTrackFitsTheRangeToThePicture) {
     EXPECT_EQ(m.left(SliderModel::LowBtn), 0);
     EXPECT_EQ(m.left(SliderModel::HighBtn), 2055 - 180 - 1);
 }
+
+TEST_F(MainFixture, TheConvertedTextsColoursAreTheTools) {
+    const QString picture = test::dataFile("good/photo_160x120.jpg");
+    start();
+    open(picture);
+    w->txtWidth->setText("24");
+    w->cmdWrite->click();
+    ASSERT_EQ(textView.viewed.size(), 1);
+    const engine::CellColors colors = w->convertedColors();
+    const QStringList lines = textView.viewed[0].split(u"\r\n"_qs);
+    ASSERT_EQ(colors.columns, 24);
+    ASSERT_EQ(colors.lines(), lines.size());
+    w->close();
+    // The tool with the window's settings, in 24-bit escapes: each character's colour.
+    QProcess convert;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("COLORTERM"), QStringLiteral("truecolor"));
+    convert.setProcessEnvironment(env);
+    convert.start(QStringLiteral(ZUMBREL_BIN_DIR "/zumbrel-convert"),
+                  {QStringLiteral("--settings"), iniPath(), QStringLiteral("--utf8"),
+                   QStringLiteral("--color"), QStringLiteral("always"), picture});
+    ASSERT_TRUE(convert.waitForFinished(30000));
+    const QList<QByteArray> out = convert.readAllStandardOutput().split('\n');
+    int checked = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = out.value(i);
+        engine::Rgb current{};
+        int column = 0;
+        for (qsizetype k = 0; k < line.size(); ++k) {
+            if (line[k] == '\x1b') {
+                const qsizetype end = line.indexOf('m', k);
+                const QList<QByteArray> parts = line.mid(k + 2, end - k - 2).split(';');
+                if (parts.size() == 5)
+                    current = {uchar(parts[2].toInt()), uchar(parts[3].toInt()),
+                               uchar(parts[4].toInt())};
+                k = end;
+                continue;
+            }
+            if (line[k] != ' ') {
+                EXPECT_EQ(current, colors.at(i, column)) << i << "," << column;
+                ++checked;
+            }
+            ++column;
+        }
+        EXPECT_EQ(column, 24);
+    }
+    EXPECT_GT(checked, 24);
+}

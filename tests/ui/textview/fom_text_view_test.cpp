@@ -51,7 +51,7 @@ TEST_F(TextViewTest, MenusHaveTheirCaptionsAndShortcuts) {
         QString::fromUtf8(
             "ﾌｧｲﾙ(&F);開く(&O)|Ctrl+O;上書き保存(&S)|Ctrl+S;名前を付けて保存(&A)|;閉じる(&X)|;"
             "編集(&E);切り取り(&T)|Ctrl+X;ｺﾋﾟｰ(&C)|Ctrl+C;貼り付け(&P)|Ctrl+V;画像形式でｺﾋﾟｰ|;-;"
-            "余白除去(&D)|Ctrl+D;-;ﾌｫﾝﾄの設定(&F)...|;色の設定(&L)...|")
+            "余白除去(&D)|Ctrl+D;-;ﾌｫﾝﾄの設定(&F)...|;色の設定(&L)...|;色付き(&U)|")
             .split(u';');
     EXPECT_EQ(got, want);
 }

@@ -164,7 +164,7 @@ TEST_F(TextViewTest, SaveAsProposesANameAndAppliesTheFilterExtension) {
     EXPECT_EQ(files.requests[0].name, QString::fromUtf8("無題"));
     EXPECT_EQ(files.requests[0].title, QString::fromUtf8("出力ﾌｧｲﾙの選択"));
     EXPECT_EQ(files.requests[0].flags, 0x280804);
-    EXPECT_EQ(files.requests[0].filters.size(), 3);
+    EXPECT_EQ(files.requests[0].filters.size(), 4); // text, picture, all files, HTML page
     state.PicturePath = path("cat.jpg");
     view()->mnuFileSaveas->trigger();
     EXPECT_EQ(files.requests[1].name, QStringLiteral("cat"));
@@ -189,6 +189,12 @@ TEST_F(TextViewTest, SaveAsProposesANameAndAppliesTheFilterExtension) {
     view()->mnuFileSaveas->trigger();
     EXPECT_EQ(files.requests.last().filterIndex, 2);
     EXPECT_FALSE(QImage(path("b.bmp"), "BMP").isNull());
+
+    files.answers = {{path("page"), 4}};
+    view()->mnuFileSaveas->trigger();
+    EXPECT_TRUE(readBytes(path("page.html")).contains("<pre>AA\nBB</pre>"));
+    view()->mnuFileSaveas->trigger();
+    EXPECT_EQ(files.requests.last().filterIndex, 4); // proposed from "page.html"
 }
 
 TEST_F(TextViewTest, BmpSaveWithoutAPictureIsRefused) {

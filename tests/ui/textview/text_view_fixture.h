@@ -29,7 +29,9 @@ protected:
                                 [](QDialog& d) { return d.exec(); }};
     dialogs::clsComDlg dialog{files};
     QImage converted;
-    textview::TextViewLauncher launcher{state, services, dialog, [this] { return converted; }};
+    engine::CellColors colors; // the converted text's cell colours
+    textview::TextViewLauncher launcher{state, services, dialog, [this] { return converted; },
+                                        [this] { return colors; }};
     QTemporaryDir dir;
 
     textview::fomTextView* view() { return launcher.window(); }
