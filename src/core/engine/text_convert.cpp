@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -37,11 +38,15 @@ using RowAdder = void (*)(const unsigned char*, int, quint32*);
 
 // Adds every byte of one stored row to acc: blue, green, red and the spare byte of each pixel, so
 // that the loop is one plain widening add the compiler vectorises.
-void addRowColors(const unsigned char* __restrict row, int W, quint32* __restrict acc) {
+template <typename Sum>
+void addRowColors(const unsigned char* __restrict row, int W, Sum* __restrict acc) {
     const int n = W * PixelView::kPixelBytes;
     for (int i = 0; i < n; ++i)
-        acc[i] += row[i];
+        acc[i] = Sum(acc[i] + row[i]);
 }
+
+// Rows a line may add into 16-bit sums: 257 * 255 fits.
+constexpr int kRows16 = 65535 / 255;
 
 RowAdder rowAdder(ChannelFlags f) {
     static constexpr std::array<RowAdder, 8> adders = {
@@ -215,8 +220,8 @@ void TextRun::openLines() {
         line.reuse = line.rowsWanted == 1 && start == m_singleRow;
         m_singleRow = line.rowsWanted == 1 ? start : -1;
         if (!line.reuse) {
-            const auto sums = [](std::vector<std::vector<quint32>>& spare, size_t n) {
-                std::vector<quint32> v;
+            const auto sums = [](auto& spare, size_t n) {
+                typename std::remove_reference_t<decltype(spare)>::value_type v;
                 if (!spare.empty()) {
                     v = std::move(spare.back());
                     spare.pop_back();
@@ -226,8 +231,11 @@ void TextRun::openLines() {
             };
             // The shape modes pass lines for their colours only.
             if (!m_reduced) line.columnSums = sums(m_spareSums, size_t(m_W));
-            if (m_colorSink)
-                line.colorSums = sums(m_spareColorSums, size_t(m_W) * PixelView::kPixelBytes);
+            const size_t colorBytes = size_t(m_W) * PixelView::kPixelBytes;
+            if (m_colorSink && line.rowsWanted <= kRows16)
+                line.colorSums16 = sums(m_spareColorSums16, colorBytes);
+            else if (m_colorSink)
+                line.colorSums = sums(m_spareColorSums, colorBytes);
         }
         m_open.push_back(std::move(line));
         m_yNext += m_f;
@@ -270,7 +278,10 @@ bool TextRun::passRow(const unsigned char* row) {
             int(std::floor(line.y + line.rowsSeen)) != m_row)
             continue;
         if (!m_reduced) m_addRow(row, m_W, line.columnSums.data());
-        if (m_colorSink) addRowColors(row, m_W, line.colorSums.data());
+        if (!line.colorSums16.empty())
+            addRowColors(row, m_W, line.colorSums16.data());
+        else if (m_colorSink)
+            addRowColors(row, m_W, line.colorSums.data());
         ++line.rowsSeen;
     }
     // Lines go out in order: a later line that is done waits for the one before it.
@@ -281,6 +292,7 @@ bool TextRun::passRow(const unsigned char* row) {
         const bool ok = completeLine(line);
         if (!line.columnSums.empty()) m_spareSums.push_back(std::move(line.columnSums));
         if (!line.colorSums.empty()) m_spareColorSums.push_back(std::move(line.colorSums));
+        if (!line.colorSums16.empty()) m_spareColorSums16.push_back(std::move(line.colorSums16));
         if (!ok) return false;
     }
     return true;
@@ -328,12 +340,18 @@ bool TextRun::completeLine(Line& line) {
 // Each cell's mean colour, rounded to the nearest; a full-width cell's two halves each their own
 // (a cell one pixel wide gives both halves that pixel).
 void TextRun::lineColors(const Line& line) {
-    const quint32* sums = line.colorSums.data();
+    if (!line.colorSums16.empty())
+        lineColorsFrom(line, line.colorSums16.data());
+    else
+        lineColorsFrom(line, line.colorSums.data());
+}
+
+template <typename Sum> void TextRun::lineColorsFrom(const Line& line, const Sum* sums) {
     unsigned char* out = m_lineColors.data();
     const auto mean = [&](int first, int last) {
         qint64 b = 0, g = 0, r = 0;
         for (int i = first; i < last; ++i) {
-            const quint32* px = sums + size_t(m_cellColumns[size_t(i)]) * PixelView::kPixelBytes;
+            const Sum* px = sums + size_t(m_cellColumns[size_t(i)]) * PixelView::kPixelBytes;
             b += px[0];
             g += px[1];
             r += px[2];

@@ -142,12 +142,16 @@ private:
         int rowsSeen = 0;
         bool reuse = false; // the averages of the line before, from the same single row
         std::vector<quint32> columnSums;
-        std::vector<quint32> colorSums; // blue, green, red and the spare byte a pixel column
+        // Blue, green, red and the spare byte a pixel column: 16 bits while the line's rows
+        // cannot overflow them (the common case, and half the work), else 32.
+        std::vector<quint16> colorSums16;
+        std::vector<quint32> colorSums;
     };
     void openLines();
     bool passRow(const unsigned char* row);
     bool completeLine(Line& line);
     void lineColors(const Line& line);
+    template <typename Sum> void lineColorsFrom(const Line& line, const Sum* sums);
     void mapLine(const unsigned char* averages, char* out) const;
     bool sendLine(const unsigned char* averages, const unsigned char* colors);
     bool scanRow(const unsigned char* row);
@@ -172,6 +176,7 @@ private:
     std::vector<int> m_cellColumns, m_cellStart;
     std::deque<Line> m_open; // lines that started, in order
     std::vector<std::vector<quint32>> m_spareSums, m_spareColorSums;
+    std::vector<std::vector<quint16>> m_spareColorSums16;
     std::vector<unsigned char> m_averages; // one line's cell averages
     int m_singleRow = -1;                  // the row of the last line opened, if it has one row
     std::vector<int> m_unitOf; // unit index of each cell average, once the tone is known

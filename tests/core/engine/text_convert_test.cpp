@@ -389,7 +389,9 @@ TEST(TextRun, ColoursAreTheCellMeansAndLeaveTheTextAsItIs) {
     struct Size {
         int w, h;
     };
-    const Size sizes[] = {{1, 1}, {3, 7}, {10, 5}, {37, 23}, {64, 48}, {333, 41}, {999, 11}};
+    // 300 x 700 at one column: lines of 600 rows, past what 16-bit sums hold.
+    const Size sizes[] = {{1, 1},   {3, 7},    {10, 5},   {37, 23},
+                          {64, 48}, {333, 41}, {999, 11}, {300, 700}};
     int seed = 11;
     for (const Size sz : sizes) {
         const Picture img = noise(sz.w, sz.h, quint32(seed++));
