@@ -8,22 +8,9 @@
 # kept in ${XDG_CACHE_HOME:-~/.cache}/zumbrel-bench/trace_quality; only zumbrel-convert runs
 # again each time.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-tool="$here/../../build/bin/zumbrel-convert"
-args=()
-while (($#)); do
-    case $1 in
-        --convert) tool=$2; shift 2 ;;
-        --convert=*) tool=${1#*=}; shift ;;
-        *) args+=("$1"); shift ;;
-    esac
-done
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/zumbrel-bench/trace_quality"
-
 # IPAGothic draws the drawing's text; chafa also learns its glyph shapes from it.
-"$here/../../scripts/apt_install.sh" imagemagick mate-backgrounds python3-numpy python3-pil \
-    python3-scipy python3-skimage chafa jp2a fonts-ipafont-gothic
-[ -x "$tool" ] || { echo "no zumbrel-convert at $tool: build it first (scripts/build.sh build)" >&2; exit 1; }
+extra_packages=(chafa jp2a)
+source "$(dirname "$0")/common.sh"
 
 # The glyph atlas belongs to one rendering: a different font or drawing starts a new one.
 mkdir -p "$cache/xdg"
