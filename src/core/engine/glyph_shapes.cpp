@@ -178,10 +178,13 @@ std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontNam
     mix->darkest = 0;
     if (const Drawn* d = drawn(fontName, points, QStringLiteral("0"), false))
         std::tie(mix->binsX, mix->binsY) = mixBinsFor(d->bitmap.width, d->bitmap.height);
+    // Only full-width cells are read on blocks: their own characters on 4 across, pairs' halves
+    // on 2.
     const auto addMix = [&](std::vector<MixGlyph>& to, const QString& c, bool full) {
         if (const Drawn* d = drawn(fontName, points, c, full)) {
-            to.push_back(
-                measureMixGlyph(toCodePage(c), d->bitmap, mix->binsX * (full ? 2 : 1), mix->binsY));
+            to.push_back(measureMixGlyph(toCodePage(c), d->bitmap, mix->binsX * (full ? 2 : 1),
+                                         mix->binsY,
+                                         zen ? (full ? kBlocksAcross : kBlocksAcross / 2) : 0));
             mix->darkest = std::max(mix->darkest, d->mean);
         }
     };

@@ -13,9 +13,16 @@ namespace {
 
 // Dark tones ask for more ink than the darkest glyph's mean: its strokes are where the ink is.
 constexpr float kInkGain = 1.2f;
-// Weights of the score: the four quarters, the bins (per bin), the mean ink.
-constexpr float kQuarterWeight = 1.0f;
-constexpr float kMeanWeight = 1.0f;
+
+// Weights of the score: the four quarters, the bins (per bin), the mean ink and the sixteen
+// blocks of a full-width cell. A full-width cell is nearly square: read on the finer blocks and
+// its pixels too, its edges also hold where they fall between the quarters. In a half-width
+// cell (blocks 1.5 pixels wide) the blocks cost more likeness on the quarters than they bring.
+struct Weights {
+    float quarter, bins, mean, blocks;
+};
+constexpr Weights kHalfWidthWeights{1.0f, 1.0f, 1.0f, 0.0f};
+constexpr Weights kFullWidthWeights{1.0f, 1.5f, 1.0f, 0.1f};
 // Half-width candidates a side that full-width cells join into pairs.
 constexpr int kPairSide = 12;
 // Share of the picture's pixels below the low point and above the high point of the stretch.
@@ -52,6 +59,36 @@ Span spanOf(double origin, double step, int n) {
     return s;
 }
 
+// Means of nx by ny equal blocks of binsX by binsY bins, stored in blocks of kBlocksAcross.
+void blocksOf(const float* bins, int stride, int binsX, int binsY, int nx, float* blocks) {
+    const auto share = [](int block, int n, int count, int at) {
+        const double step = double(n) / count, a = block * step, b = (block + 1) * step;
+        return float(std::max(0.0, std::min<double>(b, at + 1) - std::max<double>(a, at)) / step);
+    };
+    for (int by = 0; by < kBlocksDown; ++by)
+        for (int bx = 0; bx < nx; ++bx)
+            blocks[by * kBlocksAcross + bx] = 0;
+    for (int y = 0; y < binsY; ++y)
+        for (int by = 0; by < kBlocksDown; ++by) {
+            const float wy = share(by, binsY, kBlocksDown, y);
+            if (wy == 0) continue;
+            for (int x = 0; x < binsX; ++x)
+                for (int bx = 0; bx < nx; ++bx)
+                    if (const float wx = share(bx, binsX, nx, x); wx != 0)
+                        blocks[by * kBlocksAcross + bx] += wx * wy * bins[y * stride + x];
+        }
+}
+
+// The dot product of a glyph's blocks (nx across) with a target's, from its column first on.
+float blocksDot(const MixGlyph& g, const std::array<float, kBlocks>& t, int first = 0) {
+    const int nx = int(g.blocks.size()) / kBlocksDown;
+    float dot = 0;
+    for (int by = 0; by < kBlocksDown; ++by)
+        for (int bx = 0; bx < nx; ++bx)
+            dot += g.blocks[size_t(by * nx + bx)] * t[size_t(by * kBlocksAcross + first + bx)];
+    return dot;
+}
+
 struct Scored {
     float score;
     int index;
@@ -66,11 +103,13 @@ struct Target {
     int stride = 0, binsX = 0, binsY = 0; // bins of a row apart in memory, across and down
     std::array<float, 4> quarters{};
     float mean = 0;
+    const std::array<float, kBlocks>* blocks = nullptr; // a full-width cell's, when weighed
+    int firstBlock = 0;                                 // a half's first column of them
 };
 
 // The quarters of binsX by binsY bins: a middle row or column counts half to each side.
 Target targetOf(const float* bins, int stride, int binsX, int binsY) {
-    Target t{bins, stride, binsX, binsY, {}, 0};
+    Target t{bins, stride, binsX, binsY, {}, 0, nullptr, 0};
     const auto firstShare = [](int at, int count) {
         return 2 * at + 1 < count ? 1.f : 2 * at + 1 == count ? 0.5f : 0.f;
     };
@@ -103,24 +142,28 @@ float binsDot(const std::vector<float>& g, const Target& t, int offset = 0) {
     return dot;
 }
 
-// The score without the target's own terms: |q - Q|^2 + |p - P|^2 / n + (m - mean Q)^2.
-float scoreOf(float quartersNorm, float qDot, float binsNorm, float pDot, int n, float mean,
-              float targetMean) {
-    return kQuarterWeight * (quartersNorm - 2 * qDot) + (binsNorm - 2 * pDot) / float(n) +
-           kMeanWeight * (mean * mean - 2 * mean * targetMean);
+// The score without the target's own terms: |q - Q|^2 + |p - P|^2 / n + (m - mean Q)^2, and
+// |b - B|^2 / 4 over the blocks when they are weighed.
+float scoreOf(const Weights& w, float quartersNorm, float qDot, float binsNorm, float pDot, int n,
+              float mean, float targetMean, float blocksNorm = 0, float bDot = 0) {
+    return w.quarter * (quartersNorm - 2 * qDot) + w.bins * (binsNorm - 2 * pDot) / float(n) +
+           w.mean * (mean * mean - 2 * mean * targetMean) + w.blocks * (blocksNorm - 2 * bDot) / 4;
 }
 
-float exactOf(const MixGlyph& g, const Target& t) {
-    return scoreOf(g.quartersNorm, quarterDot(g.quarters, t.quarters), g.binsNorm,
-                   binsDot(g.bins, t), int(g.bins.size()), g.mean, t.mean);
+float exactOf(const Weights& w, const MixGlyph& g, const Target& t) {
+    const bool blocks = t.blocks && !g.blocks.empty();
+    return scoreOf(w, g.quartersNorm, quarterDot(g.quarters, t.quarters), g.binsNorm,
+                   binsDot(g.bins, t), int(g.bins.size()), g.mean, t.mean,
+                   blocks ? g.blocksNorm : 0, blocks ? blocksDot(g, *t.blocks, t.firstBlock) : 0);
 }
 
 // The best few of a set for a target, in order (ties to the first).
-std::vector<int> bestOf(const std::vector<MixGlyph>& set, const Target& t, int count) {
+std::vector<int> bestOf(const Weights& w, const std::vector<MixGlyph>& set, const Target& t,
+                        int count) {
     std::vector<Scored> best;
     best.reserve(size_t(count) + 1);
     for (int k = 0; k < int(set.size()); ++k) {
-        const Scored s{exactOf(set[size_t(k)], t), k};
+        const Scored s{exactOf(w, set[size_t(k)], t), k};
         if (int(best.size()) == count && !(s < best.back())) continue;
         best.insert(std::upper_bound(best.begin(), best.end(), s), s);
         if (int(best.size()) > count) best.pop_back();
@@ -157,7 +200,8 @@ std::pair<int, int> mixBinsFor(int w, int h) {
     return {std::max(1, (w + merge / 2) / merge), std::max(2, (h + merge / 2) / merge)};
 }
 
-MixGlyph measureMixGlyph(QByteArray bytes, const GlyphBitmap& g, int binsX, int binsY) {
+MixGlyph measureMixGlyph(QByteArray bytes, const GlyphBitmap& g, int binsX, int binsY,
+                         int blocksX) {
     MixGlyph m;
     m.bytes = std::move(bytes);
     m.bins = reduceInk(g, binsX, binsY);
@@ -169,6 +213,15 @@ MixGlyph measureMixGlyph(QByteArray bytes, const GlyphBitmap& g, int binsX, int 
     for (float b : m.bins)
         m.binsNorm += b * b;
     m.quartersNorm = quarterDot(m.quarters, m.quarters);
+    if (blocksX > 0) {
+        std::array<float, kBlocks> blocks{};
+        blocksOf(m.bins.data(), binsX, binsX, binsY, blocksX, blocks.data());
+        for (int by = 0; by < kBlocksDown; ++by)
+            for (int bx = 0; bx < blocksX; ++bx)
+                m.blocks.push_back(blocks[size_t(by * kBlocksAcross + bx)]);
+        for (float b : m.blocks)
+            m.blocksNorm += b * b;
+    }
     return m;
 }
 
@@ -184,6 +237,8 @@ bool mixLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, int
               const std::function<bool(const char* line, qsizetype bytes)>& sink) {
     const int e = grid.columns, u = grid.fullWidth ? 2 : 1, halfX = set.binsX, binsX = halfX * u;
     const int binsY = set.binsY;
+    const Weights& weights = grid.fullWidth ? kFullWidthWeights : kHalfWidthWeights;
+    std::array<float, kBlocks> blocks{};
     QByteArray out(qsizetype(e) * u, ' ');
     if (w < 1 || h < 1 || levels.size() < qsizetype(w) * h || set.whole.empty()) {
         for (int line = 0; line < grid.lines; ++line)
@@ -256,33 +311,48 @@ bool mixLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, int
                 continue;
             }
             const float* cellBins = bins.data() + size_t(col) * size_t(binsX);
-            const Target t = targetOf(cellBins, columns, binsX, binsY);
+            Target t = targetOf(cellBins, columns, binsX, binsY);
+            if (weights.blocks > 0) {
+                blocksOf(cellBins, columns, binsX, binsY, kBlocksAcross, blocks.data());
+                t.blocks = &blocks;
+            }
             // Every candidate scored in full: a shortlist ranked from the quarters alone cost
             // much of the likeness below the quarters' grid.
             float best = std::numeric_limits<float>::max();
             const MixGlyph* whole = nullptr;
             for (const MixGlyph& g : set.whole)
-                if (const float s = exactOf(g, t); s < best) best = s, whole = &g;
+                if (const float s = exactOf(weights, g, t); s < best) best = s, whole = &g;
             std::memcpy(to, whole->bytes.constData(), size_t(u));
             if (!grid.fullWidth || set.halves.empty()) continue;
             // Pairs: the best few halves of each side on their own, then each pair exactly.
-            const Target left = targetOf(cellBins, columns, halfX, binsY);
-            const Target right = targetOf(cellBins + halfX, columns, halfX, binsY);
-            const std::vector<int> ls = bestOf(set.halves, left, kPairSide);
-            const std::vector<int> rs = bestOf(set.halves, right, kPairSide);
-            std::array<float, kPairSide> leftDot{}, rightDot{};
-            for (size_t k = 0; k < ls.size(); ++k)
-                leftDot[k] = binsDot(set.halves[size_t(ls[k])].bins, t);
-            for (size_t k = 0; k < rs.size(); ++k)
-                rightDot[k] = binsDot(set.halves[size_t(rs[k])].bins, t, halfX);
+            Target left = targetOf(cellBins, columns, halfX, binsY);
+            Target right = targetOf(cellBins + halfX, columns, halfX, binsY);
+            left.blocks = right.blocks = t.blocks;
+            right.firstBlock = kBlocksAcross / 2;
+            const std::vector<int> ls = bestOf(weights, set.halves, left, kPairSide);
+            const std::vector<int> rs = bestOf(weights, set.halves, right, kPairSide);
+            std::array<float, kPairSide> leftDot{}, rightDot{}, leftBlocks{}, rightBlocks{};
+            for (size_t k = 0; k < ls.size(); ++k) {
+                const MixGlyph& l = set.halves[size_t(ls[k])];
+                leftDot[k] = binsDot(l.bins, t);
+                if (t.blocks && !l.blocks.empty()) leftBlocks[k] = blocksDot(l, blocks);
+            }
+            for (size_t k = 0; k < rs.size(); ++k) {
+                const MixGlyph& r = set.halves[size_t(rs[k])];
+                rightDot[k] = binsDot(r.bins, t, halfX);
+                if (t.blocks && !r.blocks.empty())
+                    rightBlocks[k] = blocksDot(r, blocks, kBlocksAcross / 2);
+            }
             for (size_t a = 0; a < ls.size(); ++a)
                 for (size_t b = 0; b < rs.size(); ++b) {
                     const MixGlyph& l = set.halves[size_t(ls[a])];
                     const MixGlyph& r = set.halves[size_t(rs[b])];
                     const std::array<float, 4> q{l.top, r.top, l.bottom, r.bottom};
-                    const float s = scoreOf(quarterDot(q, q), quarterDot(q, t.quarters),
-                                            l.binsNorm + r.binsNorm, leftDot[a] + rightDot[b],
-                                            binsX * binsY, (l.mean + r.mean) / 2, t.mean);
+                    const float s =
+                        scoreOf(weights, quarterDot(q, q), quarterDot(q, t.quarters),
+                                l.binsNorm + r.binsNorm, leftDot[a] + rightDot[b], binsX * binsY,
+                                (l.mean + r.mean) / 2, t.mean, l.blocksNorm + r.blocksNorm,
+                                leftBlocks[a] + rightBlocks[b]);
                     if (s < best) {
                         best = s;
                         to[0] = l.bytes[0];

@@ -24,18 +24,25 @@ namespace zumbrel::engine {
 inline constexpr int kMixPixelsAcross = 6;
 // The most bin rows of a cell: larger fonts are measured on a coarser grid.
 inline constexpr int kMixMaxBinsY = 24;
+// A full-width cell is also read on 4 by 4 blocks; a half-width glyph of a pair covers 2 by 4.
+inline constexpr int kBlocksAcross = 4, kBlocksDown = 4, kBlocks = kBlocksAcross * kBlocksDown;
 
 // A candidate as the choice sees it: ink of its bins, quarters (top left, top right, bottom
-// left, bottom right), mean, and squared lengths.
+// left, bottom right), mean, blocks (row by row; none where they are not weighed), and squared
+// lengths.
 struct MixGlyph {
     QByteArray bytes;
     std::vector<float> bins;
     std::array<float, 4> quarters{};
     float top = 0, bottom = 0; // a half-width character's upper and lower halves
     float mean = 0, binsNorm = 0, quartersNorm = 0;
+    std::vector<float> blocks;
+    float blocksNorm = 0;
 };
 
-MixGlyph measureMixGlyph(QByteArray bytes, const GlyphBitmap& g, int binsX, int binsY);
+// blocksX: blocks across the glyph (4 for a full-width glyph, 2 for a half of a pair), or 0.
+MixGlyph measureMixGlyph(QByteArray bytes, const GlyphBitmap& g, int binsX, int binsY,
+                         int blocksX = 0);
 
 // The bins of a half-width cell for glyphs drawn w by h pixels: the glyph's own pixels, so that
 // a cell is matched on the grid the text is seen on (rows past kMixMaxBinsY merged evenly).
