@@ -1,6 +1,7 @@
 // The convert check and the conversion run on small random pictures and parameters, in every
 // mode and both width kinds; the shape modes over a made-up font, and kept levels mapped again.
 #include "command/convert_check.h"
+#include "engine/code_page.h"
 #include "engine/glyph_shapes.h"
 #include "engine/palette.h"
 #include "engine/pixel_block.h"
