@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace zumbrel::platform {
 
@@ -22,41 +23,43 @@ MsgAnswer BoxMessenger::showFor(QWidget* owner, const QString& text, MsgIcon ico
                                 MsgButtons buttons) {
     // A window manager raises a box's owner with it and hands the focus back to the owner: a
     // box owned by the main window would bury the text view under it.
-    QMessageBox box(owner ? owner->window() : m_parent);
-    box.setWindowTitle(QStringLiteral("Zumbrel"));
-    box.setText(text);
+    // On the heap: a window closed while its box is open (the system ending the program) deletes
+    // its children, the box among them, when the box's own event loop runs its deferred deletes.
+    const QPointer<QMessageBox> box = new QMessageBox(owner ? owner->window() : m_parent);
+    box->setWindowTitle(QStringLiteral("Zumbrel"));
+    box->setText(text);
     switch (icon) {
     case MsgIcon::None:
-        box.setIcon(QMessageBox::NoIcon);
+        box->setIcon(QMessageBox::NoIcon);
         break;
     case MsgIcon::Warning:
-        box.setIcon(QMessageBox::Warning);
+        box->setIcon(QMessageBox::Warning);
         break;
     case MsgIcon::Error:
-        box.setIcon(QMessageBox::Critical);
+        box->setIcon(QMessageBox::Critical);
         break;
     case MsgIcon::Question:
-        box.setIcon(QMessageBox::Question);
+        box->setIcon(QMessageBox::Question);
         break;
     case MsgIcon::Information:
-        box.setIcon(QMessageBox::Information);
+        box->setIcon(QMessageBox::Information);
         break;
     }
     switch (buttons) {
     case MsgButtons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok);
         break;
     case MsgButtons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box->setDefaultButton(QMessageBox::Ok);
         break;
     case MsgButtons::YesNoDefaultNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::No);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::No);
         break;
     case MsgButtons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
         break;
     }
     // Qt's own texts for the buttons: a desktop theme would give its own, in its language.
@@ -66,9 +69,11 @@ MsgAnswer BoxMessenger::showFor(QWidget* owner, const QString& text, MsgIcon ico
         {QMessageBox::Yes, "&Yes"},
         {QMessageBox::No, "&No"}};
     for (const auto& [id, label] : texts)
-        if (QAbstractButton* b = box.button(id))
+        if (QAbstractButton* b = box->button(id))
             b->setText(QCoreApplication::translate("QPlatformTheme", label));
-    switch (box.exec()) {
+    const int answer = box->exec();
+    delete box.data();
+    switch (answer) {
     case QMessageBox::Ok:
         return MsgAnswer::Ok;
     case QMessageBox::Cancel:

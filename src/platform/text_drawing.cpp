@@ -97,6 +97,9 @@ private:
     bool pairsExact(const QFont& font, const QString& chars) const;
 
     static constexpr size_t kMaxTiles = 400;
+    // The checks draw every pair of characters: at text art's sizes once and at once, at a
+    // settings file's largest size gigabytes for minutes. Up to the font dialog's 72 points.
+    static constexpr int kMaxHeight = 128;
     std::unordered_map<char16_t, CellGlyph> m_glyphs;
     QString m_checked; // characters whose pairs drew exactly
     QString m_refused; // characters that need shaping
@@ -205,6 +208,7 @@ const CellTiles* CellTiles::forLines(const QFont& font, const QStringList& lines
                                      qsizetype end) {
     // One set per font, kept for the next rendering. The tool's workers render side by side:
     // each thread keeps its own.
+    if (QFontMetrics(font).height() > kMaxHeight) return nullptr;
     thread_local std::unordered_map<QString, std::unique_ptr<CellTiles>> cache;
     std::unique_ptr<CellTiles>& tiles = cache[font.key()];
     if (!tiles) tiles = std::make_unique<CellTiles>();

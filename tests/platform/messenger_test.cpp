@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTranslator>
@@ -107,4 +108,19 @@ TEST(BoxMessenger, KindGivesTheSign) {
         EXPECT_EQ(icon, c.icon);
         EXPECT_EQ(text, QStringLiteral("text"));
     }
+}
+
+// The system ending the program closes the windows while a box is open: the owner deleted by
+// the box's own event loop takes the box with it, and the question stays unanswered.
+TEST(BoxMessenger, AnOwnerDeletedWhileItsBoxIsOpenEndsTheBox) {
+    QPointer<QWidget> owner = new QWidget;
+    owner->show();
+    QTimer::singleShot(0, owner, [&owner] {
+        ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+        owner->deleteLater();
+    });
+    const MsgAnswer answer =
+        BoxMessenger().showFor(owner, QStringLiteral("text"), MsgIcon::Question, MsgButtons::YesNo);
+    EXPECT_TRUE(owner.isNull());
+    EXPECT_NE(answer, MsgAnswer::Yes);
 }

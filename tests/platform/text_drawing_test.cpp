@@ -147,6 +147,10 @@ TEST(TextDrawing, CopiedCharactersEqualShapedLines) {
         {"IPAPMincho", 10, "Wi,fi fl ffi AV To\r\nMW#@%&$8BHKOo=+*;:-,.", Qt::black, false},
         {"DejaVu Sans", 9, "fi fl ff AVA Ty.\r\nWAVE -> e\u0301a\u0308", QColor(0, 0, 255), false},
         {"DejaVu Serif", 16, "fjord ljx gyp\r\nQ_j", Qt::white, false},
+        // The font dialog's largest size still copies; the largest a settings file can give is
+        // drawn shaped, where checking the copies would take gigabytes.
+        {"ＭＳ ゴシック", 72, "#@:.\r\n.:@#", Qt::black, true},
+        {"ＭＳ ゴシック", kMaxViewFontPoints, "#@\r\n.:", Qt::black, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);

@@ -1,6 +1,7 @@
 #include "textview/fom_text_view.h"
 
 #include "engine/rounding.h"
+#include "messages/messages.h"
 #include "platform/messenger.h"
 #include "platform/scrolled_surface.h"
 #include "platform/services.h"
@@ -18,6 +19,9 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
 
 namespace zumbrel::textview {
 
@@ -306,12 +310,17 @@ void fomTextView::showTextInSteps(const QString& txt) {
 void fomTextView::renderStep() {
     if (!m_render || !m_render->step(kRenderStepMs)) return;
     m_renderSteps->stop();
-    const QImage rendering = m_render->result().value_or(QImage());
+    const std::optional<QImage> rendering = m_render->result();
     m_render.reset();
     m_spare = picCopyBuf->takePicture();
-    picCopyBuf->setPicture(rendering);
+    picCopyBuf->setPicture(rendering.value_or(QImage()));
     fitScrollBars();
     m_freeSpare->start();
+    // An empty view would say nothing; a box with every change of a live conversion too much.
+    if (rendering)
+        m_stepsFailed = false;
+    else if (!std::exchange(m_stepsFailed, true))
+        m_messenger.showFor(this, {msg::previewOutOfMemory, MessageKind::Warning});
 }
 
 void fomTextView::drawViewText(bool reportFailure) {

@@ -55,8 +55,8 @@ public:
     // (live conversion, where a box would come back with every change).
     void showText(const QString& txt, bool reportFailure = true);
     // Live conversion: ViewText at once, and its rendering in steps between the window's events;
-    // the former rendering shows until the new one is whole. Any other drawing cancels it, and
-    // a failure is not reported.
+    // the former rendering shows until the new one is whole. Any other drawing cancels it. A
+    // failure is reported once, not again while the renderings after it fail too.
     void showTextInSteps(const QString& txt);
     bool rendering() const { return m_render != nullptr; }
     // A rendering's memory is kept for the next one while changes go on.
@@ -153,7 +153,8 @@ private:
     std::unique_ptr<platform::SteppedRender> m_render;
     QTimer* m_renderSteps = nullptr;
     QTimer* m_freeSpare = nullptr;
-    QImage m_spare; // the rendering before the shown one, drawn on again by the next
+    QImage m_spare;             // the rendering before the shown one, drawn on again by the next
+    bool m_stepsFailed = false; // the last rendering in steps could not be drawn, and said so
     ColorSource m_convertedColors;
     bool m_converted = false; // ViewText is a conversion's, margins cut as m_trims say
     struct Trim {

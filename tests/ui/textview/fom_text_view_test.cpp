@@ -221,6 +221,30 @@ TEST_F(TextViewTest, ARenderingTooLargeSaysSoAndKeepsTheText) {
     EXPECT_EQ(view()->viewText(), huge);
 }
 
+// Live conversion renders in steps: one that cannot be drawn says so once, not again with every
+// change that cannot be drawn either, and again after one that could.
+TEST_F(TextViewTest, ARenderingInStepsTooLargeSaysSoOnce) {
+    launcher.showText(QStringLiteral("small"));
+    state.settings.FontSize = platform::kMaxViewFontPoints;
+    launcher.closeWindow();
+    launcher.showText(QStringLiteral("#")); // the load step applies the new size
+    auto* v = view();
+    const auto inSteps = [v](const QString& text) {
+        v->showTextInSteps(text);
+        return QTest::qWaitFor([v] { return !v->rendering(); });
+    };
+    ASSERT_TRUE(inSteps(block(70, 30)));
+    ASSERT_EQ(messenger.shown.size(), 1);
+    EXPECT_TRUE(messenger.shown[0].text.startsWith(QString::fromUtf8("メモリ不足のため")));
+    EXPECT_FALSE(v->picCopyBuf->hasPicture());
+    ASSERT_TRUE(inSteps(block(70, 30, u'@')));
+    EXPECT_EQ(messenger.shown.size(), 1);
+    ASSERT_TRUE(inSteps(QStringLiteral("#")));
+    EXPECT_TRUE(v->picCopyBuf->hasPicture());
+    ASSERT_TRUE(inSteps(block(70, 30)));
+    EXPECT_EQ(messenger.shown.size(), 2);
+}
+
 TEST_F(TextViewTest, DraggingBeyondTheViewportScrollsByAFifthOfTheOvershoot) {
     launcher.showText(block(300, 200));
     auto* v = view();
