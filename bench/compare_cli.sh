@@ -5,7 +5,7 @@
 # every command of a case runs once per round, so a noisy machine slows them alike. Peak memory
 # is the maximum resident set size from /usr/bin/time -v. The pictures it makes are kept in
 # ${XDG_CACHE_HOME:-~/.cache}/zumbrel-bench, not in the repository. HYPERFINE=1 adds hyperfine's
-# own view of the main case.
+# own view of the main case. OLD_TOOL runs beside zumbrel-convert in every case's rounds.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build}"
@@ -84,17 +84,17 @@ def jp2a(path):
 
 
 results = []
+old_tool = os.environ.get("OLD_TOOL")
 
 
-def case(title, path, floor_name, floor_cmd, target_floor, target_jp2a=None, extra=None,
-         width=200):
+def case(title, path, floor_name, floor_cmd, target_floor, target_jp2a=None, width=200):
     commands = {"zumbrel-convert": (zc(path, width), None)}
+    if old_tool:
+        commands["OLD_TOOL"] = (zc(path, width, old_tool), None)
     if floor_cmd:
         commands[floor_name] = (floor_cmd, None)
     if target_jp2a is not None or floor_name != "jp2a":
         commands.setdefault("jp2a", (jp2a(path), None))
-    if extra:
-        commands.update(extra)
     m = measure(commands)
     print(f"\n{title}  ({os.path.basename(path)}, {os.path.getsize(path) / 1e6:.1f} MB)")
     print(f"  {'command':<26} {'CPU ms':>8} {'wall ms':>8}")
@@ -106,6 +106,8 @@ def case(title, path, floor_name, floor_cmd, target_floor, target_jp2a=None, ext
         label = (f"target <= {target_floor}x: {verdict(r, target_floor)}" if target_floor
                  else "(no target)")
         print(f"  CPU vs {floor_name}: {r:.2f}x (wall {zc_wall / m[floor_name][0]:.2f}x)   {label}")
+        if old_tool:
+            print(f"  OLD_TOOL vs {floor_name}: {m['OLD_TOOL'][1] / m[floor_name][1]:.2f}x")
         if target_floor:
             results.append((title, f"vs {floor_name}", r, target_floor))
     r = zc_cpu / m["jp2a"][1]
@@ -119,7 +121,6 @@ def case(title, path, floor_name, floor_cmd, target_floor, target_jp2a=None, ext
 print(f"zumbrel-convert: {tool}\nwidth 200 unless said, medians of {runs} interleaved runs")
 
 baseline = f"{cache}/baseline.jpg"
-old_tool = os.environ.get("OLD_TOOL")
 
 
 def colour_case():
@@ -160,12 +161,9 @@ colour_case()
 # The default path: rows converted as the decoder delivers them, at a narrow, the usual and the
 # widest width. OLD_TOOL=PATH (another build's zumbrel-convert) runs beside it in the same rounds.
 for width in (80, 200, 999):
-    old = {"OLD_TOOL": (zc(baseline, width, old_tool), None)} if old_tool else None
-    m = case(f"Baseline JPEG, 17.9 MP, width {width}", baseline, "djpeg",
-             ["djpeg", "-outfile", "/dev/null", baseline], 1.05, 1.0 if width == 200 else None,
-             extra=old, width=width)
-    if old_tool:
-        print(f"  OLD_TOOL vs djpeg: {m['OLD_TOOL'][1] / m['djpeg'][1]:.2f}x")
+    case(f"Baseline JPEG, 17.9 MP, width {width}", baseline, "djpeg",
+         ["djpeg", "-outfile", "/dev/null", baseline], 1.05, 1.0 if width == 200 else None,
+         width=width)
 p2560 = f"{cache}/photo2560.jpg"
 case("Baseline JPEG, 2560 x 1920", p2560, "djpeg", ["djpeg", "-outfile", "/dev/null", p2560],
      1.15, 1.0)
@@ -175,6 +173,12 @@ r = prog_peak[0] / prog_peak[1]
 print(f"  peak memory: {prog_peak[0]} KiB vs djpeg {prog_peak[1]} KiB = {r:.2f}x"
       f"   target <= 1.05x: {verdict(r, 1.05)}")
 results.append(("Progressive JPEG, 17.9 MP", "peak memory vs djpeg", r, 1.05))
+# The resident size counts the pages of the shared libraries each program starts with (Qt Core
+# and ICU here): what each takes at start, and the peak beyond it.
+starts = peak_kib([tool, "--version"]), peak_kib(["djpeg", "-outfile", "/dev/null", f"{cache}/small320.jpg"])
+print(f"  at start: {starts[0]} KiB (--version) vs djpeg {starts[1]} KiB (a 320 x 240 JPEG);"
+      f" beyond it: {prog_peak[0] - starts[0]} KiB vs {prog_peak[1] - starts[1]} KiB"
+      f" = {(prog_peak[0] - starts[0]) / (prog_peak[1] - starts[1]):.2f}x")
 
 png = f"{cache}/photo2560.png"
 case("PNG, 2560 x 1920", png, "jp2a", None, None, 1.0)

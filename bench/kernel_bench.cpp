@@ -1,16 +1,24 @@
 // The conversion kernel on a photograph-sized picture beside a floor that reads each byte once,
 // in each mode: trace and mix with the glyph shapes of the view's font, measured before timing.
 // kernel_bench [PHOTO] [benchmark options]: the photograph (any size) in place of the synthetic
-// 5640 x 3172 picture.
+// 5640 x 3172 picture; BM_DecodedRows decodes the photograph's own file (a JPEG or PNG), or the
+// synthetic picture saved as a baseline JPEG.
+#include "cli/picture_rows.h"
+#include "command/convert_session.h"
 #include "engine/code_page.h"
 #include "engine/glyph_shapes.h"
 #include "engine/palette.h"
 #include "engine/text_convert.h"
+#include "platform/decode/picture_decoder.h"
 #include "platform/fonts.h"
 #include "platform/text_drawing.h"
+#include "settings/settings.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +41,12 @@ constexpr int kH = 3172;
 QImage& photo() {
     static QImage image;
     return image;
+}
+
+// The photograph's file as named on the command line; empty when none.
+QString& photoPath() {
+    static QString path;
+    return path;
 }
 
 // The layout the run reads in place: 4 bytes a pixel, top row first.
@@ -132,14 +146,92 @@ void BM_StreamedRows(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * qint64(v.H) * qint64(rowBytes));
 }
-// Columns 0: the rows copied, no run (the floor of this path).
-BENCHMARK(BM_StreamedRows)
-    ->ArgName("columns")
-    ->Arg(0)
-    ->Arg(80)
-    ->Arg(200)
-    ->Arg(999)
-    ->Unit(benchmark::kMillisecond);
+// Columns 0 is the floor of a path: no run; then a narrow, the usual and the widest width.
+void floorAndWidths(benchmark::internal::Benchmark* b) {
+    b->ArgName("columns")->Arg(0)->Arg(80)->Arg(200)->Arg(999)->Unit(benchmark::kMillisecond);
+}
+// Columns 0: the rows copied, no run.
+BENCHMARK(BM_StreamedRows)->Apply(floorAndWidths);
+
+// The file BM_DecodedRows decodes: the photograph's own bytes, or the synthetic picture as a
+// baseline JPEG of the quality the comparison scripts use.
+const QByteArray& encodedPhoto() {
+    static const QByteArray bytes = [] {
+        if (!photoPath().isEmpty()) {
+            QFile f(photoPath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }
+        const PixelView v = photoView();
+        const QImage image(v.data, v.W, v.H, v.stride, QImage::Format_RGB32);
+        QByteArray b;
+        QBuffer buffer(&b);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(92);
+        writer.write(image);
+        return b;
+    }();
+    return bytes;
+}
+
+// The decoder alone: rows written into one row buffer and dropped.
+class DroppedRows final : public zumbrel::platform::RowSink {
+public:
+    bool start(int width, int) override {
+        m_row.resize(size_t(width) * 4);
+        return true;
+    }
+    std::uint8_t* rowBuffer(int) override { return m_row.data(); }
+    void rowDone(int) override { benchmark::DoNotOptimize(m_row.data()); }
+
+private:
+    std::vector<std::uint8_t> m_row;
+};
+
+// The tool's default path whole: the file decoded in memory into the tool's own row sink, which
+// hands each row to the session's streamed run, the lines counted. Unlike the block runs above,
+// the run's column sums here share the caches with the decoder's own buffers, row by row.
+void BM_DecodedRows(benchmark::State& state) {
+    const QByteArray& file = encodedPhoto();
+    if (file.isEmpty()) {
+        state.SkipWithError("no picture to decode");
+        return;
+    }
+    namespace command = zumbrel::command;
+    zumbrel::settings::Settings s;
+    command::SliderModel slider;
+    command::restoreSlider(slider, s);
+    command::ConvertControls c;
+    c.widthText = QString::number(state.range(0));
+    c.textTable = QString::fromUtf16(kDefaultTextTable);
+    c.zenTable = QString::fromUtf16(kDefaultZenTable);
+    for (auto _ : state) {
+        zumbrel::platform::DecodeStatus status;
+        qint64 bytes = 0;
+        if (state.range(0) == 0) {
+            DroppedRows rows;
+            status = zumbrel::platform::decodePicture(QByteArrayView(file), rows);
+        } else {
+            command::ConvertSession session(c, slider, s);
+            zumbrel::cli::ConversionPlan plan;
+            plan.session = &session;
+            zumbrel::cli::ConversionRows rows(std::move(plan), [&bytes](QByteArrayView line) {
+                bytes += line.size();
+                return true;
+            });
+            status = zumbrel::platform::decodePicture(QByteArrayView(file), rows);
+            if (!rows.finish()) status = zumbrel::platform::DecodeStatus::Damaged;
+        }
+        if (status != zumbrel::platform::DecodeStatus::Done) {
+            state.SkipWithError("the picture did not decode");
+            return;
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * file.size());
+}
+// Columns 0: the decoder alone.
+BENCHMARK(BM_DecodedRows)->Apply(floorAndWidths);
 
 } // namespace
 
@@ -148,7 +240,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     zumbrel::platform::installFontSubstitutions();
     if (argc > 1 && argv[1][0] != '-') {
-        photo() = QImage(QString::fromLocal8Bit(argv[1])).convertToFormat(QImage::Format_RGB32);
+        photoPath() = QString::fromLocal8Bit(argv[1]);
+        photo() = QImage(photoPath()).convertToFormat(QImage::Format_RGB32);
         if (photo().isNull()) {
             std::fprintf(stderr, "kernel_bench: cannot read %s\n", argv[1]);
             return 1;

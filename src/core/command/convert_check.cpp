@@ -6,7 +6,7 @@
 #include "messages/messages.h"
 #include "settings/settings.h"
 
-#include <QRegularExpression>
+#include <QStringView>
 
 #include <cmath>
 
@@ -17,12 +17,42 @@ using engine::round16;
 using engine::roundHalfEven;
 using engine::unpairedHalfWidth;
 
+namespace {
+
+// A sign, digits with at most one point among them (one digit at least), then an exponent, all
+// optional but the digits. Read by hand: a regular expression costs the tool a millisecond of
+// compiling at every start.
+bool isDecimalNotation(QStringView t) {
+    qsizetype i = 0;
+    const auto at = [&] { return i < t.size() ? t[i].unicode() : u'\0'; };
+    const auto skipSign = [&] { i += at() == u'+' || at() == u'-'; };
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (at() >= u'0' && at() <= u'9')
+            ++i;
+        return i - from;
+    };
+    skipSign();
+    qsizetype mantissa = digits();
+    if (at() == u'.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (at() == u'e' || at() == u'E') {
+        ++i;
+        skipSign();
+        if (digits() == 0) return false;
+    }
+    return i == t.size();
+}
+
+} // namespace
+
 std::optional<double> widthNumber(const QString& text) {
     // Compatibility folding turns full-width digits, signs and letters into ASCII ones.
     const QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
-    if (!number.match(t).hasMatch()) return std::nullopt;
+    if (!isDecimalNotation(t)) return std::nullopt;
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v)) return std::nullopt;

@@ -249,7 +249,7 @@ bool mixLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, int
     // A bin's mean level to its ink target.
     const auto [lo, hi] = stretchOf(levels);
     const float scale = 1.f / float(std::max(1, hi - lo)), full = kInkGain * set.darkest;
-    const auto inkOf = [&](float level) {
+    const auto inkOf = [&, lo = lo](float level) { // clang 14 captures no structured binding
         float s = std::clamp((level - float(lo)) * scale, 0.f, 1.f);
         if (reverse) s = 1 - s;
         return std::min(1.f, full * (1 - s));

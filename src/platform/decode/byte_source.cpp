@@ -4,13 +4,19 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace zumbrel::platform::decode {
 namespace {
 // Large enough that reading costs a system call per 256 KiB, small enough to stay unnoticed.
 constexpr std::size_t kBlock = 256 * 1024;
 } // namespace
 
-ByteSource::ByteSource(int fd) : m_fd(fd) {}
+ByteSource::ByteSource(int fd) : m_fd(fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        m_fileSize = std::size_t(st.st_size);
+}
 
 ByteSource::ByteSource(QByteArrayView bytes)
     : m_data(reinterpret_cast<const std::uint8_t*>(bytes.data())),
@@ -20,19 +26,23 @@ bool ByteSource::fill(std::size_t want) {
     if (available() >= want) return true;
     if (m_fd < 0) return false;
     const std::size_t left = available();
-    if (m_block.size() < std::max(kBlock, want)) {
-        std::vector<std::uint8_t> bigger(std::max(kBlock, want));
-        if (left) std::memcpy(bigger.data(), data(), left);
-        m_block.swap(bigger);
+    // No larger than a small file, and never cleared: a picture touches only the pages its
+    // bytes fill, which is much of the cost of a small picture.
+    const std::size_t size = std::max(want, m_fileSize ? std::min(kBlock, m_fileSize) : kBlock);
+    if (m_blockSize < size) {
+        auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        if (left) std::memcpy(bigger.get(), data(), left);
+        m_block = std::move(bigger);
+        m_blockSize = size;
     } else if (left) {
-        std::memmove(m_block.data(), data(), left);
+        std::memmove(m_block.get(), data(), left);
     }
-    m_data = m_block.data();
+    m_data = m_block.get();
     m_pos = 0;
     m_size = left;
     // Fill the whole block: a regular file returns short counts only at its end.
     const io::Transfer t =
-        io::readAllAt(m_fd, m_block.data() + m_size, m_block.size() - m_size, m_filePos);
+        io::readAllAt(m_fd, m_block.get() + m_size, m_blockSize - m_size, m_filePos);
     m_size += t.bytes;
     m_filePos += qint64(t.bytes);
     if (t.error) m_fd = -1; // an error ends the input like its end does

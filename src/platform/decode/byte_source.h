@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace zumbrel::platform::decode {
 
@@ -38,7 +38,9 @@ private:
     const std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_pos = 0;
-    std::vector<std::uint8_t> m_block;
+    std::unique_ptr<std::uint8_t[]> m_block;
+    std::size_t m_blockSize = 0;
+    std::size_t m_fileSize = 0; // as the file was opened; 0 when not known
     QByteArrayView m_memory;
     bool m_fromMemory = false;
     qint64 m_filePos = 0; // where the next block is read: the descriptor's own offset is not used
