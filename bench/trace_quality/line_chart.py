@@ -120,24 +120,27 @@ def crossed(angle, point, e, d, f, lines):
     return {k: v for k, v in out.items() if counts.get(k, 0) >= 0.2 * min(d, f)}
 
 
+def narrow(c):
+    return ord(c) < 0x80 or 0xFF61 <= ord(c) <= 0xFF9F
+
+
 def cells_of(text, full):
+    """Each line's cells; in half-width text a full-width character (a diagonal drawn over two
+    cells) stands in both of its cells."""
     rows = text.rstrip("\n").split("\n")
-    if full:
-        out = []
-        for r in rows:
-            cells, i = [], 0
-            while i < len(r):
-                c = r[i]
-                if ord(c) < 0x80 or 0xFF61 <= ord(c) <= 0xFF9F:  # half-width: a pair of them
-                    pair = r[i:i + 2]
-                    cells.append(pair)
-                    i += 2
-                else:
-                    cells.append(c)
-                    i += 1
-            out.append(cells)
-        return out
-    return [list(r) for r in rows]
+    out = []
+    for r in rows:
+        cells, i = [], 0
+        while i < len(r):
+            c = r[i]
+            if full and narrow(c):  # a pair of half-width characters
+                cells.append(r[i:i + 2])
+                i += 2
+            else:
+                cells += [c] if full or narrow(c) else [c, c]
+                i += 1
+        out.append(cells)
+    return out
 
 
 def run(tool, pictures, columns, full, mode, out_dir):

@@ -200,6 +200,9 @@ std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontNam
     for (const QString& c : keepEncodable(halfWidthStrokes(), 1))
         if (const Drawn* d = drawn(fontName, kMeasurePoints, c, false); d && d->stroke.mass > 0)
             strokes->half.push_back({toCodePage(c), d->stroke});
+    for (const QString& c : keepEncodable(wideDiagonalStrokes(), 2))
+        if (const Drawn* d = drawn(fontName, kMeasurePoints, c, true); d && d->stroke.mass > 0)
+            strokes->wide.push_back({toCodePage(c), d->stroke});
     if (zen)
         for (const QString& c : keepEncodable(fullWidthStrokes(), 2))
             if (const Drawn* d = drawn(fontName, kMeasurePoints, c, true); d && d->stroke.mass > 0)

@@ -33,6 +33,9 @@ constexpr float kCoverWeight = 1.0f;
 // blank half costs nothing: "| " draws a line in the left half of a cell).
 constexpr float kPairSurcharge = 0.05f;
 constexpr float kBlankHalf = 0.0f;
+// Half-width text: a diagonal through two cells side by side may take one full-width stroke over
+// both (／ ＼) when that costs less than their own characters' mean by this much.
+constexpr float kWideGain = 0.1f;
 // Neighbours along a cell's stroke (within this angle) that hold another character add this,
 // times the stroke's elongation, to a character's cost: a straight line keeps one character.
 constexpr float kAlongDegrees = 20.f;
@@ -217,6 +220,36 @@ std::pair<int, int> partRange(const std::vector<int>& s, int i, int n) {
     return {a, b};
 }
 
+// A unit's ink sums (a half-width cell or one half of a full-width one), in its own width and
+// height.
+struct UnitSums {
+    double m = 0, mu = 0, mv = 0, muu = 0, mvv = 0, muv = 0;
+    std::array<float, kHalfBlocksX * kBlocksY> blocks{};
+};
+struct CellSums {
+    std::array<UnitSums, 2> units; // a half-width cell's in the first
+    double ground = 0, count = 0;
+};
+
+// The sums of n units side by side, in the width of all of them (u = a * uk + b for unit k).
+Moments joined(const UnitSums* const* parts, int n, int nx) {
+    Moments s;
+    for (int k = 0; k < n; ++k) {
+        const UnitSums& h1 = *parts[k];
+        const double a = 1.0 / n, b = double(k) / n;
+        s.m += h1.m;
+        s.mu += a * h1.mu + b * h1.m;
+        s.mv += h1.mv;
+        s.muu += a * a * h1.muu + 2 * a * b * h1.mu + b * b * h1.m;
+        s.mvv += h1.mvv;
+        s.muv += a * h1.muv + b * h1.mv;
+        for (int by = 0; by < kBlocksY; ++by)
+            for (int bx = 0; bx < nx; ++bx)
+                s.blocks[size_t(by * nx * n + k * nx + bx)] = h1.blocks[size_t(by * nx + bx)];
+    }
+    return s;
+}
+
 // One cell of the trace, while the choice is made.
 struct Cell {
     const char* fill = nullptr; // the fill unit's bytes
@@ -224,6 +257,8 @@ struct Cell {
     float angle = 0, elongation = 0, mass = 0, cx = 0.5f, cy = 0.5f;
     int costAt = -1; // into the cost pool: one cost a candidate
     int choice = -1; // the candidate taken
+    int wide = -1;   // half-width text: the full-width stroke drawn from here over the next cell
+    bool covered = false; // half-width text: under the full-width stroke of the cell before
 };
 
 } // namespace
@@ -248,6 +283,10 @@ QStringList halfWidthStrokes() {
 QStringList fullWidthStrokes() {
     return characters(
         QStringLiteral("＿￣／＼｜（）〈〉「」ノヽ⌒ー─│´｀丶〃ミ彡、。・：＝＜＞∧∨■"));
+}
+
+QStringList wideDiagonalStrokes() {
+    return characters(QStringLiteral("／＼"));
 }
 
 bool mostlyDark(const QByteArray& levels) {
@@ -297,40 +336,61 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
             steps.push_back({dl, dc, float(deg)});
         }
 
-    struct UnitSums {
-        double m = 0, mu = 0, mv = 0, muu = 0, mvv = 0, muv = 0;
-        std::array<float, kHalfBlocksX * kBlocksY> blocks{};
-    };
-    struct CellSums {
-        std::array<UnitSums, 2> units; // a half-width cell's in the first
-        double ground = 0, count = 0;
-    };
     // A cell's sums in its own width and height, from its units' (u = a * uh + b in each);
     // one unit alone when side is 0 or 1.
     const auto sumsOf = [&](const CellSums& c, int side = -1) {
-        Moments s;
-        const int n = side < 0 ? u : 1, wide = side < 0 ? u : 1;
-        for (int k = 0; k < n; ++k) {
-            const UnitSums& h1 = c.units[size_t(side < 0 ? k : side)];
-            const double a = 1.0 / n, b = double(k) / n;
-            s.m += h1.m;
-            s.mu += a * h1.mu + b * h1.m;
-            s.mv += h1.mv;
-            s.muu += a * a * h1.muu + 2 * a * b * h1.mu + b * b * h1.m;
-            s.mvv += h1.mvv;
-            s.muv += a * h1.muv + b * h1.mv;
-            for (int by = 0; by < kBlocksY; ++by)
-                for (int bx = 0; bx < nx; ++bx)
-                    s.blocks[size_t(by * nx * wide + k * nx + bx)] =
-                        h1.blocks[size_t(by * nx + bx)];
-        }
-        return s;
+        const UnitSums* parts[2] = {&c.units[0], &c.units[1]};
+        if (side >= 0) parts[0] = &c.units[size_t(side)];
+        return joined(parts, side < 0 ? u : 1, nx);
     };
     std::vector<CellSums> sums;
     std::vector<Cell> cells;
     std::vector<float> costs;
     std::vector<std::array<char, 2>> pairs; // the pair of each stroke cell in full-width
     std::vector<int> next;
+    std::vector<float> gain, total;
+    std::vector<int> wideAt;
+    // Half-width text: the pairs of stroke cells on a line that a full-width diagonal draws
+    // better than their own characters, chosen so that their gains add up the most.
+    const auto joinDiagonals = [&](int line, int from) {
+        Cell* row = cells.data() + size_t(line - from) * size_t(e);
+        const CellSums* rowSums = sums.data() + size_t(line - from) * size_t(e);
+        gain.assign(size_t(e), 0.f);
+        wideAt.assign(size_t(e), -1);
+        for (int col = 0; col + 1 < e; ++col) {
+            const Cell &a = row[col], &b = row[col + 1];
+            if (!a.stroke || !b.stroke) continue;
+            const UnitSums* parts[2] = {&rowSums[col].units[0], &rowSums[col + 1].units[0]};
+            const StrokeMeasure m =
+                measureOf(joined(parts, 2, kHalfBlocksX),
+                          rowSums[col].count + rowSums[col + 1].count, 2, 2, kFullBlocksX);
+            const float own =
+                (costs[size_t(a.costAt + a.choice)] + costs[size_t(b.costAt + b.choice)]) / 2;
+            for (size_t k = 0; k < strokes.wide.size(); ++k) {
+                const float g = own - kWideGain -
+                                strokeCost(m, strokes.wide[k].measure, kFullBlocksX * kBlocksY);
+                if (g > gain[size_t(col)]) {
+                    gain[size_t(col)] = g;
+                    wideAt[size_t(col)] = int(k);
+                }
+            }
+        }
+        // total[i]: the most the pairs among the first i cells gain together.
+        const auto pairGain = [&](int i) { return i >= 2 ? gain[size_t(i - 2)] : 0.f; };
+        total.assign(size_t(e) + 1, 0.f);
+        for (int i = 1; i <= e; ++i)
+            total[size_t(i)] = std::max(total[size_t(i - 1)],
+                                        pairGain(i) > 0 ? total[size_t(i - 2)] + pairGain(i) : 0.f);
+        for (int i = e; i > 0;) {
+            if (pairGain(i) > 0 && total[size_t(i)] == total[size_t(i - 2)] + pairGain(i)) {
+                row[i - 2].wide = wideAt[size_t(i - 2)];
+                row[i - 1].covered = true;
+                i -= 2;
+            } else {
+                --i;
+            }
+        }
+    };
     // Bands of lines, each traced with a margin of lines around it: a choice depends on its
     // neighbours' a few lines away at most, and memory stays that of a band.
     const int bandLines = std::clamp(kBandCells / std::max(1, e), 4, kBandLines);
@@ -504,11 +564,18 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
                 }
             }
 
+        if (!grid.fullWidth && !strokes.wide.empty())
+            for (int line = first; line < last; ++line)
+                joinDiagonals(line, from);
+
         for (int line = first; line < last; ++line) {
             for (int col = 0; col < e; ++col) {
                 const Cell& c = cells[size_t(line - from) * size_t(e) + size_t(col)];
                 char* dst = out.data() + qsizetype(col) * u;
-                if (!c.stroke)
+                if (c.covered) continue;
+                if (c.wide >= 0)
+                    std::memcpy(dst, strokes.wide[size_t(c.wide)].bytes.constData(), 2);
+                else if (!c.stroke)
                     std::memcpy(dst, c.fill, size_t(u));
                 else if (c.choice < int(whole.size()))
                     std::memcpy(dst, whole[size_t(c.choice)].bytes.constData(), size_t(u));

@@ -53,12 +53,16 @@ struct StrokeGlyph {
 struct StrokeSet {
     std::vector<StrokeGlyph> half;
     std::vector<StrokeGlyph> full;
+    std::vector<StrokeGlyph> wide; // full-width diagonals drawn over two half-width cells
 };
 
 // The half-width and full-width stroke vocabularies (before the code page and the font have
 // their say): no letters, digits, kana or kanji; no '\' (Japanese fonts draw it as a yen sign).
 QStringList halfWidthStrokes();
 QStringList fullWidthStrokes();
+// Full-width diagonals that half-width text may draw over two cells: a falling line has no
+// half-width stroke.
+QStringList wideDiagonalStrokes();
 
 // The grid and inputs of one traced picture.
 struct TraceGrid {

@@ -135,8 +135,10 @@ TEST(StrokeTrace, EachDirectionTakesItsStrokeTheSameAlongTheLine) {
     const Case cases[] = {
         {"horizontal", [](double, double y) { return std::abs(y - 110); }, "-_~ーー＿￣"},
         {"vertical", [](double x, double) { return std::abs(x - 113); }, "|｜"},
-        {"rising", [&](double x, double y) { return std::abs(x - 120 + y - 120) / r2; }, "/／"},
-        {"falling", [&](double x, double y) { return std::abs(x - 120 - y + 120) / r2; }, "`＼"},
+        // A 45-degree line crosses two half-width cells a line: one full-width diagonal over
+        // both, as a person draws it, and half-width text keeps its width.
+        {"rising", [&](double x, double y) { return std::abs(x - 120 + y - 120) / r2; }, "／"},
+        {"falling", [&](double x, double y) { return std::abs(x - 120 - y + 120) / r2; }, "＼"},
     };
     for (const Case& c : cases)
         for (const bool zen : {false, true}) {
@@ -144,9 +146,11 @@ TEST(StrokeTrace, EachDirectionTakesItsStrokeTheSameAlongTheLine) {
             const Picture picture = greyPicture(
                 240, 240, [&](int x, int y) { return c.distance(x + .5, y + .5) <= 1 ? 0 : 255; });
             QStringList marks;
-            for (const QString& line : trace(picture, 20, zen))
+            for (const QString& line : trace(picture, 20, zen)) {
+                EXPECT_EQ(toCodePage(line).size(), 20) << line.toStdString();
                 for (const QString& cell : cellsOf(line, zen))
                     if (!blankCell(cell)) marks.append(cell);
+            }
             ASSERT_FALSE(marks.isEmpty());
             int inFamily = 0;
             for (const QString& m : marks) {
