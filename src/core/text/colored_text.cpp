@@ -169,9 +169,10 @@ QByteArray className(int rank) {
     return name;
 }
 
-QByteArray fontFamilies(const QString& fontName) {
+QByteArray fontFamilies(const QString& drawnFontName, const QString& fontName) {
     QByteArray families;
-    const QStringList fallbacks = {fontName,
+    const QStringList fallbacks = {drawnFontName,
+                                   fontName,
                                    QStringLiteral("ＭＳ ゴシック"),
                                    QStringLiteral("MS Gothic"),
                                    QStringLiteral("IPAGothic"),
@@ -194,7 +195,7 @@ QByteArray fontFamilies(const QString& fontName) {
 
 QByteArray preStyle(const HtmlStyle& style) {
     const int pixels = int(std::lround(std::clamp(style.fontSize, 1, 1638) * 96.0 / 72.0));
-    return "margin:0;font-family:" + fontFamilies(style.fontName) +
+    return "margin:0;font-family:" + fontFamilies(style.drawnFontName, style.fontName) +
            ";font-size:" + QByteArray::number(pixels) +
            "px;line-height:1;color:" + hexColor(style.foreground) +
            ";background:" + hexColor(style.background);

@@ -44,6 +44,9 @@ QByteArray ansiLine(QByteArrayView line, const unsigned char* rgb, int columns, 
 struct HtmlStyle {
     QString title;
     QString fontName;
+    // The face the view draws fontName with, when known: named first, since office programs
+    // read only the first family of the list.
+    QString drawnFontName;
     int fontSize = 9; // points
     Rgb background{255, 255, 255};
     Rgb foreground{0, 0, 0};

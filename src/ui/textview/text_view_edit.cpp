@@ -6,6 +6,7 @@
 #include "platform/messenger.h"
 #include "platform/services.h"
 #include "platform/system_colors.h"
+#include "platform/text_drawing.h"
 #include "text/colored_text.h"
 #include "text/margin_removal.h"
 #include "text/path_functions.h"
@@ -13,6 +14,7 @@
 #include "textview/fom_text_view.h"
 
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QStringTokenizer>
@@ -39,6 +41,9 @@ QByteArray fomTextView::htmlOfText(bool fragment) {
                   : m_state.TextPath.isEmpty()      ? QStringLiteral("Zumbrel")
                                                     : text::fileNamePart(m_state.TextPath);
     style.fontName = m_state.settings.FontName;
+    style.drawnFontName =
+        QFontInfo(platform::viewFont(m_state.settings.FontName, m_state.settings.FontSize))
+            .family();
     style.fontSize = m_state.settings.FontSize;
     const auto rgb = [](const QColor& c) {
         return engine::Rgb{uchar(c.red()), uchar(c.green()), uchar(c.blue())};

@@ -109,6 +109,12 @@ TEST(ColoredText, HtmlPageKeepsTheTextAndItsColours) {
     const QByteArray fragment = htmlFragment(lines, &colors, style);
     EXPECT_TRUE(fragment.contains("<span style=\"color:#ff0000\">#</span>"));
     EXPECT_EQ(shownText(fragment), u"#&<\n○ ○"_qs);
+    // The face the view draws with comes first, the named font and the fallbacks after it.
+    style.fontName = u"ＭＳ ゴシック"_qs;
+    style.drawnFontName = u"IPAGothic"_qs;
+    EXPECT_TRUE(
+        htmlFragment(lines, &colors, style)
+            .contains(u"font-family:\"IPAGothic\",\"ＭＳ ゴシック\",\"MS Gothic\","_qs.toUtf8()));
 }
 
 TEST(ColoredText, HtmlOfNoiseStaysWithinItsBudget) {
