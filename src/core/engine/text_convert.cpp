@@ -475,8 +475,9 @@ bool TextRun::shapeLevels(const QByteArray& levels, int w, int h, int factor,
         QByteArray toned(levels.size(), Qt::Uninitialized);
         std::array<char, 256> tone{};
         for (int a = 0; a < 256; ++a)
-            tone[size_t(a)] = char(std::clamp(
-                roundHalfEven(double(a - m_lo) * 255.0 / double(m_hi - m_lo)), 0.0, 255.0));
+            // Through unsigned char: a level past 127 does not fit a signed char as a number.
+            tone[size_t(a)] = char(static_cast<unsigned char>(std::clamp(
+                roundHalfEven(double(a - m_lo) * 255.0 / double(m_hi - m_lo)), 0.0, 255.0)));
         for (qsizetype i = 0; i < levels.size(); ++i)
             toned[i] = tone[size_t(static_cast<unsigned char>(levels[i]))];
         return mixLines(grid, toned, w, h, factor, m_shapes->mix(), m_params.rvFlg,
