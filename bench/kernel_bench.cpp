@@ -146,12 +146,14 @@ void BM_StreamedRows(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * qint64(v.H) * qint64(rowBytes));
 }
-// Columns 0 is the floor of a path: no run; then a narrow, the usual and the widest width.
-void floorAndWidths(benchmark::internal::Benchmark* b) {
-    b->ArgName("columns")->Arg(0)->Arg(80)->Arg(200)->Arg(999)->Unit(benchmark::kMillisecond);
-}
-// Columns 0: the rows copied, no run.
-BENCHMARK(BM_StreamedRows)->Apply(floorAndWidths);
+// Columns 0: the rows copied, no run (the floor of this path).
+BENCHMARK(BM_StreamedRows)
+    ->ArgName("columns")
+    ->Arg(0)
+    ->Arg(80)
+    ->Arg(200)
+    ->Arg(999)
+    ->Unit(benchmark::kMillisecond);
 
 // The file BM_DecodedRows decodes: the photograph's own bytes, or the synthetic picture as a
 // baseline JPEG of the quality the comparison scripts use.
@@ -215,6 +217,12 @@ void BM_DecodedRows(benchmark::State& state) {
             command::ConvertSession session(c, slider, s);
             zumbrel::cli::ConversionPlan plan;
             plan.session = &session;
+            // The cell colours computed in the same pass, as --color and --format html ask.
+            if (state.range(1) != 0)
+                plan.colors = [&bytes](const unsigned char*, int columns) {
+                    bytes += columns;
+                    return true;
+                };
             zumbrel::cli::ConversionRows rows(std::move(plan), [&bytes](QByteArrayView line) {
                 bytes += line.size();
                 return true;
@@ -230,8 +238,12 @@ void BM_DecodedRows(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * file.size());
 }
-// Columns 0: the decoder alone.
-BENCHMARK(BM_DecodedRows)->Apply(floorAndWidths);
+// Columns 0: the decoder alone; colours 1: the cell colours beside the text.
+BENCHMARK(BM_DecodedRows)
+    ->ArgNames({"columns", "colours"})
+    ->ArgsProduct({{0, 80, 200, 999}, {0}})
+    ->Args({200, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
