@@ -197,16 +197,16 @@ std::shared_ptr<const ShapeChoice> GlyphShapes::choiceFor(const QString& fontNam
     // Trace's strokes: the built-in vocabularies, as far as the code page and the font hold them
     // (a glyph drawn without ink, as IPAGothic draws '￣', is no stroke).
     auto strokes = std::make_shared<StrokeSet>();
-    for (const QString& c : keepEncodable(halfWidthStrokes(), 1))
-        if (const Drawn* d = drawn(fontName, kMeasurePoints, c, false); d && d->stroke.mass > 0)
-            strokes->half.push_back({toCodePage(c), d->stroke});
-    for (const QString& c : keepEncodable(wideDiagonalStrokes(), 2))
-        if (const Drawn* d = drawn(fontName, kMeasurePoints, c, true); d && d->stroke.mass > 0)
-            strokes->wide.push_back({toCodePage(c), d->stroke});
+    const auto addStrokes = [&](std::vector<StrokeGlyph>& to, const QStringList& chars, bool full) {
+        for (const QString& c : keepEncodable(chars, full ? 2 : 1))
+            if (const Drawn* d = drawn(fontName, kMeasurePoints, c, full); d && d->stroke.mass > 0)
+                to.push_back({toCodePage(c), d->stroke});
+    };
+    addStrokes(strokes->half, halfWidthStrokes(), false);
     if (zen)
-        for (const QString& c : keepEncodable(fullWidthStrokes(), 2))
-            if (const Drawn* d = drawn(fontName, kMeasurePoints, c, true); d && d->stroke.mass > 0)
-                strokes->full.push_back({toCodePage(c), d->stroke});
+        addStrokes(strokes->full, fullWidthStrokes(), true);
+    else // half-width text only: diagonals over two cells
+        addStrokes(strokes->wide, wideDiagonalStrokes(), true);
     auto choice = std::make_shared<const ShapeChoice>(zen, palette, std::move(paletteInk),
                                                       std::move(strokes), std::move(mix));
     // A handful of palettes per session: edits in the palette boxes make new ones.

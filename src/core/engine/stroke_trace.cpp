@@ -258,7 +258,6 @@ struct Cell {
     int costAt = -1; // into the cost pool: one cost a candidate
     int choice = -1; // the candidate taken
     int wide = -1;   // half-width text: the full-width stroke drawn from here over the next cell
-    bool covered = false; // half-width text: under the full-width stroke of the cell before
 };
 
 } // namespace
@@ -384,7 +383,6 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
         for (int i = e; i > 0;) {
             if (pairGain(i) > 0 && total[size_t(i)] == total[size_t(i - 2)] + pairGain(i)) {
                 row[i - 2].wide = wideAt[size_t(i - 2)];
-                row[i - 1].covered = true;
                 i -= 2;
             } else {
                 --i;
@@ -572,7 +570,7 @@ bool traceLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, i
             for (int col = 0; col < e; ++col) {
                 const Cell& c = cells[size_t(line - from) * size_t(e) + size_t(col)];
                 char* dst = out.data() + qsizetype(col) * u;
-                if (c.covered) continue;
+                if (col > 0 && (&c - 1)->wide >= 0) continue; // under the diagonal before
                 if (c.wide >= 0)
                     std::memcpy(dst, strokes.wide[size_t(c.wide)].bytes.constData(), 2);
                 else if (!c.stroke)
