@@ -59,22 +59,40 @@ Span spanOf(double origin, double step, int n) {
     return s;
 }
 
-// Means of nx by ny equal blocks of binsX by binsY bins, stored in blocks of kBlocksAcross.
-void blocksOf(const float* bins, int stride, int binsX, int binsY, int nx, float* blocks) {
+// Shares of binsX by binsY bins in nx by kBlocksDown equal blocks (a block's shares add up to
+// one): across[bx * binsX + x], down[by * binsY + y].
+struct BlockShares {
+    int binsX = 0, binsY = 0, nx = 0;
+    std::vector<float> across, down;
+};
+
+BlockShares blockSharesOf(int binsX, int binsY, int nx) {
     const auto share = [](int block, int n, int count, int at) {
         const double step = double(n) / count, a = block * step, b = (block + 1) * step;
         return float(std::max(0.0, std::min<double>(b, at + 1) - std::max<double>(a, at)) / step);
     };
+    BlockShares s{binsX, binsY, nx, {}, {}};
+    for (int bx = 0; bx < nx; ++bx)
+        for (int x = 0; x < binsX; ++x)
+            s.across.push_back(share(bx, binsX, nx, x));
     for (int by = 0; by < kBlocksDown; ++by)
-        for (int bx = 0; bx < nx; ++bx)
+        for (int y = 0; y < binsY; ++y)
+            s.down.push_back(share(by, binsY, kBlocksDown, y));
+    return s;
+}
+
+// Means of the blocks of bins (rows stride apart), stored in blocks of kBlocksAcross.
+void blocksOf(const float* bins, int stride, const BlockShares& s, float* blocks) {
+    for (int by = 0; by < kBlocksDown; ++by)
+        for (int bx = 0; bx < s.nx; ++bx)
             blocks[by * kBlocksAcross + bx] = 0;
-    for (int y = 0; y < binsY; ++y)
+    for (int y = 0; y < s.binsY; ++y)
         for (int by = 0; by < kBlocksDown; ++by) {
-            const float wy = share(by, binsY, kBlocksDown, y);
+            const float wy = s.down[size_t(by * s.binsY + y)];
             if (wy == 0) continue;
-            for (int x = 0; x < binsX; ++x)
-                for (int bx = 0; bx < nx; ++bx)
-                    if (const float wx = share(bx, binsX, nx, x); wx != 0)
+            for (int x = 0; x < s.binsX; ++x)
+                for (int bx = 0; bx < s.nx; ++bx)
+                    if (const float wx = s.across[size_t(bx * s.binsX + x)]; wx != 0)
                         blocks[by * kBlocksAcross + bx] += wx * wy * bins[y * stride + x];
         }
 }
@@ -215,7 +233,7 @@ MixGlyph measureMixGlyph(QByteArray bytes, const GlyphBitmap& g, int binsX, int 
     m.quartersNorm = quarterDot(m.quarters, m.quarters);
     if (blocksX > 0) {
         std::array<float, kBlocks> blocks{};
-        blocksOf(m.bins.data(), binsX, binsX, binsY, blocksX, blocks.data());
+        blocksOf(m.bins.data(), binsX, blockSharesOf(binsX, binsY, blocksX), blocks.data());
         for (int by = 0; by < kBlocksDown; ++by)
             for (int bx = 0; bx < blocksX; ++bx)
                 m.blocks.push_back(blocks[size_t(by * kBlocksAcross + bx)]);
@@ -239,6 +257,8 @@ bool mixLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, int
     const int binsY = set.binsY;
     const Weights& weights = grid.fullWidth ? kFullWidthWeights : kHalfWidthWeights;
     std::array<float, kBlocks> blocks{};
+    const BlockShares shares =
+        weights.blocks > 0 ? blockSharesOf(binsX, binsY, kBlocksAcross) : BlockShares{};
     QByteArray out(qsizetype(e) * u, ' ');
     if (w < 1 || h < 1 || levels.size() < qsizetype(w) * h || set.whole.empty()) {
         for (int line = 0; line < grid.lines; ++line)
@@ -313,7 +333,7 @@ bool mixLines(const TraceGrid& grid, const QByteArray& levels, int w, int h, int
             const float* cellBins = bins.data() + size_t(col) * size_t(binsX);
             Target t = targetOf(cellBins, columns, binsX, binsY);
             if (weights.blocks > 0) {
-                blocksOf(cellBins, columns, binsX, binsY, kBlocksAcross, blocks.data());
+                blocksOf(cellBins, columns, shares, blocks.data());
                 t.blocks = &blocks;
             }
             // Every candidate scored in full: a shortlist ranked from the quarters alone cost
